@@ -1,0 +1,140 @@
+// Keyboard and mouse merged into one key code. Keys stuffed by the program
+// come first, then the console's keys; with no key, a single held mouse
+// button is reported with the pointer's cell.
+#include <algorithm>
+#include <deque>
+
+#include "screen/toolbox.h"
+
+namespace kelvo {
+namespace {
+
+// How long an input poll with nothing waiting sleeps on the terminal: short
+// enough that a key feels instant, long enough that idle screens cost next
+// to no CPU.
+constexpr int kIdleWaitMs = 10;
+constexpr std::size_t kStuffLimit = 15;
+
+std::deque<int> g_stuffed;
+bool g_mouse_present = false;
+struct {
+  int top = 1, left = 1, bottom = kScreenRows, right = kScreenCols;
+} g_mouse_window;
+
+MouseStatus ConfinedMouse() {
+  MouseStatus m = ActiveConsole().Mouse();
+  m.row = std::clamp(m.row, g_mouse_window.top, g_mouse_window.bottom);
+  m.col = std::clamp(m.col, g_mouse_window.left, g_mouse_window.right);
+  return m;
+}
+
+}  // namespace
+
+namespace key {
+int AltLetter(char letter) {
+  static const char kRows[3][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const int kFirstScan[3] = {16, 30, 44};
+  char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; kRows[r][i]; ++i)
+      if (kRows[r][i] == up) return -(kFirstScan[r] + i);
+  return 0;
+}
+}  // namespace key
+
+bool MouseReset() {
+  g_mouse_present = ActiveConsole().HasMouse();
+  g_mouse_window = {1, 1, kScreenRows, kScreenCols};
+  if (g_mouse_present) {
+    for (int b = 1; b <= 3; ++b) ActiveConsole().TakePresses(b);
+  }
+  return g_mouse_present;
+}
+
+bool MousePresent() { return g_mouse_present; }
+
+int GetKeyOrClick(int& row, int& col) {
+  if (!g_stuffed.empty()) {
+    int k = g_stuffed.front();
+    g_stuffed.pop_front();
+    return k;
+  }
+  FlushScreen();
+  Console& console = ActiveConsole();
+  if (auto k = console.PopKey()) return *k;
+  console.Pump(kIdleWaitMs);
+  if (auto k = console.PopKey()) return *k;
+  if (!g_mouse_present) return 0;
+  MouseStatus m = ConfinedMouse();
+  int code = 0;
+  switch (m.buttons) {
+    case 1: code = key::kLeftButton; break;
+    case 2: code = key::kRightButton; break;
+    case 4: code = key::kMiddleButton; break;
+    default: return 0;  // none, or more than one button held
+  }
+  row = m.row;
+  col = m.col;
+  return code;
+}
+
+int GetKeyOrClick() {
+  int row = 0, col = 0;
+  return GetKeyOrClick(row, col);
+}
+
+void WaitMouseRelease() {
+  if (!g_mouse_present) return;
+  FlushScreen();
+  Console& console = ActiveConsole();
+  while (console.Mouse().buttons != 0) console.Pump(kIdleWaitMs);
+}
+
+MousePressInfo MousePresses(int button) {
+  if (!g_mouse_present) return {};
+  MousePressInfo info = ActiveConsole().TakePresses(button);
+  info.row = std::clamp(info.row, g_mouse_window.top, g_mouse_window.bottom);
+  info.col = std::clamp(info.col, g_mouse_window.left, g_mouse_window.right);
+  return info;
+}
+
+MouseStatus MouseState() {
+  if (!g_mouse_present) return {};
+  return ConfinedMouse();
+}
+
+void SetMouseWindow(int top, int left, int bottom, int right) {
+  if (!g_mouse_present) return;
+  g_mouse_window = {std::max(1, top), std::max(1, left), std::min(kScreenRows, bottom),
+                    std::min(kScreenCols, right)};
+}
+
+// The terminal draws its own pointer; there is nothing to hide or show.
+void HideMouse() {}
+void ShowMouse() {}
+
+void StuffKeys(std::string_view keys) {
+  g_stuffed.clear();
+  for (std::size_t i = 0; i < keys.size() && g_stuffed.size() < kStuffLimit; ++i) {
+    unsigned char c = static_cast<unsigned char>(keys[i]);
+    if (c == 0 && i + 1 < keys.size()) {
+      g_stuffed.push_back(-static_cast<int>(static_cast<unsigned char>(keys[++i])));
+    } else {
+      g_stuffed.push_back(c);
+    }
+  }
+}
+
+void ResetInputState() {
+  g_stuffed.clear();
+  g_mouse_present = false;
+  g_mouse_window = {1, 1, kScreenRows, kScreenCols};
+}
+
+void ResetToolboxState() {
+  ResetScreenState();
+  ResetInputState();
+  SetError(0);
+}
+
+}  // namespace kelvo
