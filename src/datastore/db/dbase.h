@@ -1,0 +1,153 @@
+// dBASE III table (.DBF) and single-key index (.NDX) access.
+//
+// Every operation returns an error code, 0 on success, which the caller
+// copies into the error cell. Table and index handles are small positive
+// numbers, 0 while closed. Record numbers count from 1 and travel as doubles
+// (the data layer keeps them as 8-byte floating-point values). Field values
+// and record texts are fixed-width texts; a record text holds the deletion
+// mark (' ' or '*') first.
+//
+// Files written here are plain dBASE III files: version 03h, code page 437,
+// 0Dh after the field descriptors, 1Ah after the last record; indexes are
+// 512-byte-block B-trees with character keys that compare as bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo {
+
+// Codes the callers test.
+namespace dberr {
+constexpr int kNoMatch = 122;         // no index entry equals the key
+constexpr int kIndexEnd = 123;        // past either end, or the index is empty
+constexpr int kDuplicate = 124;       // key already in a unique index
+constexpr int kWrongWidth = 110;      // value or record text of the wrong length
+constexpr int kNotDbase = 115;        // not a dBASE III table, or its header is inconsistent
+// Codes that are data errors to the program.
+constexpr int kBadArgument = 5;       // invalid argument (mode, key length, name ...)
+constexpr int kOutOfMemory = 7;       // page cache exhausted
+constexpr int kBadHandle = 52;        // handle not open
+constexpr int kPastEnd = 62;          // file shorter than its header says (truncated)
+constexpr int kTooManyFiles = 67;     // no free handle
+constexpr int kBadRecordNumber = 111; // record number outside 1..record count
+constexpr int kNoSuchField = 112;     // field number or name not in the table
+constexpr int kBadDefinition = 113;   // field definition refused (name, type, width)
+constexpr int kWrongState = 114;      // table still being defined, or already defined
+constexpr int kBadIndex = 116;        // index file damaged or of an unsupported kind
+constexpr int kReadOnly = 117;        // write to a table or index opened for reading
+}  // namespace dberr
+
+// Access modes for DbOpen / DbIndexOpen: 0 read only, 3 read and write.
+constexpr int kDbReadOnly = 0;
+constexpr int kDbReadWrite = 3;
+// Create codes for DbIndexOpen.
+constexpr int kDbIndexOpenExisting = 0;
+constexpr int kDbIndexCreate = 5;
+// Index move codes.
+constexpr int kMoveFirst = -2;
+constexpr int kMoveLast = 2;
+constexpr int kMoveNext = 1;
+constexpr int kMovePrevious = -1;
+constexpr int kMoveFind = 0;     // first entry whose key begins with the key text
+constexpr int kMoveNotBelow = 3; // first entry whose key is not below the key text
+// Longest index key, as in dBASE III.
+constexpr int kDbMaxKeyLength = 100;
+
+// ---- Tables -----------------------------------------------------------------
+
+// Creates (or empties) a table file; fields follow with DbDefineField and the
+// table becomes usable after DbEndDefinition.
+int DbCreate(int& handle, std::string_view file_name, int mode = kDbReadWrite);
+int DbOpen(int& handle, std::string_view file_name, int mode = kDbReadWrite);
+// type "C", "N", "D" or "L"; names up to 10 characters, stored upper case.
+int DbDefineField(int handle, std::string_view name, std::string_view type, int width,
+                  int decimals);
+int DbEndDefinition(int handle);
+// Writes the header and closes the file.
+int DbClose(int handle);
+
+int DbInfo(int handle, int& record_length);
+int DbRecordCount(int handle, double& count);
+int DbFieldCount(int handle, int& count);
+// field_number 0 looks the field up by name (case-insensitive) and leaves the
+// name as given; otherwise name is filled in.
+int DbFieldInfo(int handle, int field_number, std::string& name, std::string& type, int& width,
+                int& decimals);
+// Raw text of one field of a record text.
+int DbGetField(int handle, int field_number, std::string_view name, std::string& value,
+               std::string_view record);
+// Puts a value of exactly the field's width into a record text (else 110).
+int DbPutField(int handle, int field_number, std::string_view name, std::string_view value,
+               std::string& record);
+int DbReadRecord(int handle, double record_number, std::string& record);
+// record_number 0 appends and returns the new number; the record and the new
+// record count are in the file when this returns.
+int DbWriteRecord(int handle, double& record_number, std::string_view record);
+
+// ---- Indexes -----------------------------------------------------------------
+
+// create_code 5 creates a new index (replacing any file of that name) with
+// the given unique flag, key expression and key length; 0 opens an existing
+// one, whose unique flag and key length (returned) come from the file.
+int DbIndexOpen(int& handle, std::string_view file_name, int mode, bool unique,
+                std::string_view key_expression, int& key_length, int create_code);
+// Writes every changed block and the header, then closes.
+int DbIndexClose(int handle);
+// Moves as the move code says; record_number gets the record reached.
+int DbIndexMove(int handle, std::string_view key, double& record_number, int move_code);
+// Keys shorter than the key length are blank-padded, longer ones cut.
+int DbKeyAdd(int handle, std::string_view key, double record_number);
+// Removes the entry with this key and this record number (0 if there is none).
+int DbKeyDelete(int handle, std::string_view key, double record_number);
+
+int DbIndexInfo(int handle, int& key_length, bool& unique, std::string& key_expression);
+
+// Keys gathered for a bulk index build: fixed-width keys stored contiguously.
+class DbKeyList {
+ public:
+  explicit DbKeyList(int key_length) : key_length_(key_length) {}
+  void Reserve(std::size_t entries);
+  // Blank-pads or cuts the key to the key length.
+  void Add(std::string_view key, std::uint32_t record_number);
+  std::size_t size() const { return records_.size(); }
+  int key_length() const { return key_length_; }
+  const char* key(std::size_t i) const { return keys_.data() + i * key_length_; }
+  std::uint32_t record(std::size_t i) const { return records_[i]; }
+  void Clear() { keys_.clear(); records_.clear(); }
+
+ private:
+  int key_length_;
+  std::vector<char> keys_;
+  std::vector<std::uint32_t> records_;
+};
+
+// Replaces the whole content of an open index with the given entries, sorted
+// by key and record number and written bottom up. A unique index refuses
+// duplicate keys with 124 and is then left empty.
+int DbIndexBuild(int handle, const DbKeyList& entries);
+
+// Convenience for reindexing: reads every record of the table in order and
+// builds each listed index from the keys that key_of gives; records whose
+// deletion mark is '*' are skipped when skip_deleted is set.
+// index_slot is the position of the index in index_handles.
+using DbKeyFunction =
+    std::function<void(std::size_t index_slot, std::string_view record, std::string& key)>;
+int DbReindex(int table_handle, const std::vector<int>& index_handles,
+              const DbKeyFunction& key_of, bool skip_deleted);
+
+// ---- Whole engine -------------------------------------------------------------
+
+// Writes every changed index block and header of all open files.
+int DbFlushAll();
+// Closes every open table and index; the first failing code is returned.
+int DbCloseAll();
+// Size of the shared index block cache in 512-byte blocks (at least 64).
+// Takes effect for blocks cached from now on; flushes first.
+int DbSetCacheBlocks(std::size_t blocks);
+std::size_t DbCacheBlocks();
+
+}  // namespace kelvo

@@ -1,0 +1,176 @@
+#include "shell/ui/messages.h"
+
+#include <cstdio>
+
+#include "screen/menu_driver.h"
+#include "screen/toolbox.h"
+
+namespace kelvo {
+namespace {
+
+// Longest texts whose boxes and shadows still fit on the screen.
+constexpr std::size_t kMaxMessage = 72;
+constexpr std::size_t kMaxQuestion = 70;
+
+std::string g_clock_shown;
+
+}  // namespace
+
+void PressAnyKey(std::string_view text) {
+  if (text.size() > kMaxMessage) text = text.substr(0, kMaxMessage);
+  int length = static_cast<int>(text.size());
+  HideCursor();
+  int c = (80 - length) / 2 + 1;
+  HideMouse();
+  WindowBox(0, 1, 8, c - 2, 13, length + c + 1, 79, 79);
+  PrintAt(text, 10, c, 79);
+  PrintAt("Press any key", 12, 34, 71);
+  ShowMouse();
+  Tone(220, 6);
+  int key = 0;
+  do {
+    key = GetKeyOrClick();
+    ShowClock();
+  } while (key == 0);
+  WaitMouseRelease();
+  HideMouse();
+  CloseWindow();
+  ShowMouse();
+}
+
+bool AskYesNo(std::string_view question) {
+  if (question.size() > kMaxQuestion) question = question.substr(0, kMaxQuestion);
+  int length = static_cast<int>(question.size());
+  int c = (80 - length) / 2 - 1;
+  HideMouse();
+  WindowBox(0, 1, 10, c - 2, 12, length + c + 3, 112, 112);
+  PrintAt(question, 11, c, 112);
+  PrintAt("Y", 11, length + c + 1, 79);
+  LocateCursor(11, length + c + 1);
+  ShowCursor();
+  ShowMouse();
+  int key = 0;
+  for (;;) {
+    key = GetKeyOrClick();
+    ShowClock();
+    if (key == key::kEnter || key == key::kEsc || key == 'Y' || key == 'y' || key == 'N' ||
+        key == 'n' || key >= key::kLeftButton)
+      break;
+  }
+  HideMouse();
+  HideCursor();
+  if (key == 'Y' || key == 'y' || key == 'N' || key == 'n') {
+    char upper = static_cast<char>(key == 'y' || key == 'Y' ? 'Y' : 'N');
+    PrintAt(std::string(1, upper), 11, length + c + 1, 79);
+    WaitTicks(2);
+  }
+  // A button answer waits for its release so the button does not act again
+  // on the screen below.
+  if (key >= key::kLeftButton) WaitMouseRelease();
+  CloseWindow();
+  ShowMouse();
+  bool yes = key == key::kEnter || key == 'Y' || key == 'y' || key == key::kLeftButton;
+  ShowCursor();
+  return yes;
+}
+
+std::string MessageText(int n) {
+  static const char* const kTexts[] = {
+      "This refrigerant is already listed under this invoice",
+      "Refrigerant type specified is not on file",
+      "Date specified is prior to last inventory",
+      "Updating files, please wait...",
+      "Cannot modify a closed record",
+      "No refrigerant records on file",
+      "Error reading support files",
+      "Cannot delete a closed record",
+      "Really want to delete this record?",
+      "You must enter an invoice number",
+      "Working, press Esc to halt...",
+      "Printer is off line! Please fix and retry the report",
+  };
+  if (n >= 1 && n <= 12) return kTexts[n - 1];
+  return "Error accessing data files";
+}
+
+std::string ClockText(int hour, int minute) {
+  const char* suffix = hour >= 12 ? " pm" : " am";
+  int h = hour % 12;
+  if (h == 0) h = 12;
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d:%02d%s", h, minute % 60, suffix);
+  return text;
+}
+
+void ShowClock(bool force) {
+  TimeOfDay now = Now();
+  std::string text = ClockText(now.hour, now.minute);
+  if (text == g_clock_shown && !force) return;
+  HideMouse();
+  PrintAt(" " + text + " ", 1, 71, 31);
+  ShowMouse();
+  g_clock_shown = text;
+}
+
+void ShowModeLabel(int mode) {
+  const char* label = mode == 1 ? "  Add   " : mode == 2 ? " Browse " : " Search ";
+  PrintAt(label, 1, 1, 31);
+}
+
+void ShowRecordStatus(bool closed) {
+  HideMouse();
+  PrintAt(closed ? " Closed " : " Open   ", 1, 10, 31);
+  ShowMouse();
+}
+
+int ModeMenu() {
+  HideMouse();
+  WindowBox(0, 1, 2, 1, 6, 24, 112, 112);
+  ShowMouse();
+  HideCursor();
+  Menu menu;
+  menu.items = {" Go to ADD mode    ", " Go to BROWSE mode ", " Go to SEARCH mode "};
+  menu.hot_positions = {7, 7, 7};
+  menu.base_row = 3;
+  menu.base_col = 2;
+  menu.row_gap = 0;
+  menu.columns = 1;
+  menu.column_gap = 0;
+  menu.choice = 0;
+  menu.normal_attr = 112;
+  menu.highlight_attr = 15;
+  menu.hot_attr = 127;
+  menu.state = menu_state::kDraw;
+  while (menu.state != menu_state::kFinished) {
+    menu.base_row = 3;
+    menu.base_col = 2;
+    MenuDriver(menu);
+    ShowClock();
+    if (menu.key == key::kRightButton) {
+      menu.choice = -1;
+      menu.state = menu_state::kFinished;
+    }
+  }
+  int choice = menu.choice;
+  menu.state = menu_state::kRelease;
+  MenuDriver(menu);
+  WaitMouseRelease();
+  HideMouse();
+  CloseWindow();
+  ShowMouse();
+  ShowCursor();
+  return choice;
+}
+
+void OpenNotice(std::string_view text) {
+  WindowBox(0, 1, 10, 20, 12, 60, 112, 112);
+  PrintAt(text, 11, 25, 112);
+  FlushScreen();
+}
+
+void CloseNotice() { CloseWindow(); }
+
+void SuccessTone() { Tone(1500, 4); }
+void EndOfTableTone() { Tone(110, 1); }
+
+}  // namespace kelvo
