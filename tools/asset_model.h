@@ -55,6 +55,22 @@ struct HelpPage {
   std::vector<HelpLink> links;
 };
 
+// One painted cell of a help page.
+struct HelpCell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+  bool operator==(const HelpCell&) const = default;
+};
+// The page text for a width x height grid of cells: the first cell's
+// attribute set at the start, attribute codes where it changes, runs of
+// five or more equal cells (and every FEh or FFh character) as repeat codes.
+std::string EncodeHelpText(const std::vector<HelpCell>& cells);
+// Paints page text into a width x height grid as the viewer does (rows past
+// the bottom are written over the bottom row). `attr` is the attribute in
+// force at the start and holds the last one on return. Cells not painted
+// are blank in the start attribute.
+std::vector<HelpCell> DecodeHelpText(const std::string& text, int width, int height, int& attr);
+
 struct Assets {
   std::vector<Picture> screens;
   std::vector<FormSource> forms;
@@ -96,7 +112,8 @@ std::string AttributeName(int attr);
 int ParseTypeName(const std::string& text, const std::string& where, int line);
 std::string TypeName(int code);
 int DefaultLength(int type, int extra, int width);
-int DateToDay(int month, int day, int year);  // day 1 = 01-01-1980; kBadDay if invalid
+constexpr int kBadDayNumber = -32768;
+int DateToDay(int month, int day, int year);  // day 1 = 01-01-1980; kBadDayNumber if invalid
 std::string DayToDate(int day);               // MM-DD-YYYY
 int ParseKeyName(const std::string& text);    // 0 when not a key name
 

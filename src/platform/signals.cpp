@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 
 namespace kelvo {
 namespace {
@@ -61,6 +62,26 @@ void OnResize(int) {
   Wake();
 }
 
+void Install(int sig, void (*handler)(int), int flags);
+
+// Ctrl-Z: give the terminal back to the shell while stopped. The console
+// takes it again when the resume notice arrives.
+void OnStop(int sig) {
+  const int saved = errno;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Running again.
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  g_resume = 1;
+  Wake();
+  errno = saved;
+}
+
 void OnResume(int) {
   g_resume = 1;
   Wake();
@@ -100,6 +121,9 @@ void InstallSignalHandlers() {
   for (int sig : kFatalSignals) Install(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   Install(SIGWINCH, OnResize, SA_RESTART);
   Install(SIGCONT, OnResume, SA_RESTART);
+  struct sigaction old {};
+  sigaction(SIGTSTP, nullptr, &old);
+  if (old.sa_handler != SIG_IGN) Install(SIGTSTP, OnStop, SA_RESTART);
 }
 
 bool ShutdownRequested() { return g_shutdown_requested != 0; }

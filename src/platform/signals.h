@@ -1,7 +1,8 @@
 // Process signals: the requests to end the program (SIGINT, SIGTERM,
 // SIGHUP) become a flag that the program's orderly shut-down reads; a
-// changed terminal size (SIGWINCH) and a resume after a stop (SIGCONT)
-// become flags the terminal console reads; fatal signals (SIGSEGV,
+// changed terminal size (SIGWINCH) and a resume after a stop (Ctrl-Z,
+// SIGTSTP: the terminal is given back while stopped) become flags the
+// terminal console reads; fatal signals (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT) put the terminal back to
 // normal and then end the process as the signal would have.
 #pragma once

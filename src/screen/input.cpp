@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/signals.h"
+#include "screen/shutdown_request.h"
 #include "screen/toolbox.h"
 
 namespace kelvo {
@@ -54,6 +56,7 @@ bool MouseReset() {
 bool MousePresent() { return g_mouse_present; }
 
 int GetKeyOrClick(int& row, int& col) {
+  if (ShutdownRequested()) throw ShutdownRequest();
   if (!g_stuffed.empty()) {
     int k = g_stuffed.front();
     g_stuffed.pop_front();
@@ -87,7 +90,10 @@ void WaitMouseRelease() {
   if (!g_mouse_present) return;
   FlushScreen();
   Console& console = ActiveConsole();
-  while (console.Mouse().buttons != 0) console.Pump(kIdleWaitMs);
+  while (console.Mouse().buttons != 0) {
+    if (ShutdownRequested()) throw ShutdownRequest();
+    console.Pump(kIdleWaitMs);
+  }
 }
 
 MousePressInfo MousePresses(int button) {

@@ -85,6 +85,11 @@ int CursorCol();
 // Insert mode shows a block cursor, overwrite mode the underline.
 void SetCursorShapeInsert(bool insert);
 
+// Writes a line as a teletype would: at the cursor, in attribute 7, then
+// moves the cursor to the start of the next row, scrolling the screen up
+// at the bottom. Used for the plain console messages of start-up.
+void TeletypeLine(std::string_view text);
+
 // Sends the screen to the console now. Input polling and waits do this by
 // themselves; long operations call it before they start.
 void FlushScreen();

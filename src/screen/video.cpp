@@ -38,6 +38,14 @@ bool Clamp(int& top, int& left, int& bottom, int& right) {
   return top <= bottom && left <= right;
 }
 
+// The teletype cursor ran off the bottom: scroll everything up a row.
+void ScrollIfPastBottom() {
+  if (g_cursor.row <= kScreenRows) return;
+  std::copy(g_video.begin() + kScreenCols, g_video.end(), g_video.begin());
+  std::fill(g_video.end() - kScreenCols, g_video.end(), MakeCell(' ', 0x07));
+  g_cursor.row = kScreenRows;
+}
+
 }  // namespace
 
 ScreenCells& VideoMemory() {
@@ -162,6 +170,21 @@ int CursorCol() { return g_cursor.col; }
 void SetCursorShapeInsert(bool insert) {
   g_cursor.block = insert;
   g_dirty = true;
+}
+
+void TeletypeLine(std::string_view text) {
+  for (std::size_t start = 0;; start += kScreenCols) {
+    ScrollIfPastBottom();
+    std::string_view part = text.substr(std::min(start, text.size()), kScreenCols);
+    int col = g_cursor.col;
+    for (unsigned char c : part) Put(Index(g_cursor.row, col++), c, 0x07);
+    g_cursor.col = 1;
+    ++g_cursor.row;
+    if (start + kScreenCols >= text.size()) break;
+  }
+  ScrollIfPastBottom();
+  g_dirty = true;
+  FlushScreen();
 }
 
 void FlushScreen() {

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages KELVO needs that are missing on this machine.
+#   install-deps.sh          what building and running need
+#   install-deps.sh --test   also what the test suite needs
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term)
+if [[ "${1:-}" == "--test" ]]; then
+  # GoogleTest; tmux for the end-to-end tests; two independent dBASE readers
+  # (Perl's XBase and Python's dbf) that check the files we write.
+  packages+=(libgtest-dev libgmock-dev tmux libdbd-xbase-perl python3-dbf python3)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq || true
+"${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,262 @@
+#include "datastore/db/block_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datastore/db/dbase.h"
+#include "datastore/db/file_io.h"
+
+namespace kelvo::db {
+
+namespace {
+
+std::size_t HashTableSize(std::size_t capacity) {
+  std::size_t size = 16;
+  while (size < capacity * 2) size <<= 1;
+  return size;
+}
+
+std::size_t HashOf(std::uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return static_cast<std::size_t>(key);
+}
+
+}  // namespace
+
+BlockRef& BlockRef::operator=(BlockRef&& other) noexcept {
+  if (this != &other) {
+    Release();
+    frame_ = other.frame_;
+    other.frame_ = nullptr;
+  }
+  return *this;
+}
+
+void BlockRef::Release() {
+  if (frame_ != nullptr) {
+    --frame_->pins;
+    frame_ = nullptr;
+  }
+}
+
+BlockCache::BlockCache(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 64)) {
+  table_.assign(HashTableSize(capacity_), -1);
+  mask_ = table_.size() - 1;
+}
+
+std::int32_t BlockCache::Lookup(std::uint64_t key) const {
+  for (std::size_t i = HashOf(key) & mask_;; i = (i + 1) & mask_) {
+    std::int32_t f = table_[i];
+    if (f < 0) return -1;
+    if (frames_[static_cast<std::size_t>(f)]->key == key) return f;
+  }
+}
+
+void BlockCache::HashInsert(std::uint64_t key, std::int32_t index) {
+  std::size_t i = HashOf(key) & mask_;
+  while (table_[i] >= 0) i = (i + 1) & mask_;
+  table_[i] = index;
+}
+
+void BlockCache::HashErase(std::uint64_t key) {
+  std::size_t i = HashOf(key) & mask_;
+  while (table_[i] >= 0 && frames_[static_cast<std::size_t>(table_[i])]->key != key) {
+    i = (i + 1) & mask_;
+  }
+  if (table_[i] < 0) return;
+  table_[i] = -1;
+  // Shift later members of the probe run back so lookups stay unbroken.
+  for (std::size_t j = (i + 1) & mask_; table_[j] >= 0; j = (j + 1) & mask_) {
+    std::size_t home = HashOf(frames_[static_cast<std::size_t>(table_[j])]->key) & mask_;
+    bool between = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
+    if (!between) {
+      table_[i] = table_[j];
+      table_[j] = -1;
+      i = j;
+    }
+  }
+}
+
+void BlockCache::Unlink(std::int32_t i) {
+  CacheFrame& f = frame(i);
+  if (f.prev >= 0) frame(f.prev).next = f.next; else head_ = f.next;
+  if (f.next >= 0) frame(f.next).prev = f.prev; else tail_ = f.prev;
+  f.prev = f.next = -1;
+}
+
+void BlockCache::PushFront(std::int32_t i) {
+  CacheFrame& f = frame(i);
+  f.prev = -1;
+  f.next = head_;
+  if (head_ >= 0) frame(head_).prev = i;
+  head_ = i;
+  if (tail_ < 0) tail_ = i;
+}
+
+int BlockCache::WriteBack(CacheFrame& f) {
+  if (!f.dirty) return 0;
+  auto block = static_cast<std::uint32_t>(f.key);
+  int rc = WriteAt(f.fd, f.data, kBlockSize, std::int64_t(block) * kBlockSize);
+  if (rc == 0) f.dirty = false;
+  return rc;
+}
+
+int BlockCache::TakeFrame(std::int32_t& index) {
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+    return 0;
+  }
+  if (frames_.size() < capacity_) {
+    frames_.push_back(std::make_unique<CacheFrame>());
+    index = static_cast<std::int32_t>(frames_.size() - 1);
+    return 0;
+  }
+  for (std::int32_t i = tail_; i >= 0; i = frame(i).prev) {
+    CacheFrame& f = frame(i);
+    if (f.pins != 0) continue;
+    if (int rc = WriteBack(f); rc != 0) return rc;
+    HashErase(f.key);
+    Unlink(i);
+    f.in_use = false;
+    index = i;
+    return 0;
+  }
+  return dberr::kOutOfMemory;
+}
+
+int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref,
+                      bool& fresh) {
+  ref.Release();
+  fresh = false;
+  std::uint64_t key = std::uint64_t(file_id) << 32 | block;
+  std::int32_t i = Lookup(key);
+  if (i >= 0) {
+    if (head_ != i) {
+      Unlink(i);
+      PushFront(i);
+    }
+  } else {
+    if (int rc = TakeFrame(i); rc != 0) return rc;
+    CacheFrame& f = frame(i);
+    if (int rc = ReadAt(fd, f.data, kBlockSize, std::int64_t(block) * kBlockSize); rc != 0) {
+      free_.push_back(i);
+      return rc == dberr::kPastEnd ? dberr::kBadIndex : rc;
+    }
+    f.key = key;
+    f.fd = fd;
+    f.dirty = false;
+    f.in_use = true;
+    f.pins = 0;
+    HashInsert(key, i);
+    PushFront(i);
+    fresh = true;
+  }
+  CacheFrame& f = frame(i);
+  ++f.pins;
+  ref.frame_ = &f;
+  return 0;
+}
+
+int BlockCache::Create(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref) {
+  ref.Release();
+  std::uint64_t key = std::uint64_t(file_id) << 32 | block;
+  std::int32_t i = Lookup(key);
+  if (i >= 0) {
+    Unlink(i);
+    PushFront(i);
+  } else {
+    if (int rc = TakeFrame(i); rc != 0) return rc;
+    CacheFrame& f = frame(i);
+    f.key = key;
+    f.fd = fd;
+    f.in_use = true;
+    f.pins = 0;
+    HashInsert(key, i);
+    PushFront(i);
+  }
+  CacheFrame& f = frame(i);
+  std::memset(f.data, 0, kBlockSize);
+  f.dirty = true;
+  ++f.pins;
+  ref.frame_ = &f;
+  return 0;
+}
+
+void BlockCache::Discard(BlockRef& ref) {
+  CacheFrame* f = ref.frame_;
+  if (f == nullptr) return;
+  ref.Release();
+  if (f->pins != 0) return;
+  auto i = static_cast<std::int32_t>(
+      std::find_if(frames_.begin(), frames_.end(), [f](auto& p) { return p.get() == f; }) -
+      frames_.begin());
+  HashErase(f->key);
+  Unlink(i);
+  f->in_use = false;
+  f->dirty = false;
+  free_.push_back(i);
+}
+
+int BlockCache::FlushFile(std::uint32_t file_id) {
+  std::vector<std::int32_t> dirty;
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    CacheFrame& f = *frames_[i];
+    if (f.in_use && f.dirty && (f.key >> 32) == file_id) dirty.push_back(std::int32_t(i));
+  }
+  std::sort(dirty.begin(), dirty.end(),
+            [this](std::int32_t a, std::int32_t b) { return frame(a).key < frame(b).key; });
+  int first_error = 0;
+  for (std::int32_t i : dirty) {
+    int rc = WriteBack(frame(i));
+    if (rc != 0 && first_error == 0) first_error = rc;
+  }
+  return first_error;
+}
+
+void BlockCache::DropFile(std::uint32_t file_id) {
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    CacheFrame& f = *frames_[i];
+    if (!f.in_use || (f.key >> 32) != file_id) continue;
+    HashErase(f.key);
+    Unlink(std::int32_t(i));
+    f.in_use = false;
+    f.dirty = false;
+    f.pins = 0;
+    free_.push_back(std::int32_t(i));
+  }
+}
+
+int BlockCache::FlushAll() {
+  int first_error = 0;
+  for (auto& f : frames_) {
+    if (!f->in_use) continue;
+    int rc = WriteBack(*f);
+    if (rc != 0 && first_error == 0) first_error = rc;
+  }
+  return first_error;
+}
+
+int BlockCache::Resize(std::size_t capacity) {
+  if (int rc = FlushAll(); rc != 0) return rc;
+  for (auto& f : frames_) {
+    if (f->pins != 0) return dberr::kBadArgument;
+  }
+  frames_.clear();
+  free_.clear();
+  head_ = tail_ = -1;
+  capacity_ = std::max<std::size_t>(capacity, 64);
+  table_.assign(HashTableSize(capacity_), -1);
+  mask_ = table_.size() - 1;
+  return 0;
+}
+
+BlockCache& SharedBlockCache() {
+  // 32768 blocks: 16 MB of index blocks shared by all open indexes.
+  static BlockCache cache(32768);
+  return cache;
+}
+
+}  // namespace kelvo::db

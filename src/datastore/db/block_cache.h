@@ -1,0 +1,95 @@
+// The shared cache of 512-byte index blocks. Blocks are looked up by
+// (file id, block number), kept in least-recently-used order and written
+// back when evicted or flushed. A block in use is pinned (BlockRef) so that
+// it stays in memory while an operation holds it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kelvo::db {
+
+constexpr int kBlockSize = 512;
+
+class BlockCache;
+
+struct CacheFrame {
+  std::uint8_t data[kBlockSize];
+  std::uint64_t key = 0;  // file id << 32 | block number
+  int fd = -1;
+  std::uint32_t pins = 0;
+  bool dirty = false;
+  bool in_use = false;
+  std::int32_t prev = -1, next = -1;  // recency list, head = most recent
+};
+
+// A pinned block; unpins when it goes out of scope.
+class BlockRef {
+ public:
+  BlockRef() = default;
+  BlockRef(const BlockRef&) = delete;
+  BlockRef& operator=(const BlockRef&) = delete;
+  BlockRef(BlockRef&& other) noexcept : frame_(other.frame_) { other.frame_ = nullptr; }
+  BlockRef& operator=(BlockRef&& other) noexcept;
+  ~BlockRef() { Release(); }
+
+  void Release();
+  bool valid() const { return frame_ != nullptr; }
+  std::uint8_t* data() const { return frame_->data; }
+  void MarkDirty() const { frame_->dirty = true; }
+  std::uint32_t block() const { return static_cast<std::uint32_t>(frame_->key); }
+
+ private:
+  friend class BlockCache;
+  CacheFrame* frame_ = nullptr;
+};
+
+class BlockCache {
+ public:
+  explicit BlockCache(std::size_t capacity);
+
+  // Pins the block; loads it from the file when it is not cached. fresh is
+  // set when the content came from the file just now (to be checked).
+  int Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref, bool& fresh);
+  // Pins a block whose old content does not matter: zero-filled and dirty.
+  int Create(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref);
+  // Forgets one cached block without writing it (after a failed check).
+  void Discard(BlockRef& ref);
+
+  // Writes the file's changed blocks in block order.
+  int FlushFile(std::uint32_t file_id);
+  // Drops every block of the file without writing.
+  void DropFile(std::uint32_t file_id);
+  int FlushAll();
+
+  std::size_t capacity() const { return capacity_; }
+  // Flushes and empties the cache, then uses the new capacity.
+  int Resize(std::size_t capacity);
+
+ private:
+  friend class BlockRef;
+  CacheFrame& frame(std::int32_t i) { return *frames_[static_cast<std::size_t>(i)]; }
+  std::int32_t Lookup(std::uint64_t key) const;
+  void HashInsert(std::uint64_t key, std::int32_t index);
+  void HashErase(std::uint64_t key);
+  void Unlink(std::int32_t i);
+  void PushFront(std::int32_t i);
+  int WriteBack(CacheFrame& f);
+  // A frame to (re)use: a never-used one while the cache grows, else the
+  // least recently used unpinned one, written back first when changed.
+  int TakeFrame(std::int32_t& index);
+  void Unpin(CacheFrame* f) { --f->pins; }
+
+  std::size_t capacity_;
+  std::vector<std::unique_ptr<CacheFrame>> frames_;
+  std::vector<std::int32_t> free_;  // frames not holding a block
+  std::vector<std::int32_t> table_;  // open addressing, -1 = empty
+  std::size_t mask_ = 0;
+  std::int32_t head_ = -1, tail_ = -1;
+};
+
+BlockCache& SharedBlockCache();
+
+}  // namespace kelvo::db

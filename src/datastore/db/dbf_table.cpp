@@ -1,0 +1,300 @@
+#include "datastore/db/dbf_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "datastore/db/dbase.h"
+#include "datastore/db/file_io.h"
+
+namespace kelvo::db {
+
+namespace {
+
+constexpr std::uint8_t kVersion = 0x03;
+constexpr std::uint8_t kTerminator = 0x0D;
+constexpr std::uint8_t kEndOfFile = 0x1A;
+constexpr std::uint8_t kCodePage437 = 0x01;
+constexpr int kMaxFields = 255;
+constexpr std::uint32_t kMaxRecords = 0x7FFFFFFF;
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+std::string FileNameText(std::string_view name) { return std::string(name); }
+
+}  // namespace
+
+DbfTable::~DbfTable() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void DbfTable::StampDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  header_[1] = static_cast<std::uint8_t>(local.tm_year % 256);  // years since 1900
+  header_[2] = static_cast<std::uint8_t>(local.tm_mon + 1);
+  header_[3] = static_cast<std::uint8_t>(local.tm_mday);
+}
+
+int DbfTable::Create(std::string_view file_name, std::unique_ptr<DbfTable>& out) {
+  if (file_name.empty()) return dberr::kBadArgument;
+  int fd = ::open(FileNameText(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return IoErrorCode(errno);
+  std::unique_ptr<DbfTable> table(new DbfTable());
+  table->fd_ = fd;
+  table->writable_ = true;
+  table->defining_ = true;
+  table->record_length_ = 1;
+  out = std::move(table);
+  return 0;
+}
+
+int DbfTable::DefineField(std::string_view name, std::string_view type, int width,
+                          int decimals) {
+  if (!defining_) return dberr::kWrongState;
+  name = Trimmed(name);
+  if (name.empty() || name.size() > 10 || type.size() != 1) return dberr::kBadDefinition;
+  for (char c : name) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return dberr::kBadDefinition;
+  }
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return dberr::kBadDefinition;
+  char t = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
+  switch (t) {
+    case 'C':
+      if (width < 1 || width > 254 || decimals != 0) return dberr::kBadDefinition;
+      break;
+    case 'N':
+      if (width < 1 || width > 19 || decimals < 0 || (decimals > 0 && decimals > width - 2)) {
+        return dberr::kBadDefinition;
+      }
+      break;
+    case 'D':
+      if (width != 8 || decimals != 0) return dberr::kBadDefinition;
+      break;
+    case 'L':
+      if (width != 1 || decimals != 0) return dberr::kBadDefinition;
+      break;
+    default:
+      return dberr::kBadDefinition;
+  }
+  if (fields_.size() >= kMaxFields || record_length_ + width > 4000) return dberr::kBadDefinition;
+  DbfField field;
+  for (char c : name) field.name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const DbfField& other : fields_) {
+    if (other.name == field.name) return dberr::kBadDefinition;
+  }
+  field.type = t;
+  field.width = width;
+  field.decimals = decimals;
+  field.offset = record_length_;
+  record_length_ += width;
+  fields_.push_back(field);
+  return 0;
+}
+
+int DbfTable::EndDefinition() {
+  if (!defining_) return dberr::kWrongState;
+  if (fields_.empty()) return dberr::kBadDefinition;
+  header_length_ = 32 + 32 * static_cast<int>(fields_.size()) + 1;
+  std::memset(header_, 0, sizeof header_);
+  header_[0] = kVersion;
+  StampDate();
+  Put32(header_ + 4, 0);
+  Put16(header_ + 8, static_cast<std::uint16_t>(header_length_));
+  Put16(header_ + 10, static_cast<std::uint16_t>(record_length_));
+  header_[29] = kCodePage437;
+  std::string bytes(reinterpret_cast<const char*>(header_), 32);
+  for (const DbfField& field : fields_) {
+    std::uint8_t d[32] = {};
+    std::memcpy(d, field.name.data(), field.name.size());
+    d[11] = static_cast<std::uint8_t>(field.type);
+    d[16] = static_cast<std::uint8_t>(field.width);
+    d[17] = static_cast<std::uint8_t>(field.decimals);
+    bytes.append(reinterpret_cast<const char*>(d), 32);
+  }
+  bytes.push_back(static_cast<char>(kTerminator));
+  bytes.push_back(static_cast<char>(kEndOfFile));
+  if (int rc = WriteAt(fd_, bytes.data(), bytes.size(), 0); rc != 0) return rc;
+  if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return IoErrorCode(errno);
+  record_count_ = 0;
+  defining_ = false;
+  header_dirty_ = false;
+  return 0;
+}
+
+int DbfTable::Open(std::string_view file_name, bool writable, std::unique_ptr<DbfTable>& out) {
+  if (file_name.empty()) return dberr::kBadArgument;
+  int fd = ::open(FileNameText(file_name).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return IoErrorCode(errno);
+  std::unique_ptr<DbfTable> table(new DbfTable());
+  table->fd_ = fd;
+  table->writable_ = writable;
+  std::int64_t size = FileLength(fd);
+  if (size < 0) return IoErrorCode(errno);
+  if (size < 32) return dberr::kNotDbase;
+  if (int rc = ReadAt(fd, table->header_, 32, 0); rc != 0) return rc;
+  const std::uint8_t* h = table->header_;
+  if ((h[0] & 0x6F) != 0x03) return dberr::kNotDbase;
+  std::uint32_t count = Get32(h + 4);
+  int header_length = Get16(h + 8);
+  int record_length = Get16(h + 10);
+  if (header_length < 32 + 32 + 1 || record_length < 2 || header_length > size) {
+    return dberr::kNotDbase;
+  }
+  std::vector<std::uint8_t> descriptors(static_cast<std::size_t>(header_length - 32));
+  if (int rc = ReadAt(fd, descriptors.data(), descriptors.size(), 32); rc != 0) return rc;
+  int offset = 1;
+  std::size_t pos = 0;
+  bool terminated = false;
+  while (pos < descriptors.size()) {
+    if (descriptors[pos] == kTerminator) {
+      terminated = true;
+      break;
+    }
+    if (pos + 32 > descriptors.size()) break;
+    const std::uint8_t* d = descriptors.data() + pos;
+    DbfField field;
+    for (int i = 0; i < 11 && d[i] != 0; ++i) field.name.push_back(static_cast<char>(d[i]));
+    while (!field.name.empty() && field.name.back() == ' ') field.name.pop_back();
+    field.type = static_cast<char>(d[11]);
+    field.width = d[16];
+    field.decimals = d[17];
+    // Character fields wider than 255 keep the high byte of the width in
+    // the decimals byte (a common extension); dBASE III itself never does.
+    if (field.type == 'C' && d[17] != 0 && field.width + 256 * d[17] <= 4000 &&
+        offset + field.width + 256 * d[17] <= record_length) {
+      field.width += 256 * d[17];
+      field.decimals = 0;
+    }
+    if (std::strchr("CNDLFM", field.type) == nullptr || field.type == '\0' || field.width < 1 ||
+        field.name.empty()) {
+      return dberr::kNotDbase;
+    }
+    field.offset = offset;
+    offset += field.width;
+    table->fields_.push_back(std::move(field));
+    pos += 32;
+    if (table->fields_.size() > kMaxFields) return dberr::kNotDbase;
+  }
+  if (!terminated || table->fields_.empty() || offset != record_length) return dberr::kNotDbase;
+  if (count > kMaxRecords) return dberr::kPastEnd;
+  if (std::int64_t(header_length) + std::int64_t(count) * record_length > size) {
+    return dberr::kPastEnd;
+  }
+  table->header_length_ = header_length;
+  table->record_length_ = record_length;
+  table->record_count_ = count;
+  out = std::move(table);
+  return 0;
+}
+
+int DbfTable::FindField(int field_number, std::string_view name) const {
+  if (field_number > 0) {
+    return field_number <= static_cast<int>(fields_.size()) ? field_number - 1 : -1;
+  }
+  if (field_number < 0) return -1;
+  name = Trimmed(name);
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (EqualNoCase(fields_[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int DbfTable::ReadRecord(std::uint32_t number, std::string& record) {
+  if (defining_) return dberr::kWrongState;
+  if (number < 1 || number > record_count_) return dberr::kBadRecordNumber;
+  record.resize(static_cast<std::size_t>(record_length_));
+  return ReadAt(fd_, record.data(), record.size(),
+                header_length_ + std::int64_t(number - 1) * record_length_);
+}
+
+int DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer) {
+  if (defining_) return dberr::kWrongState;
+  if (first < 1 || count > record_count_ || first - 1 > record_count_ - count) {
+    return dberr::kBadRecordNumber;
+  }
+  return ReadAt(fd_, buffer, std::size_t(count) * std::size_t(record_length_),
+                header_length_ + std::int64_t(first - 1) * record_length_);
+}
+
+int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
+  if (defining_) return dberr::kWrongState;
+  if (!writable_) return dberr::kReadOnly;
+  if (record.size() != static_cast<std::size_t>(record_length_)) return dberr::kWrongWidth;
+  if (number != 0) {
+    if (number > record_count_) return dberr::kBadRecordNumber;
+    int rc = WriteAt(fd_, record.data(), record.size(),
+                     header_length_ + std::int64_t(number - 1) * record_length_);
+    if (rc == 0) header_dirty_ = true;
+    return rc;
+  }
+  if (record_count_ >= kMaxRecords) return dberr::kBadRecordNumber;
+  // The record and the end byte first, then the count that makes it part of
+  // the table: a crash in between leaves the table as it was.
+  std::int64_t at = header_length_ + std::int64_t(record_count_) * record_length_;
+  append_buffer_.assign(record);
+  append_buffer_.push_back(static_cast<char>(kEndOfFile));
+  if (int rc = WriteAt(fd_, append_buffer_.data(), append_buffer_.size(), at); rc != 0) {
+    // Put the end byte back where it was; the count is unchanged.
+    if (::ftruncate(fd_, static_cast<off_t>(at)) == 0) {
+      std::uint8_t eof = kEndOfFile;
+      (void)WriteAt(fd_, &eof, 1, at);
+    }
+    return rc;
+  }
+  std::uint8_t new_header[7];
+  std::memcpy(new_header, header_ + 1, 3);
+  if (!header_dirty_) {
+    StampDate();
+    std::memcpy(new_header, header_ + 1, 3);
+  }
+  Put32(new_header + 3, record_count_ + 1);
+  if (int rc = WriteAt(fd_, new_header, sizeof new_header, 1); rc != 0) return rc;
+  ++record_count_;
+  std::memcpy(header_ + 1, new_header, sizeof new_header);
+  header_dirty_ = true;
+  number = record_count_;
+  return 0;
+}
+
+int DbfTable::WriteHeader() {
+  StampDate();
+  Put32(header_ + 4, record_count_);
+  int rc = WriteAt(fd_, header_, 32, 0);
+  if (rc == 0) header_dirty_ = false;
+  return rc;
+}
+
+int DbfTable::Close() {
+  int rc = 0;
+  if (defining_) {
+    rc = EndDefinition();
+  } else if (writable_ && header_dirty_) {
+    rc = WriteHeader();
+  }
+  if (fd_ >= 0 && ::close(fd_) != 0 && rc == 0) rc = IoErrorCode(errno);
+  fd_ = -1;
+  return rc;
+}
+
+}  // namespace kelvo::db

@@ -1,0 +1,64 @@
+// One open dBASE III table file: its header, field descriptors and records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo::db {
+
+struct DbfField {
+  std::string name;  // upper case, at most 10 characters
+  char type = 'C';
+  int width = 0;
+  int decimals = 0;
+  int offset = 0;    // position in the record text (the deletion mark is 0)
+};
+
+class DbfTable {
+ public:
+  ~DbfTable();
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  static int Create(std::string_view file_name, std::unique_ptr<DbfTable>& out);
+  static int Open(std::string_view file_name, bool writable, std::unique_ptr<DbfTable>& out);
+
+  int DefineField(std::string_view name, std::string_view type, int width, int decimals);
+  int EndDefinition();
+  // Writes the header when anything changed and closes the file.
+  int Close();
+
+  bool defining() const { return defining_; }
+  int record_length() const { return record_length_; }
+  std::uint32_t record_count() const { return record_count_; }
+  const std::vector<DbfField>& fields() const { return fields_; }
+  // 0-based index of the field numbered (1-based) or named; -1 if none.
+  int FindField(int field_number, std::string_view name) const;
+
+  int ReadRecord(std::uint32_t number, std::string& record);
+  // number 0 appends and returns the new number.
+  int WriteRecord(std::uint32_t& number, std::string_view record);
+  // Reads count whole records starting at first into buffer (bulk scans).
+  int ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer);
+
+ private:
+  DbfTable() = default;
+  void StampDate();
+  int WriteHeader();
+
+  int fd_ = -1;
+  bool writable_ = false;
+  bool defining_ = false;
+  bool header_dirty_ = false;
+  int header_length_ = 0;
+  int record_length_ = 0;
+  std::uint32_t record_count_ = 0;
+  std::uint8_t header_[32] = {};
+  std::vector<DbfField> fields_;
+  std::string append_buffer_;
+};
+
+}  // namespace kelvo::db

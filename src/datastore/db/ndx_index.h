@@ -1,0 +1,125 @@
+// One open dBASE III .NDX index: a B-tree of 512-byte blocks.
+//
+// Block 0 is the header (root block, end-of-file block, key length, keys per
+// block, key type, entry size, unique flag, key expression). Every other
+// block is a node: an entry count, then entries of [child block, record
+// number, key padded to a multiple of 4]. Leaves have child 0 and the record
+// numbers; interior nodes have record number 0, one entry per child but the
+// last, whose key is the highest key in that child, and the last child in an
+// extra trailing slot. Equal keys are kept in record-number order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datastore/db/block_cache.h"
+
+namespace kelvo {
+class DbKeyList;
+}
+
+namespace kelvo::db {
+
+constexpr int kMaxTreeDepth = 40;
+
+class NdxIndex {
+ public:
+  ~NdxIndex();
+  NdxIndex(const NdxIndex&) = delete;
+  NdxIndex& operator=(const NdxIndex&) = delete;
+
+  static int Create(std::string_view file_name, bool unique, std::string_view expression,
+                    int key_length, std::unique_ptr<NdxIndex>& out);
+  static int Open(std::string_view file_name, bool writable, std::unique_ptr<NdxIndex>& out);
+
+  int Flush();
+  int Close();
+
+  int key_length() const { return key_length_; }
+  bool unique() const { return unique_; }
+  const std::string& expression() const { return expression_; }
+
+  int Move(std::string_view key, std::uint32_t& record, int move_code);
+  int Add(std::string_view key, std::uint32_t record);
+  int Delete(std::string_view key, std::uint32_t record);
+  // Replaces the whole tree with already sorted entries (see BulkWriter).
+  int Build(const DbKeyList& entries);
+
+  // Used by the bulk writer.
+  int fd() const { return fd_; }
+  int group_length() const { return group_; }
+  int leaf_capacity() const { return leaf_capacity_; }
+  int inner_capacity() const { return inner_capacity_; }
+  // Starts a rebuild: the cached blocks are dropped and the file emptied.
+  int BeginRebuild();
+  // Ends a rebuild whose blocks were written directly.
+  int EndRebuild(std::uint32_t root, std::uint32_t eof);
+
+ private:
+  struct Level {
+    std::uint32_t block;
+    int pos;
+  };
+  struct Path {
+    int depth = 0;
+    Level level[kMaxTreeDepth];
+  };
+
+  NdxIndex() = default;
+  int ReadHeader();
+  int WriteHeader();
+  int Load(std::uint32_t block, BlockRef& ref);
+  int CheckBlock(const std::uint8_t* page) const;
+
+  std::uint32_t Count(const std::uint8_t* page) const;
+  std::uint8_t* Entry(std::uint8_t* page, int i) const { return page + 4 + i * group_; }
+  const std::uint8_t* Entry(const std::uint8_t* page, int i) const { return page + 4 + i * group_; }
+  bool IsLeaf(const std::uint8_t* page) const;
+
+  // Path to the first entry not below (probe, record); record 0 = lowest.
+  int LowerBound(const std::uint8_t* probe, int n, std::uint32_t record, Path& path);
+  int LastRecordUnder(std::uint32_t block, int depth, std::uint32_t& record);
+  int DescendFirst(Path& path, std::uint32_t block);
+  int DescendLast(Path& path, std::uint32_t block);
+  // Moves a path that may point past a leaf's last entry onto a real entry.
+  int Settle(Path& path, bool& at_end);
+  int StepNext(Path& path, bool& at_end);
+  int StepPrevious(Path& path, bool& at_start);
+  int EntryAt(const Path& path, const std::uint8_t*& key, std::uint32_t& record);
+  void SetCursor(const std::uint8_t* key, std::uint32_t record, const Path* path);
+
+  int Insert(Path& path, const std::uint8_t* key, std::uint32_t record);
+  int Remove(Path& path);
+  int AllocateBlock(BlockRef& ref);
+  void FreeBlock(std::uint32_t block);
+  void FixMaxKey(Path& path, BlockRef* refs, int level, const std::uint8_t* key);
+  void PadKey(std::string_view key, std::uint8_t* out) const;
+
+  std::string file_name_;
+  int fd_ = -1;
+  bool writable_ = false;
+  std::uint32_t file_id_ = 0;
+  std::uint32_t root_ = 1;
+  std::uint32_t eof_ = 2;
+  int key_length_ = 0;
+  int group_ = 0;
+  int leaf_capacity_ = 0;
+  int inner_capacity_ = 0;
+  bool unique_ = false;
+  std::string expression_;
+  std::uint8_t header_[kBlockSize] = {};
+  bool header_dirty_ = false;
+  std::vector<std::uint32_t> free_blocks_;
+  std::uint64_t version_ = 0;
+
+  bool positioned_ = false;
+  std::uint8_t cursor_key_[128] = {};
+  std::uint32_t cursor_record_ = 0;
+  Path cursor_path_;
+  std::uint64_t cursor_version_ = ~0ULL;
+};
+
+}  // namespace kelvo::db

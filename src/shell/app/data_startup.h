@@ -1,0 +1,16 @@
+// The data side of start-up: the catalogue, the data files, the first-run
+// configuration and the report settings.
+#pragma once
+
+#include <string>
+
+namespace kelvo {
+
+struct DataStartup {
+  bool ok = false;
+  std::string message;  // a console line to print, when not ok
+};
+
+DataStartup PrepareDataFiles();
+
+}  // namespace kelvo

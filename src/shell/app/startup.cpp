@@ -1,0 +1,38 @@
+#include "shell/app/startup.h"
+
+#include "screen/support_files.h"
+#include "screen/toolbox.h"
+#include "shell/app/data_startup.h"
+
+namespace kelvo {
+
+StartupOutcome RunStartup(const std::function<void(const std::string&)>& console_line) {
+  StartupOutcome outcome;
+  MouseReset();
+  MonitorType();
+  if (DosVersion() < 310) {
+    console_line("Sorry, requires DOS 3.10 or higher");
+    return outcome;
+  }
+  if (ExtendHandles(50) != 0) {
+    console_line("Error creating extended System or Job File Tables");
+    return outcome;
+  }
+  if (!SupportFilesPresent()) {
+    console_line("Support files not found");
+    return outcome;
+  }
+  // From here on every path ends with the exit page unless an error is left
+  // in the error cell.
+  outcome.exit_page = true;
+  DataStartup data = PrepareDataFiles();
+  if (!data.ok) {
+    if (!data.message.empty()) console_line(data.message);
+    return outcome;
+  }
+  outcome.choice = 0;
+  outcome.go_on = true;
+  return outcome;
+}
+
+}  // namespace kelvo
