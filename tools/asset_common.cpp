@@ -52,15 +52,19 @@ constexpr TypeEntry kTypes[] = {
     {22, "hook", 0},   {23, "name", 0},     {24, "button", 0},
 };
 
-// Days from 0000-03-01 style civil calendar, for day-number arithmetic.
-long DaysFromCivil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468;
+// The program's calendar: day 1 is 01-01-1980 and every year divisible by
+// four is a leap year, 1900 included.
+constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+int DayNumber(int year, int month, int day) {
+  const int y = year - 1900;
+  const int leap_days = (y < 80 ? y - 80 : y - 77) / 4;
+  int n = (y - 80) * 365 + leap_days + kMonthStart[month - 1] + day;
+  if (y % 4 == 0 && month > 2) ++n;
+  return n;
 }
+
+bool IsLeap(int year) { return year % 4 == 0; }
 
 }  // namespace
 
@@ -143,29 +147,22 @@ int DefaultLength(int type, int extra, int width) {
 
 int DateToDay(int month, int day, int year) {
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || year < 1) return kBadDayNumber;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month == 2 && day == 29 && !leap) return kBadDayNumber;
-  long n = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-           DaysFromCivil(1980, 1, 1) + 1;
-  if (n < -29219 || n > 31368) return kBadDayNumber;
-  return static_cast<int>(n);
+  if (year < 1900 || year > 2065 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) {
+    return kBadDayNumber;
+  }
+  if (month == 2 && day == 29 && !IsLeap(year)) return kBadDayNumber;
+  const int n = DayNumber(year, month, day);
+  return n < -29219 || n > 31368 ? kBadDayNumber : n;
 }
 
 std::string DayToDate(int day) {
-  // Walk from the civil day count back to a date.
-  long z = static_cast<long>(day) - 1 + DaysFromCivil(1980, 1, 1) + 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long y = static_cast<long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02u-%02u-%04ld", m, d, y);
+  int year = 1900;
+  while (year < 2065 && DayNumber(year + 1, 1, 1) <= day) ++year;
+  int month = 12;
+  while (month > 1 && DayNumber(year, month, 1) > day) --month;
+  const int d = day - DayNumber(year, month, 1) + 1;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", month, d, year);
   return buf;
 }
 

@@ -49,12 +49,21 @@ bool IsSkippable(const std::string& line) {
   return t.empty() || t[0] == '#';
 }
 
-// "keyword rest": the keyword lower-cased, the rest trimmed.
+// A value without a trailing comment (a "#" after a blank).
+std::string StripComment(const std::string& value) {
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if (value[i] == '#' && (value[i - 1] == ' ' || value[i - 1] == '\t')) return Trim(value.substr(0, i));
+  }
+  return value;
+}
+
+// "keyword rest": the keyword lower-cased, the rest trimmed and without a
+// trailing comment.
 std::pair<std::string, std::string> SplitDirective(const std::string& line) {
   std::string t = Trim(line);
   std::size_t sp = t.find_first_of(" \t");
   if (sp == std::string::npos) return {Lower(t), ""};
-  return {Lower(t.substr(0, sp)), Trim(t.substr(sp))};
+  return {Lower(t.substr(0, sp)), StripComment(Trim(t.substr(sp)))};
 }
 
 std::vector<std::string> Words(const std::string& s) {
@@ -452,7 +461,8 @@ HelpPage ParseHelpSource(const std::string& text, const std::string& where) {
   std::vector<HelpCell> cells(static_cast<std::size_t>(w) * page.height);
   int attr = default_attr;
   for (int r = 0; r < page.height; ++r) {
-    const auto& [ln, line] = block[r];
+    const int ln = block[r].first;
+    const std::string& line = block[r].second;
     std::vector<char32_t> cps = CodePoints(line, where, ln);
     int col = 0;
     int link_start = -1, attr_before_link = attr;

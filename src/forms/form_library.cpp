@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "forms/calc_fields.h"
 #include "screen/support_files.h"
 #include "screen/toolbox.h"
 
@@ -72,9 +73,8 @@ std::string TakeLine(const std::string& data, std::size_t& pos) {
 
 // The formulas of calculated fields are translated once, at load, into the
 // form the evaluator runs.
-// TODO(forms): call TranslateFormula (forms/calc_fields.h) here once it exists;
-// until then formulas are kept as written.
-std::string TranslateLoadedFormula(const std::string& formula, FieldTable& fields) {
+std::string TranslateLoadedFormula(std::string formula, const FieldTable& fields) {
+  TranslateFormula(formula, fields);
   return formula;
 }
 
@@ -94,7 +94,9 @@ bool FieldLengthsValid(const std::string& data, int n) {
 }  // namespace
 
 std::string FormLibraryFileName(std::string_view library_name) {
-  std::size_t dot = library_name.find('.');
+  // Only the file's own name counts, not the folders before it.
+  const std::size_t slash = library_name.find_last_of('/');
+  const std::size_t dot = library_name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
   if (dot == std::string_view::npos) return std::string(library_name) + ".QFL";
   return std::string(library_name.substr(0, dot + 1)) + "QFL";
 }

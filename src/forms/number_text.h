@@ -19,6 +19,9 @@ std::string ShortestNumberText(double value);
 // one: optional sign, digits with one point, optional exponent (E or D,
 // optional sign, digits). 0 when no digits come first.
 double LeadingNumber(std::string_view text);
+// The same reading; false (value 0) when the number lies beyond the range
+// of 8-byte reals. Underflow reads as 0.
+bool ReadLeadingNumber(std::string_view text, double& value);
 
 struct NumberReading {
   double value = 0;

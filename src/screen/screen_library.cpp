@@ -21,8 +21,10 @@ constexpr int kShadowAttr = 8;
 std::int64_t WordOffset(std::int64_t word) { return kWordBase + 2 * word; }
 
 std::string LibraryFileName(std::string_view library_name) {
+  // Only the file's own name counts, not the folders before it.
   std::string name(library_name);
-  if (name.find('.') == std::string::npos) name += ".QSL";
+  const std::size_t base = name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1;
+  if (name.find('.', base) == std::string::npos) name += ".QSL";
   return name;
 }
 

@@ -17,10 +17,6 @@
 
 #include "datastore/db/block_cache.h"
 
-namespace kelvo {
-class DbKeyList;
-}
-
 namespace kelvo::db {
 
 constexpr int kMaxTreeDepth = 40;
@@ -41,13 +37,11 @@ class NdxIndex {
   int key_length() const { return key_length_; }
   bool unique() const { return unique_; }
   const std::string& expression() const { return expression_; }
+  const std::string& file_name() const { return file_name_; }
 
   int Move(std::string_view key, std::uint32_t& record, int move_code);
   int Add(std::string_view key, std::uint32_t record);
   int Delete(std::string_view key, std::uint32_t record);
-  // Replaces the whole tree with already sorted entries (see BulkWriter).
-  int Build(const DbKeyList& entries);
-
   // Used by the bulk writer.
   int fd() const { return fd_; }
   int group_length() const { return group_; }
@@ -88,7 +82,8 @@ class NdxIndex {
   int Settle(Path& path, bool& at_end);
   int StepNext(Path& path, bool& at_end);
   int StepPrevious(Path& path, bool& at_start);
-  int EntryAt(const Path& path, const std::uint8_t*& key, std::uint32_t& record);
+  int EntryAt(const Path& path, std::uint8_t* key, std::uint32_t& record);
+  int IsEmpty(bool& empty);
   void SetCursor(const std::uint8_t* key, std::uint32_t record, const Path* path);
 
   int Insert(Path& path, const std::uint8_t* key, std::uint32_t record);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "datastore/data_lock.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
@@ -89,6 +90,13 @@ int RunProgram(int argc, char** argv) {
     SetSupportDirectory(KELVO_SUPPORT_DIR);
   }
 
+  // One copy of the program per data directory: a second one touches
+  // nothing and says why.
+  if (!AcquireDataLock(".")) {
+    std::printf("\nKELVO is already running in this directory; only one copy may work on its data.\n");
+    return 1;
+  }
+
   InstallSignalHandlers();
   std::string terminal_error;
   std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(&terminal_error);
@@ -118,7 +126,9 @@ int RunProgram(int argc, char** argv) {
   ShutDown(exit_page);
   FlushScreen();
   terminal->Close();
+  terminal.reset();
   SetActiveConsole(nullptr);
+  ReleaseDataLock();
   for (const std::string& line : g_after_exit) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return exit_status;

@@ -1,0 +1,150 @@
+#include "datastore/db/ndx_bulk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datastore/db/file_io.h"
+
+namespace kelvo::db {
+
+namespace {
+constexpr std::size_t kLeafBufferBlocks = 256;  // 128 KB written at a time
+}
+
+NdxBulkWriter::NdxBulkWriter(NdxIndex& index, std::uint64_t total)
+    : index_(index), total_(total), key_length_(index.key_length()),
+      group_(index.group_length()) {}
+
+int NdxBulkWriter::Begin() {
+  if (int rc = index_.BeginRebuild(); rc != 0) return rc;
+  // Shape of the tree: leaves as full as the entries allow, spread evenly,
+  // then each level above with as few nodes as hold the one below.
+  std::uint64_t leaf_cap = std::uint64_t(index_.leaf_capacity());
+  std::uint64_t child_cap = std::uint64_t(index_.inner_capacity()) + 1;
+  LevelState leaves;
+  leaves.nodes = std::max<std::uint64_t>(1, (total_ + leaf_cap - 1) / leaf_cap);
+  leaves.per_node = total_ / leaves.nodes;
+  leaves.rest = total_ % leaves.nodes;
+  leaves.first_block = 1;
+  levels_.push_back(leaves);
+  std::uint64_t block = 1 + leaves.nodes;
+  while (levels_.back().nodes > 1) {
+    std::uint64_t below = levels_.back().nodes;
+    LevelState up;
+    up.nodes = (below + child_cap - 1) / child_cap;
+    up.per_node = below / up.nodes;
+    up.rest = below % up.nodes;
+    up.first_block = std::uint32_t(block);
+    block += up.nodes;
+    levels_.push_back(up);
+  }
+  if (block >= 0x7FFFFF) return dberr::kBadIndex;
+  eof_ = std::uint32_t(block);
+  root_ = levels_.back().first_block;
+  leaf_buffer_.assign(kLeafBufferBlocks * kBlockSize, 0);
+  previous_key_.assign(std::size_t(key_length_), 0);
+  return 0;
+}
+
+int NdxBulkWriter::FlushLeaves() {
+  if (leaf_buffer_blocks_ == 0) return 0;
+  int rc = WriteAt(index_.fd(), leaf_buffer_.data(), leaf_buffer_blocks_ * kBlockSize,
+                   std::int64_t(leaf_buffer_first_) * kBlockSize);
+  leaf_buffer_first_ += std::uint32_t(leaf_buffer_blocks_);
+  leaf_buffer_blocks_ = 0;
+  std::memset(leaf_buffer_.data(), 0, leaf_buffer_.size());
+  return rc;
+}
+
+int NdxBulkWriter::PushChild(std::size_t level, std::uint32_t block, const std::uint8_t* key) {
+  LevelState& s = levels_[level];
+  if (s.node >= s.nodes) return dberr::kBadArgument;
+  std::uint8_t* e = s.page + 4 + s.filled * std::uint64_t(group_);
+  Put32(e, block);
+  ++s.filled;
+  if (s.filled < s.Target()) {
+    Put32(e + 4, 0);
+    std::memcpy(e + 8, key, std::size_t(key_length_));
+    return 0;
+  }
+  // The last child goes to the trailing slot; its key is this node's
+  // highest and moves up.
+  Put32(s.page, std::uint32_t(s.filled - 1));
+  std::uint32_t self = s.first_block + std::uint32_t(s.node);
+  if (int rc = WriteAt(index_.fd(), s.page, kBlockSize, std::int64_t(self) * kBlockSize); rc != 0) {
+    return rc;
+  }
+  std::memset(s.page, 0, kBlockSize);
+  s.filled = 0;
+  ++s.node;
+  if (level + 1 < levels_.size()) return PushChild(level + 1, self, key);
+  return 0;
+}
+
+int NdxBulkWriter::Add(const std::uint8_t* key, std::uint32_t record) {
+  if (added_ >= total_) return dberr::kBadArgument;
+  if (has_previous_) {
+    int cmp = std::memcmp(previous_key_.data(), key, std::size_t(key_length_));
+    if (cmp > 0) return dberr::kBadArgument;
+    if (cmp == 0 && index_.unique()) return dberr::kDuplicate;
+  }
+  std::memcpy(previous_key_.data(), key, std::size_t(key_length_));
+  has_previous_ = true;
+  ++added_;
+  LevelState& s = levels_[0];
+  std::uint8_t* page = leaf_buffer_.data() + leaf_buffer_blocks_ * kBlockSize;
+  std::uint8_t* e = page + 4 + s.filled * std::uint64_t(group_);
+  Put32(e, 0);
+  Put32(e + 4, record);
+  std::memcpy(e + 8, key, std::size_t(key_length_));
+  ++s.filled;
+  if (s.filled < s.Target()) return 0;
+  Put32(page, std::uint32_t(s.filled));
+  std::uint32_t self = s.first_block + std::uint32_t(s.node);
+  s.filled = 0;
+  ++s.node;
+  if (++leaf_buffer_blocks_ == kLeafBufferBlocks) {
+    if (int rc = FlushLeaves(); rc != 0) return rc;
+  }
+  if (levels_.size() > 1) return PushChild(1, self, key);
+  return 0;
+}
+
+int NdxBulkWriter::Finish() {
+  if (added_ != total_) return dberr::kBadArgument;
+  if (total_ == 0) {
+    // One empty leaf as the root.
+    leaf_buffer_blocks_ = 1;
+  }
+  if (int rc = FlushLeaves(); rc != 0) return rc;
+  return index_.EndRebuild(root_, eof_);
+}
+
+void SortKeyOrder(const DbKeyList& keys, std::vector<std::uint32_t>& order) {
+  struct Item {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  const std::size_t n = keys.size();
+  const int len = keys.key_length();
+  const int prefix_len = std::min(len, 8);
+  std::vector<Item> items(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto* k = reinterpret_cast<const std::uint8_t*>(keys.key(i));
+    std::uint64_t p = 0;
+    for (int b = 0; b < 8; ++b) p = p << 8 | (b < prefix_len ? k[b] : 0);
+    items[i] = {p, std::uint32_t(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (len > 8) {
+      int cmp = std::memcmp(keys.key(a.index) + 8, keys.key(b.index) + 8, std::size_t(len - 8));
+      if (cmp != 0) return cmp < 0;
+    }
+    return keys.record(a.index) < keys.record(b.index);
+  });
+  order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = items[i].index;
+}
+
+}  // namespace kelvo::db

@@ -1,0 +1,725 @@
+#include "datastore/db/ndx_index.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "datastore/db/dbase.h"
+#include "datastore/db/file_io.h"
+
+namespace kelvo::db {
+
+namespace {
+
+constexpr int kExpressionOffset = 24;
+constexpr int kMaxExpression = kBlockSize - kExpressionOffset - 1;
+
+std::uint32_t NextFileId() {
+  static std::uint32_t next = 0;
+  return ++next;
+}
+
+int GroupLength(int key_length) { return ((key_length + 3) & ~3) + 8; }
+
+}  // namespace
+
+NdxIndex::~NdxIndex() {
+  if (fd_ >= 0) {
+    SharedBlockCache().DropFile(file_id_);
+    ::close(fd_);
+  }
+}
+
+std::uint32_t NdxIndex::Count(const std::uint8_t* page) const {
+  // The count is a 16-bit number followed by two bytes of padding.
+  return Get16(page);
+}
+
+bool NdxIndex::IsLeaf(const std::uint8_t* page) const {
+  return Count(page) == 0 || Get32(Entry(page, 0)) == 0;
+}
+
+void NdxIndex::PadKey(std::string_view key, std::uint8_t* out) const {
+  std::size_t n = std::min<std::size_t>(key.size(), std::size_t(key_length_));
+  std::memcpy(out, key.data(), n);
+  std::memset(out + n, ' ', std::size_t(key_length_) - n);
+  std::memset(out + key_length_, 0, std::size_t(group_ - 8 - key_length_));
+}
+
+int NdxIndex::Create(std::string_view file_name, bool unique, std::string_view expression,
+                     int key_length, std::unique_ptr<NdxIndex>& out) {
+  if (file_name.empty() || key_length < 1 || key_length > kDbMaxKeyLength ||
+      expression.size() > std::size_t(kMaxExpression)) {
+    return dberr::kBadArgument;
+  }
+  int fd = ::open(std::string(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return IoErrorCode(errno);
+  std::unique_ptr<NdxIndex> index(new NdxIndex());
+  index->fd_ = fd;
+  index->file_name_ = std::string(file_name);
+  index->writable_ = true;
+  index->file_id_ = NextFileId();
+  index->key_length_ = key_length;
+  index->group_ = GroupLength(key_length);
+  index->leaf_capacity_ = (kBlockSize - 4) / index->group_;
+  index->inner_capacity_ = (kBlockSize - 8) / index->group_;
+  index->unique_ = unique;
+  index->expression_ = std::string(expression);
+  index->root_ = 1;
+  index->eof_ = 2;
+  std::uint8_t empty_root[kBlockSize] = {};
+  if (int rc = WriteAt(fd, empty_root, kBlockSize, kBlockSize); rc != 0) return rc;
+  if (int rc = index->WriteHeader(); rc != 0) return rc;
+  out = std::move(index);
+  return 0;
+}
+
+int NdxIndex::Open(std::string_view file_name, bool writable, std::unique_ptr<NdxIndex>& out) {
+  if (file_name.empty()) return dberr::kBadArgument;
+  int fd = ::open(std::string(file_name).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return IoErrorCode(errno);
+  std::unique_ptr<NdxIndex> index(new NdxIndex());
+  index->fd_ = fd;
+  index->file_name_ = std::string(file_name);
+  index->writable_ = writable;
+  index->file_id_ = NextFileId();
+  if (int rc = index->ReadHeader(); rc != 0) return rc;
+  out = std::move(index);
+  return 0;
+}
+
+int NdxIndex::ReadHeader() {
+  std::int64_t size = FileLength(fd_);
+  if (size < 0) return IoErrorCode(errno);
+  if (size < kBlockSize) return dberr::kBadIndex;
+  if (int rc = ReadAt(fd_, header_, kBlockSize, 0); rc != 0) return rc;
+  root_ = Get32(header_);
+  eof_ = Get32(header_ + 4);
+  key_length_ = Get16(header_ + 12);
+  int key_type = Get16(header_ + 16);
+  group_ = Get16(header_ + 18);
+  unique_ = header_[23] != 0;
+  expression_.clear();
+  for (int i = kExpressionOffset; i < kBlockSize && header_[i] != 0; ++i) {
+    expression_.push_back(static_cast<char>(header_[i]));
+  }
+  while (!expression_.empty() && expression_.back() == ' ') expression_.pop_back();
+  if (key_length_ < 1 || key_length_ > kDbMaxKeyLength || key_type != 0 ||
+      group_ != GroupLength(key_length_)) {
+    return dberr::kBadIndex;
+  }
+  if (eof_ < 2 || root_ < 1 || root_ >= eof_ || std::int64_t(eof_) * kBlockSize > size) {
+    return dberr::kBadIndex;
+  }
+  leaf_capacity_ = (kBlockSize - 4) / group_;
+  inner_capacity_ = (kBlockSize - 8) / group_;
+  return 0;
+}
+
+int NdxIndex::WriteHeader() {
+  Put32(header_, root_);
+  Put32(header_ + 4, eof_);
+  Put32(header_ + 8, 0);
+  Put16(header_ + 12, static_cast<std::uint16_t>(key_length_));
+  Put16(header_ + 14, static_cast<std::uint16_t>(leaf_capacity_));
+  Put16(header_ + 16, 0);
+  Put32(header_ + 18, static_cast<std::uint32_t>(group_));
+  header_[22] = 0;
+  header_[23] = unique_ ? 1 : 0;
+  std::memset(header_ + kExpressionOffset, 0, kBlockSize - kExpressionOffset);
+  std::memcpy(header_ + kExpressionOffset, expression_.data(),
+              std::min<std::size_t>(expression_.size(), kMaxExpression));
+  int rc = WriteAt(fd_, header_, kBlockSize, 0);
+  if (rc == 0) header_dirty_ = false;
+  return rc;
+}
+
+int NdxIndex::Flush() {
+  if (!writable_) return 0;
+  int rc = SharedBlockCache().FlushFile(file_id_);
+  if (rc == 0 && header_dirty_) rc = WriteHeader();
+  return rc;
+}
+
+int NdxIndex::Close() {
+  int rc = Flush();
+  SharedBlockCache().DropFile(file_id_);
+  if (fd_ >= 0 && ::close(fd_) != 0 && rc == 0) rc = IoErrorCode(errno);
+  fd_ = -1;
+  return rc;
+}
+
+// A block read from the file is checked before it is used: an entry count
+// that fits the block, children inside the file, leaves without children
+// and keys in order. Anything else is a damaged index.
+int NdxIndex::CheckBlock(const std::uint8_t* page) const {
+  std::uint32_t c = Count(page);
+  if (c > std::uint32_t(leaf_capacity_)) return dberr::kBadIndex;
+  if (c == 0) return 0;
+  bool interior = Get32(Entry(page, 0)) != 0;
+  if (interior) {
+    if (c > std::uint32_t(inner_capacity_)) return dberr::kBadIndex;
+    for (std::uint32_t i = 0; i <= c; ++i) {
+      std::uint32_t child = Get32(Entry(page, int(i)));
+      if (child < 1 || child >= eof_) return dberr::kBadIndex;
+    }
+  } else {
+    for (std::uint32_t i = 0; i < c; ++i) {
+      if (Get32(Entry(page, int(i))) != 0) return dberr::kBadIndex;
+    }
+  }
+  for (std::uint32_t i = 1; i < c; ++i) {
+    if (std::memcmp(Entry(page, int(i - 1)) + 8, Entry(page, int(i)) + 8,
+                    std::size_t(key_length_)) > 0) {
+      return dberr::kBadIndex;
+    }
+  }
+  return 0;
+}
+
+int NdxIndex::Load(std::uint32_t block, BlockRef& ref) {
+  if (block < 1 || block >= eof_) return dberr::kBadIndex;
+  bool fresh = false;
+  BlockCache& cache = SharedBlockCache();
+  if (int rc = cache.Fetch(file_id_, fd_, block, ref, fresh); rc != 0) return rc;
+  if (fresh && CheckBlock(ref.data()) != 0) {
+    cache.Discard(ref);
+    return dberr::kBadIndex;
+  }
+  return 0;
+}
+
+int NdxIndex::LastRecordUnder(std::uint32_t block, int depth, std::uint32_t& record) {
+  for (;; ++depth) {
+    if (depth >= kMaxTreeDepth) return dberr::kBadIndex;
+    BlockRef ref;
+    if (int rc = Load(block, ref); rc != 0) return rc;
+    const std::uint8_t* page = ref.data();
+    int c = int(Count(page));
+    if (IsLeaf(page)) {
+      record = c > 0 ? Get32(Entry(page, c - 1) + 4) : 0;
+      return 0;
+    }
+    block = Get32(Entry(page, c));
+  }
+}
+
+int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record, Path& path) {
+  path.depth = 0;
+  std::uint32_t block = root_;
+  for (;;) {
+    if (path.depth >= kMaxTreeDepth) return dberr::kBadIndex;
+    BlockRef ref;
+    if (int rc = Load(block, ref); rc != 0) return rc;
+    const std::uint8_t* page = ref.data();
+    int c = int(Count(page));
+    int lo = 0, hi = c;
+    if (IsLeaf(page)) {
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        const std::uint8_t* e = Entry(page, mid);
+        int cmp = std::memcmp(e + 8, probe, std::size_t(n));
+        if (cmp < 0 || (cmp == 0 && Get32(e + 4) < record)) lo = mid + 1; else hi = mid;
+      }
+      path.level[path.depth++] = {block, lo};
+      return 0;
+    }
+    // First child whose highest key is not below the probe.
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) < 0) lo = mid + 1; else hi = mid;
+    }
+    int child = lo;
+    if (record != 0 && lo < c) {
+      // Equal keys may span several children: pick the first whose last
+      // record number is not below the one sought.
+      int run_end = c;
+      for (int a = lo, b = c; a < b;) {
+        int mid = (a + b) / 2;
+        if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) <= 0) a = mid + 1; else b = mid;
+        run_end = a;
+      }
+      int a = lo, b = run_end;
+      while (a < b) {
+        int mid = (a + b) / 2;
+        std::uint32_t last = 0;
+        if (int rc = LastRecordUnder(Get32(Entry(page, mid)), path.depth + 1, last); rc != 0) {
+          return rc;
+        }
+        if (last < record) a = mid + 1; else b = mid;
+      }
+      child = a;
+    }
+    path.level[path.depth++] = {block, child};
+    block = Get32(Entry(page, child));
+  }
+}
+
+int NdxIndex::DescendFirst(Path& path, std::uint32_t block) {
+  for (;;) {
+    if (path.depth >= kMaxTreeDepth) return dberr::kBadIndex;
+    BlockRef ref;
+    if (int rc = Load(block, ref); rc != 0) return rc;
+    path.level[path.depth++] = {block, 0};
+    if (IsLeaf(ref.data())) return 0;
+    block = Get32(Entry(ref.data(), 0));
+  }
+}
+
+int NdxIndex::DescendLast(Path& path, std::uint32_t block) {
+  for (;;) {
+    if (path.depth >= kMaxTreeDepth) return dberr::kBadIndex;
+    BlockRef ref;
+    if (int rc = Load(block, ref); rc != 0) return rc;
+    int c = int(Count(ref.data()));
+    path.level[path.depth++] = {block, c};
+    if (IsLeaf(ref.data())) return 0;
+    block = Get32(Entry(ref.data(), c));
+  }
+}
+
+int NdxIndex::Settle(Path& path, bool& at_end) {
+  at_end = false;
+  for (;;) {
+    Level& leaf = path.level[path.depth - 1];
+    {
+      BlockRef ref;
+      if (int rc = Load(leaf.block, ref); rc != 0) return rc;
+      if (leaf.pos < int(Count(ref.data()))) return 0;
+    }
+    int l = path.depth - 2;
+    std::uint32_t next_child = 0;
+    for (; l >= 0; --l) {
+      BlockRef ref;
+      if (int rc = Load(path.level[l].block, ref); rc != 0) return rc;
+      int c = int(Count(ref.data()));
+      if (path.level[l].pos < c && !IsLeaf(ref.data())) {
+        next_child = Get32(Entry(ref.data(), path.level[l].pos + 1));
+        break;
+      }
+    }
+    if (l < 0) {
+      at_end = true;
+      return 0;
+    }
+    ++path.level[l].pos;
+    path.depth = l + 1;
+    if (int rc = DescendFirst(path, next_child); rc != 0) return rc;
+  }
+}
+
+int NdxIndex::StepNext(Path& path, bool& at_end) {
+  ++path.level[path.depth - 1].pos;
+  return Settle(path, at_end);
+}
+
+int NdxIndex::StepPrevious(Path& path, bool& at_start) {
+  at_start = false;
+  for (;;) {
+    Level& leaf = path.level[path.depth - 1];
+    if (leaf.pos > 0) {
+      BlockRef ref;
+      if (int rc = Load(leaf.block, ref); rc != 0) return rc;
+      leaf.pos = std::min(leaf.pos, int(Count(ref.data()))) - 1;
+      if (leaf.pos >= 0) return 0;
+      leaf.pos = 0;
+    }
+    int l = path.depth - 2;
+    while (l >= 0 && path.level[l].pos == 0) --l;
+    if (l < 0) {
+      at_start = true;
+      return 0;
+    }
+    std::uint32_t child = 0;
+    {
+      BlockRef ref;
+      if (int rc = Load(path.level[l].block, ref); rc != 0) return rc;
+      int c = int(Count(ref.data()));
+      if (IsLeaf(ref.data())) return dberr::kBadIndex;
+      int pos = std::min(path.level[l].pos, c + 1) - 1;
+      path.level[l].pos = pos;
+      child = Get32(Entry(ref.data(), pos));
+    }
+    path.depth = l + 1;
+    if (int rc = DescendLast(path, child); rc != 0) return rc;
+  }
+}
+
+int NdxIndex::EntryAt(const Path& path, std::uint8_t* key, std::uint32_t& record) {
+  const Level& leaf = path.level[path.depth - 1];
+  BlockRef ref;
+  if (int rc = Load(leaf.block, ref); rc != 0) return rc;
+  if (leaf.pos < 0 || leaf.pos >= int(Count(ref.data()))) return dberr::kBadIndex;
+  const std::uint8_t* e = Entry(ref.data(), leaf.pos);
+  std::memcpy(key, e + 8, std::size_t(key_length_));
+  record = Get32(e + 4);
+  return 0;
+}
+
+int NdxIndex::IsEmpty(bool& empty) {
+  Path path;
+  if (int rc = DescendFirst(path, root_); rc != 0) return rc;
+  bool at_end = false;
+  if (int rc = Settle(path, at_end); rc != 0) return rc;
+  empty = at_end;
+  return 0;
+}
+
+void NdxIndex::SetCursor(const std::uint8_t* key, std::uint32_t record, const Path* path) {
+  std::memcpy(cursor_key_, key, std::size_t(key_length_));
+  cursor_record_ = record;
+  positioned_ = true;
+  if (path != nullptr) {
+    cursor_path_ = *path;
+    cursor_version_ = version_;
+  } else {
+    cursor_version_ = ~0ULL;
+  }
+}
+
+int NdxIndex::Move(std::string_view key, std::uint32_t& record, int move_code) {
+  Path path;
+  std::uint8_t found[128];
+  std::uint32_t found_record = 0;
+  bool edge = false;
+  switch (move_code) {
+    case kMoveFirst: {
+      if (int rc = DescendFirst(path, root_); rc != 0) return rc;
+      if (int rc = Settle(path, edge); rc != 0) return rc;
+      break;
+    }
+    case kMoveLast: {
+      if (int rc = DescendLast(path, root_); rc != 0) return rc;
+      if (int rc = StepPrevious(path, edge); rc != 0) return rc;
+      break;
+    }
+    case kMoveNext: {
+      if (!positioned_) return Move(key, record, kMoveFirst);
+      if (cursor_version_ == version_) {
+        path = cursor_path_;
+        if (int rc = StepNext(path, edge); rc != 0) return rc;
+      } else {
+        if (int rc = LowerBound(cursor_key_, key_length_, cursor_record_, path); rc != 0) return rc;
+        if (int rc = Settle(path, edge); rc != 0) return rc;
+        if (!edge) {
+          if (int rc = EntryAt(path, found, found_record); rc != 0) return rc;
+          if (found_record == cursor_record_ &&
+              std::memcmp(found, cursor_key_, std::size_t(key_length_)) == 0) {
+            if (int rc = StepNext(path, edge); rc != 0) return rc;
+          }
+        }
+      }
+      if (edge) return dberr::kIndexEnd;
+      if (int rc = EntryAt(path, found, found_record); rc != 0) return rc;
+      if (std::memcmp(found, cursor_key_, std::size_t(key_length_)) < 0) return dberr::kBadIndex;
+      SetCursor(found, found_record, &path);
+      record = found_record;
+      return 0;
+    }
+    case kMovePrevious: {
+      if (!positioned_) return Move(key, record, kMoveLast);
+      if (cursor_version_ == version_) {
+        path = cursor_path_;
+      } else if (int rc = LowerBound(cursor_key_, key_length_, cursor_record_, path); rc != 0) {
+        return rc;
+      }
+      if (int rc = StepPrevious(path, edge); rc != 0) return rc;
+      if (edge) return dberr::kIndexEnd;
+      if (int rc = EntryAt(path, found, found_record); rc != 0) return rc;
+      if (std::memcmp(found, cursor_key_, std::size_t(key_length_)) > 0) return dberr::kBadIndex;
+      SetCursor(found, found_record, &path);
+      record = found_record;
+      return 0;
+    }
+    case kMoveFind:
+    case kMoveNotBelow: {
+      int n = int(std::min<std::size_t>(key.size(), std::size_t(key_length_)));
+      std::uint8_t probe[128];
+      std::memcpy(probe, key.data(), std::size_t(n));
+      if (int rc = LowerBound(probe, n, 0, path); rc != 0) return rc;
+      if (int rc = Settle(path, edge); rc != 0) return rc;
+      if (edge) {
+        if (move_code == kMoveNotBelow) return dberr::kIndexEnd;
+        bool empty = false;
+        if (int rc = IsEmpty(empty); rc != 0) return rc;
+        return empty ? dberr::kIndexEnd : dberr::kNoMatch;
+      }
+      if (int rc = EntryAt(path, found, found_record); rc != 0) return rc;
+      if (move_code == kMoveFind && std::memcmp(found, probe, std::size_t(n)) != 0) {
+        return dberr::kNoMatch;
+      }
+      SetCursor(found, found_record, &path);
+      record = found_record;
+      return 0;
+    }
+    default:
+      return dberr::kBadArgument;
+  }
+  // First and last.
+  if (edge) return dberr::kIndexEnd;
+  if (int rc = EntryAt(path, found, found_record); rc != 0) return rc;
+  SetCursor(found, found_record, &path);
+  record = found_record;
+  return 0;
+}
+
+int NdxIndex::Add(std::string_view key, std::uint32_t record) {
+  if (!writable_) return dberr::kReadOnly;
+  if (record == 0) return dberr::kBadArgument;
+  std::uint8_t k[128];
+  PadKey(key, k);
+  Path path;
+  if (int rc = LowerBound(k, key_length_, unique_ ? 0 : record, path); rc != 0) return rc;
+  Path probe = path;
+  bool at_end = false;
+  if (int rc = Settle(probe, at_end); rc != 0) return rc;
+  if (!at_end) {
+    std::uint8_t found[128];
+    std::uint32_t found_record = 0;
+    if (int rc = EntryAt(probe, found, found_record); rc != 0) return rc;
+    if (std::memcmp(found, k, std::size_t(key_length_)) == 0) {
+      if (found_record == record) {  // already there
+        SetCursor(k, record, &probe);
+        return 0;
+      }
+      if (unique_) return dberr::kDuplicate;
+    }
+  }
+  if (int rc = Insert(path, k, record); rc != 0) return rc;
+  ++version_;
+  SetCursor(k, record, nullptr);
+  return 0;
+}
+
+int NdxIndex::Delete(std::string_view key, std::uint32_t record) {
+  if (!writable_) return dberr::kReadOnly;
+  std::uint8_t k[128];
+  PadKey(key, k);
+  Path path;
+  if (int rc = LowerBound(k, key_length_, record, path); rc != 0) return rc;
+  bool at_end = false;
+  if (int rc = Settle(path, at_end); rc != 0) return rc;
+  if (at_end) return 0;
+  std::uint8_t found[128];
+  std::uint32_t found_record = 0;
+  if (int rc = EntryAt(path, found, found_record); rc != 0) return rc;
+  if (found_record != record || std::memcmp(found, k, std::size_t(key_length_)) != 0) return 0;
+  if (int rc = Remove(path); rc != 0) return rc;
+  ++version_;
+  SetCursor(k, record, nullptr);
+  return 0;
+}
+
+int NdxIndex::AllocateBlock(BlockRef& ref) {
+  std::uint32_t block;
+  bool from_free = !free_blocks_.empty();
+  if (from_free) {
+    block = free_blocks_.back();
+    free_blocks_.pop_back();
+  } else {
+    if (eof_ >= 0x7FFFFF) return dberr::kBadIndex;  // 4 GB of blocks
+    block = eof_++;
+    header_dirty_ = true;
+  }
+  int rc = SharedBlockCache().Create(file_id_, fd_, block, ref);
+  if (rc != 0) {
+    if (from_free) free_blocks_.push_back(block); else --eof_;
+  }
+  return rc;
+}
+
+void NdxIndex::FreeBlock(std::uint32_t block) { free_blocks_.push_back(block); }
+
+int NdxIndex::Insert(Path& path, const std::uint8_t* key, std::uint32_t record) {
+  const int d = path.depth;
+  const int g = group_;
+  BlockRef refs[kMaxTreeDepth];
+  for (int l = 0; l < d; ++l) {
+    if (int rc = Load(path.level[l].block, refs[l]); rc != 0) return rc;
+  }
+  // Blocks that will split, counted from the leaf up, and a new root when
+  // the root splits too. They are all taken before anything changes, so a
+  // failure leaves the tree as it was.
+  int splits = 0;
+  if (int(Count(refs[d - 1].data())) >= leaf_capacity_) {
+    splits = 1;
+    for (int l = d - 2; l >= 0 && int(Count(refs[l].data())) >= inner_capacity_; --l) ++splits;
+  }
+  int needed = splits + (splits == d ? 1 : 0);
+  BlockRef fresh[kMaxTreeDepth + 1];
+  for (int i = 0; i < needed; ++i) {
+    if (int rc = AllocateBlock(fresh[i]); rc != 0) {
+      for (int j = 0; j < i; ++j) FreeBlock(fresh[j].block());
+      return rc;
+    }
+  }
+
+  std::uint8_t buf[3 * kBlockSize];
+  std::uint8_t sep[128];
+  std::uint32_t left_block = 0, right_block = 0;
+  int used = 0;
+  for (int l = d - 1; l >= 0; --l) {
+    std::uint8_t* page = refs[l].data();
+    const int c = int(Count(page));
+    const int pos = path.level[l].pos;
+    refs[l].MarkDirty();
+    if (l == d - 1) {
+      std::memcpy(buf, page + 4, std::size_t(pos * g));
+      std::uint8_t* e = buf + pos * g;
+      Put32(e, 0);
+      Put32(e + 4, record);
+      std::memcpy(e + 8, key, std::size_t(g - 8));
+      std::memcpy(buf + (pos + 1) * g, page + 4 + pos * g, std::size_t((c - pos) * g));
+      const int total = c + 1;
+      if (total <= leaf_capacity_) {
+        Put32(page, std::uint32_t(total));
+        std::memcpy(page + 4, buf, std::size_t(total * g));
+        return 0;
+      }
+      // Appending at the end keeps the left block full, so keys added in
+      // order pack their leaves.
+      const int left_n = pos == c ? c : (total + 1) / 2;
+      BlockRef& right = fresh[used++];
+      std::memset(page, 0, kBlockSize);
+      Put32(page, std::uint32_t(left_n));
+      std::memcpy(page + 4, buf, std::size_t(left_n * g));
+      std::uint8_t* r = right.data();
+      Put32(r, std::uint32_t(total - left_n));
+      std::memcpy(r + 4, buf + left_n * g, std::size_t((total - left_n) * g));
+      right.MarkDirty();
+      std::memcpy(sep, buf + (left_n - 1) * g + 8, std::size_t(g - 8));
+      left_block = refs[l].block();
+      right_block = right.block();
+    } else {
+      // Slots 0..c, the last holding only the trailing child.
+      std::memcpy(buf, page + 4, std::size_t(c * g + 4));
+      std::memmove(buf + (pos + 1) * g, buf + pos * g, std::size_t((c - pos) * g + 4));
+      std::uint8_t* e = buf + pos * g;
+      Put32(e, left_block);
+      Put32(e + 4, 0);
+      std::memcpy(e + 8, sep, std::size_t(g - 8));
+      Put32(buf + (pos + 1) * g, right_block);
+      const int total = c + 1;
+      if (total <= inner_capacity_) {
+        std::memset(page, 0, kBlockSize);
+        Put32(page, std::uint32_t(total));
+        std::memcpy(page + 4, buf, std::size_t(total * g + 4));
+        return 0;
+      }
+      const int m = pos == c ? total - 2 : total / 2;  // the key moving up
+      BlockRef& right = fresh[used++];
+      std::memset(page, 0, kBlockSize);
+      Put32(page, std::uint32_t(m));
+      std::memcpy(page + 4, buf, std::size_t(m * g));
+      Put32(page + 4 + m * g, Get32(buf + m * g));
+      std::uint8_t* r = right.data();
+      Put32(r, std::uint32_t(total - m - 1));
+      std::memcpy(r + 4, buf + (m + 1) * g, std::size_t((total - m - 1) * g + 4));
+      right.MarkDirty();
+      std::memcpy(sep, buf + m * g + 8, std::size_t(g - 8));
+      left_block = refs[l].block();
+      right_block = right.block();
+    }
+  }
+  // The root split: a new root over the two halves.
+  BlockRef& new_root = fresh[used++];
+  std::uint8_t* r = new_root.data();
+  Put32(r, 1);
+  Put32(r + 4, left_block);
+  Put32(r + 8, 0);
+  std::memcpy(r + 12, sep, std::size_t(g - 8));
+  Put32(r + 4 + g, right_block);
+  new_root.MarkDirty();
+  root_ = new_root.block();
+  header_dirty_ = true;
+  return 0;
+}
+
+void NdxIndex::FixMaxKey(Path& path, BlockRef* refs, int level, const std::uint8_t* key) {
+  for (int l = level; l >= 0; --l) {
+    std::uint8_t* page = refs[l].data();
+    int pos = path.level[l].pos;
+    if (pos < int(Count(page))) {
+      std::memcpy(Entry(page, pos) + 8, key, std::size_t(group_ - 8));
+      refs[l].MarkDirty();
+      return;
+    }
+  }
+}
+
+int NdxIndex::Remove(Path& path) {
+  const int d = path.depth;
+  const int g = group_;
+  BlockRef refs[kMaxTreeDepth];
+  for (int l = 0; l < d; ++l) {
+    if (int rc = Load(path.level[l].block, refs[l]); rc != 0) return rc;
+  }
+  std::uint8_t key[128];
+  {
+    std::uint8_t* page = refs[d - 1].data();
+    const int c = int(Count(page));
+    const int pos = path.level[d - 1].pos;
+    std::memmove(Entry(page, pos), Entry(page, pos + 1), std::size_t((c - pos - 1) * g));
+    std::memset(Entry(page, c - 1), 0, std::size_t(g));
+    Put32(page, std::uint32_t(c - 1));
+    refs[d - 1].MarkDirty();
+    if (c - 1 > 0) {
+      if (pos == c - 1) {
+        std::memcpy(key, Entry(page, c - 2) + 8, std::size_t(g - 8));
+        FixMaxKey(path, refs, d - 2, key);
+      }
+      return 0;
+    }
+    if (d == 1) return 0;  // the index is empty now
+    FreeBlock(refs[d - 1].block());
+  }
+  // Take the emptied child out of its parent; a parent left with a single
+  // child is replaced by that child.
+  const int l = d - 2;
+  std::uint8_t* page = refs[l].data();
+  const int c = int(Count(page));
+  const int ci = path.level[l].pos;
+  if (ci < c) {
+    std::memmove(Entry(page, ci), Entry(page, ci + 1), std::size_t((c - ci - 1) * g + 4));
+  } else {
+    std::memcpy(key, Entry(page, c - 1) + 8, std::size_t(g - 8));
+    FixMaxKey(path, refs, l - 1, key);
+  }
+  Put32(page, std::uint32_t(c - 1));
+  // Clear what lies past the trailing child now.
+  std::memset(Entry(page, c - 1) + 4, 0, std::size_t(kBlockSize - 4 - (c - 1) * g - 4));
+  refs[l].MarkDirty();
+  if (c - 1 > 0) return 0;
+  std::uint32_t only = Get32(Entry(page, 0));
+  if (l == 0) {
+    root_ = only;
+    header_dirty_ = true;
+  } else {
+    std::uint8_t* parent = refs[l - 1].data();
+    Put32(Entry(parent, path.level[l - 1].pos), only);
+    refs[l - 1].MarkDirty();
+  }
+  FreeBlock(refs[l].block());
+  return 0;
+}
+
+int NdxIndex::BeginRebuild() {
+  if (!writable_) return dberr::kReadOnly;
+  SharedBlockCache().DropFile(file_id_);
+  free_blocks_.clear();
+  ++version_;
+  positioned_ = false;
+  if (::ftruncate(fd_, 0) != 0) return IoErrorCode(errno);
+  return 0;
+}
+
+int NdxIndex::EndRebuild(std::uint32_t root, std::uint32_t eof) {
+  root_ = root;
+  eof_ = eof;
+  return WriteHeader();
+}
+
+}  // namespace kelvo::db

@@ -1,0 +1,281 @@
+#include "datastore/maintenance/pick_list.h"
+
+#include <string>
+#include <vector>
+
+#include "datastore/record_ops.h"
+#include "screen/toolbox.h"
+#include "shell/ui/messages.h"
+
+namespace kelvo {
+namespace {
+
+constexpr int kListAttr = 112;
+constexpr int kHighlightAttr = 15;
+
+// One list for the whole program: reopening it for the same table and
+// field starts on the page last shown.
+struct ListMemory {
+  int table = 0;
+  int field = 0;
+  std::vector<std::string> page;  // entry texts, blank-padded
+  int count = 0;                  // entries on the page
+  int highlighted = 1;
+};
+ListMemory g_list;
+
+class PickList {
+ public:
+  PickList(int table, int field, int width, int height, int top, int left)
+      : table_(table), field_(field), width_(width), rows_(height - 2), top_(top), left_(left) {}
+
+  int Run();
+
+ private:
+  std::string EntryText() {
+    std::string text = FieldText(table_, field_);
+    return PadRight(text, static_cast<std::size_t>(width_ - 3));
+  }
+  bool Failed() const { return IsError(); }
+  // Fills the page from the current record on; false on a data error.
+  bool FillFromCurrent();
+  bool SeekEntry(int entry);
+  void Draw();
+  void Highlight(int entry, int attr);
+  void MoveHighlight(int entry);
+  bool Down();
+  bool Up();
+  bool PageDown();
+  bool PageUp();
+  bool Home();
+  bool End();
+  int EntryRow(int entry) const { return top_ + entry; }
+
+  int table_, field_, width_, rows_, top_, left_;
+};
+
+bool PickList::FillFromCurrent() {
+  g_list.page.assign(static_cast<std::size_t>(rows_), std::string(static_cast<std::size_t>(width_ - 3), ' '));
+  g_list.count = 0;
+  bool at_end = false;
+  for (int i = 0; i < rows_; ++i) {
+    if (at_end) break;
+    std::string text = EntryText();
+    if (Failed()) return false;
+    g_list.page[static_cast<std::size_t>(i)] = text;
+    g_list.count = i + 1;
+    NextRecord(table_);
+    if (ErrorCode() == err::kIndexEnd) {
+      SetError(0);
+      at_end = true;
+    } else if (Failed()) {
+      return false;
+    }
+  }
+  // The entry count is the last non-blank entry.
+  while (g_list.count > 0 && IsBlank(g_list.page[static_cast<std::size_t>(g_list.count - 1)])) --g_list.count;
+  if (g_list.highlighted > std::max(1, g_list.count)) g_list.highlighted = std::max(1, g_list.count);
+  return true;
+}
+
+bool PickList::SeekEntry(int entry) {
+  std::string record = RecordWithField(table_, field_, g_list.page[static_cast<std::size_t>(entry - 1)]);
+  if (Failed()) return false;
+  SeekRecord(table_, record);
+  return !Failed();
+}
+
+void PickList::Draw() {
+  for (int i = 1; i <= rows_; ++i) PrintAt(g_list.page[static_cast<std::size_t>(i - 1)], EntryRow(i), left_ + 2, kListAttr);
+  Highlight(g_list.highlighted, kHighlightAttr);
+}
+
+void PickList::Highlight(int entry, int attr) {
+  if (entry < 1 || entry > rows_) return;
+  PaintAttr(EntryRow(entry), left_ + 1, EntryRow(entry), left_ + width_ - 2, attr);
+}
+
+void PickList::MoveHighlight(int entry) {
+  Highlight(g_list.highlighted, kListAttr);
+  g_list.highlighted = entry;
+  Highlight(entry, kHighlightAttr);
+}
+
+bool PickList::Down() {
+  if (g_list.highlighted < g_list.count) {
+    MoveHighlight(g_list.highlighted + 1);
+    return true;
+  }
+  if (g_list.count < rows_) return true;  // the page holds the end of the table
+  // Scroll by one when the table has a further record.
+  if (!SeekEntry(g_list.count)) return false;
+  NextRecord(table_);
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    return true;
+  }
+  if (Failed()) return false;
+  std::string text = EntryText();
+  if (Failed()) return false;
+  g_list.page.erase(g_list.page.begin());
+  g_list.page.push_back(text);
+  Draw();
+  return true;
+}
+
+bool PickList::Up() {
+  if (g_list.highlighted > 1) {
+    MoveHighlight(g_list.highlighted - 1);
+    return true;
+  }
+  if (g_list.count == 0 || !SeekEntry(1)) return !Failed();
+  PreviousRecord(table_);
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    return true;
+  }
+  if (Failed()) return false;
+  std::string text = EntryText();
+  if (Failed()) return false;
+  g_list.page.pop_back();
+  g_list.page.insert(g_list.page.begin(), text);
+  if (g_list.count < rows_) ++g_list.count;
+  Draw();
+  return true;
+}
+
+bool PickList::PageDown() {
+  if (g_list.count < rows_) return true;  // not full: the end of the table is on this page
+  if (!SeekEntry(g_list.count)) return false;
+  NextRecord(table_);
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    return true;
+  }
+  if (Failed() || !FillFromCurrent()) return false;
+  Draw();
+  return true;
+}
+
+bool PickList::PageUp() {
+  if (g_list.count == 0 || !SeekEntry(1)) return !Failed();
+  for (int i = 0; i < rows_; ++i) {
+    PreviousRecord(table_);
+    if (ErrorCode() == err::kIndexEnd) {
+      SetError(0);
+      return Home();
+    }
+    if (Failed()) return false;
+  }
+  if (!FillFromCurrent()) return false;
+  Draw();
+  return true;
+}
+
+bool PickList::Home() {
+  GoTop(table_);
+  if (Failed()) return false;
+  g_list.highlighted = 1;
+  if (!FillFromCurrent()) return false;
+  Draw();
+  return true;
+}
+
+bool PickList::End() {
+  GoBottom(table_);
+  if (Failed()) return false;
+  // Back up so the last page ends with the last record.
+  int back = 0;
+  for (; back < rows_ - 1; ++back) {
+    PreviousRecord(table_);
+    if (ErrorCode() == err::kIndexEnd) {
+      SetError(0);
+      break;
+    }
+    if (Failed()) return false;
+  }
+  if (!FillFromCurrent()) return false;
+  g_list.highlighted = std::max(1, g_list.count);
+  Draw();
+  return true;
+}
+
+int PickList::Run() {
+  bool same = g_list.table == table_ && g_list.field == field_ && !g_list.page.empty() &&
+              static_cast<int>(g_list.page.size()) == rows_;
+  if (same) {
+    if (!SeekEntry(1)) return 0;
+  } else {
+    GoTop(table_);
+    if (ErrorCode() == err::kIndexEnd) {
+      PressAnyKey("No lookup records on file");
+      return 0;
+    }
+    if (Failed()) {
+      PressAnyKey("Error " + std::to_string(ErrorCode()) + " occurred while reading file");
+      return 0;
+    }
+    g_list.highlighted = 1;
+  }
+  g_list.table = table_;
+  g_list.field = field_;
+  int code_on_error = 0;
+  HideMouse();
+  WindowBox(0, 1, top_, left_, top_ + rows_ + 1, left_ + width_ - 1, kListAttr, kListAttr);
+  ShowMouse();
+  HideCursor();
+  bool ok = FillFromCurrent();
+  if (ok) Draw();
+  int key = 0;
+  while (ok) {
+    int row = 0, col = 0;
+    key = GetKeyOrClick(row, col);
+    ShowClock();
+    if (key == key::kEnter || key == key::kEsc) break;
+    switch (key) {
+      case key::kDown: ok = Down(); break;
+      case key::kUp: ok = Up(); break;
+      case key::kPgDn: ok = PageDown(); break;
+      case key::kPgUp: ok = PageUp(); break;
+      case key::kHome: ok = Home(); break;
+      case key::kEnd: ok = End(); break;
+      case key::kLeftButton:
+        if (col >= left_ && col <= left_ + width_ - 1) {
+          if (row == top_) ok = PageUp();
+          else if (row == top_ + rows_ + 1) ok = PageDown();
+          else if (row > top_ && row <= top_ + rows_ && row - top_ <= g_list.count) MoveHighlight(row - top_);
+        }
+        WaitMouseRelease();
+        break;
+      default: break;
+    }
+  }
+  if (ok && key == key::kEnter) {
+    if (g_list.count == 0) key = key::kEsc;
+    else ok = SeekEntry(g_list.highlighted);
+  }
+  code_on_error = ErrorCode();
+  HideMouse();
+  CloseWindow();
+  ShowMouse();
+  if (!ok) {
+    // The list is forgotten so the next call starts from the top.
+    g_list = ListMemory{};
+    PressAnyKey("Error " + std::to_string(code_on_error) + " occurred while reading file");
+    SetError(code_on_error);
+    return 0;
+  }
+  return key;
+}
+
+}  // namespace
+
+int LookupList(int table, int field, int width, int height, int top, int left) {
+  SetError(0);
+  PickList list(table, field, width, height, top, left);
+  return list.Run();
+}
+
+void ResetLookupList() { g_list = ListMemory{}; }
+
+}  // namespace kelvo

@@ -1,0 +1,56 @@
+// Record operations over the catalogue's tables: every record is appended,
+// changed or deleted together with its keys in all of the table's indexes,
+// and moves go through the table's current index. A record text is the
+// whole fixed-length record, deletion mark first.
+//
+// Every operation takes the table number first and leaves its result code
+// in the error cell (0 = success); 124 is the duplicate-key answer of a
+// unique index, 123 the end of an index or an empty index.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// The key of a record in one index of its table: the key fields' raw
+// texts, joined and upper-cased.
+std::string BuildKey(int table, int index, std::string_view record);
+// Blanks of the table's record length.
+std::string BlankRecord(int table);
+// A blank record with one field set (value cut or blank-padded to the
+// field's width).
+std::string RecordWithField(int table, int field, std::string_view value);
+// The engine handle of the open table, for DbGetField / DbPutField.
+int TableHandle(int table);
+// Re-reads the current record and gives one field's raw text.
+std::string FieldText(int table, int field);
+// Reads the current record (empty text when there is none) and takes its
+// keys as every index's current key.
+std::string ReadCurrent(int table);
+
+// Adds the record and its keys; the new record becomes current. A key
+// refused as a duplicate (124) leaves the new record in the table marked
+// deleted and in no index.
+void AppendRecord(int table, std::string_view record);
+// Writes the current record with new contents and replaces its keys. On a
+// duplicate (124), or any other failure, the record on disk and every
+// index stay as they were.
+void UpdateRecord(int table, std::string_view record);
+// Marks the current record deleted (the given record text with "*" first)
+// and removes its keys from every index. It stays current.
+void DeleteRecord(int table, std::string_view record);
+
+// Positions on the first entry of the current index whose key begins with
+// the record's key (trailing blanks dropped), else the first one above it,
+// else the last entry. 123 only when the index is empty.
+void SeekRecord(int table, std::string_view record);
+void GoTop(int table);
+void GoBottom(int table);
+// One entry on; at the end the table stays on the last entry and 123 is
+// reported.
+void NextRecord(int table);
+// One entry back; at the start it stays on the first entry with 123.
+void PreviousRecord(int table);
+
+}  // namespace kelvo

@@ -1,0 +1,216 @@
+#include "forms/calc_fields.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "forms/evaluate.h"
+#include "forms/field_types.h"
+#include "forms/form_editor.h"
+#include "forms/form_library.h"
+#include "forms/number_text.h"
+#include "forms/stored_values.h"
+#include "screen/toolbox.h"
+
+namespace kelvo {
+namespace {
+
+bool IsWordChar(char ch) {
+  unsigned char c = static_cast<unsigned char>(ch);
+  return (c >= 48 && c <= 59) || c >= 63;
+}
+
+std::size_t FindNameFrom(std::string_view formula, std::string_view name, std::size_t from) {
+  if (name.empty()) return std::string_view::npos;
+  for (std::size_t p = formula.find(name, from); p != std::string_view::npos; p = formula.find(name, p + 1)) {
+    bool before = p == 0 || !IsWordChar(formula[p - 1]);
+    std::size_t end = p + name.size();
+    bool after = end >= formula.size() || !IsWordChar(formula[end]);
+    if (before && after) return p;
+  }
+  return std::string_view::npos;
+}
+
+// "F 7" style: "F", a blank or "-" for the sign, the digits.
+std::string SignedWhole(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
+
+struct Reference {
+  std::size_t start = 0;  // index of the "F"
+  std::size_t end = 0;    // one past the reference's 23 characters (or the formula's end)
+  int field = 0;
+};
+
+// The field references of a translated formula, in order.
+std::vector<Reference> FindReferences(std::string_view formula) {
+  std::vector<Reference> refs;
+  std::size_t p = 0;
+  while ((p = formula.find('F', p)) != std::string_view::npos) {
+    bool boundary = p == 0 || !IsWordChar(formula[p - 1]);
+    std::size_t q = p + 1;
+    if (boundary && q + 1 < formula.size() && (formula[q] == ' ' || formula[q] == '-') &&
+        formula[q + 1] >= '0' && formula[q + 1] <= '9') {
+      bool negative = formula[q] == '-';
+      long n = 0;
+      for (++q; q < formula.size() && formula[q] >= '0' && formula[q] <= '9'; ++q)
+        n = std::min<long>(n * 10 + (formula[q] - '0'), 1000000);
+      Reference r;
+      r.start = p;
+      r.end = std::min(formula.size(), p + kReferenceWidth);
+      r.field = static_cast<int>(negative ? -n : n);
+      refs.push_back(r);
+      p = r.end;
+    } else {
+      ++p;
+    }
+  }
+  return refs;
+}
+
+bool ValidField(int j, const FieldTable& fields, const FieldTextTable& texts) {
+  return j >= 1 && static_cast<std::size_t>(j) < fields.size() && static_cast<std::size_t>(j) < texts.size() &&
+         fields[static_cast<std::size_t>(j)].type_code != ftype::kHeader;
+}
+
+char NearestNonBlankBefore(std::string_view s, std::size_t at) {
+  while (at > 0)
+    if (s[--at] != ' ') return s[at];
+  return '\0';
+}
+
+char NearestNonBlankAfter(std::string_view s, std::size_t at) {
+  for (; at < s.size(); ++at)
+    if (s[at] != ' ') return s[at];
+  return '\0';
+}
+
+bool IsComparison(char c) { return c == '=' || c == '>' || c == '<'; }
+
+// The formula with every reference replaced, within its 23 characters, by
+// the referenced field's value: a number or date in its shortest form
+// (blank counts as 0), a text quoted next to a comparison.
+std::string SubstituteValues(const std::string& formula, const FieldTable& fields, const FieldTextTable& texts) {
+  std::string expr = formula;
+  for (const Reference& r : FindReferences(formula)) {
+    std::string value;
+    if (ValidField(r.field, fields, texts)) {
+      const FieldDescriptor& dj = fields[static_cast<std::size_t>(r.field)];
+      int tj = EffectiveType(dj);
+      if (IsStoredNumberType(tj)) {
+        value = ShortestNumberText(StoredNumber(texts[0][kShownText], dj, tj).value_or(0));
+      } else {
+        std::string text = TrimRight(texts[static_cast<std::size_t>(r.field)][kShownText]);
+        if (IsComparison(NearestNonBlankBefore(expr, r.start)) || IsComparison(NearestNonBlankAfter(expr, r.end))) {
+          // Cut inside the quotes so that the closing quote stays.
+          value = "\"" + text.substr(0, kReferenceWidth - 2) + "\"";
+        } else {
+          value = text;
+        }
+      }
+    } else {
+      value = "0";
+    }
+    std::size_t width = r.end - r.start;
+    expr.replace(r.start, width, PadRight(value, width));
+  }
+  return expr;
+}
+
+// The text a text field's formula builds: each referenced field's text,
+// trimmed, followed by the first quoted text after its reference. `later`
+// tells whether a reference was met while the text was already non-empty.
+std::string JoinTexts(const std::string& formula, const FieldTable& fields, const FieldTextTable& texts, bool& later) {
+  std::string joined;
+  later = false;
+  for (const Reference& r : FindReferences(formula)) {
+    if (!joined.empty()) later = true;
+    if (ValidField(r.field, fields, texts))
+      joined += TrimLeft(TrimRight(texts[static_cast<std::size_t>(r.field)][kShownText]));
+    std::size_t open = formula.find('"', r.end);
+    if (open != std::string::npos) {
+      std::size_t close = formula.find('"', open + 1);
+      if (close != std::string::npos) joined += formula.substr(open + 1, close - open - 1);
+    }
+  }
+  return joined;
+}
+
+void RecalculateFrom(const FieldTable& fields, FieldTextTable& texts, int changed, const EditState& state,
+                     std::size_t depth) {
+  // A chain longer than the form has fields can only be a circle.
+  if (depth > fields.size() || texts.empty()) return;
+  const std::string key = "F" + SignedWhole(changed) + " ";
+  int last = std::min<int>(LastFieldIndex(fields), static_cast<int>(std::min(fields.size(), texts.size())) - 1);
+  int shown_first = state.first;
+  int shown_last = 0;
+  if (shown_first >= 0 && static_cast<std::size_t>(shown_first) < fields.size())
+    shown_last = shown_first + fields[static_cast<std::size_t>(shown_first)].position;
+  for (int i = 1; i <= last; ++i) {
+    const FieldDescriptor& d = fields[static_cast<std::size_t>(i)];
+    if (d.type_code == ftype::kHeader) continue;
+    const std::string& formula = texts[static_cast<std::size_t>(i)][kFormula];
+    if (formula.find(key) == std::string::npos) continue;
+    int type = EffectiveType(d);
+    std::string& buffer = texts[0][kShownText];
+    if (IsStoredNumberType(type)) {
+      std::string expr = SubstituteValues(formula, fields, texts);
+      double v = Evaluate(expr);
+      if (v < d.minimum || v > d.maximum) v = 0;
+      if (!StoreNumber(buffer, d, type, v)) StoreNumber(buffer, d, type, 0);
+      UnpackFields(i, i, texts, fields);
+    } else {
+      bool later = false;
+      std::string joined = JoinTexts(formula, fields, texts, later);
+      if (joined.empty()) continue;  // nothing to show: the field stays as it is
+      if (IsBlank(StoredBytes(buffer, d)) || later) {
+        texts[static_cast<std::size_t>(i)][kShownText] = PadRight(joined, static_cast<std::size_t>(std::max(0, d.DisplayWidth())));
+        CheckField(i, texts, fields);
+      }
+    }
+    if (i > shown_first && i <= shown_last) ShowFields(i, i, texts, fields);
+    RecalculateFrom(fields, texts, i, state, depth + 1);
+  }
+}
+
+}  // namespace
+
+std::string FieldReference(int field_index) {
+  return PadRight("F" + SignedWhole(field_index), kReferenceWidth);
+}
+
+int FindName(std::string_view formula, std::string_view name) {
+  std::size_t p = FindNameFrom(formula, name, 0);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+void TranslateFormula(std::string& formula, const FieldTable& fields) {
+  // Characters that belong to references already written are never matched
+  // again (a column named F must not match the "F" of a reference).
+  std::vector<bool> locked(formula.size(), false);
+  int last = std::min<int>(LastFieldIndex(fields), static_cast<int>(fields.size()) - 1);
+  for (int i = 1; i <= last; ++i) {
+    const FieldDescriptor& d = fields[static_cast<std::size_t>(i)];
+    if (d.type_code == ftype::kHeader) continue;
+    std::string name = TrimLeft(d.ColumnName());
+    if (name.empty()) continue;
+    std::string ref = FieldReference(i);
+    std::size_t from = 0;
+    std::size_t p;
+    while ((p = FindNameFrom(formula, name, from)) != std::string::npos) {
+      bool inside = std::any_of(locked.begin() + static_cast<long>(p),
+                                locked.begin() + static_cast<long>(p + name.size()), [](bool b) { return b; });
+      if (inside) {
+        from = p + 1;
+        continue;
+      }
+      formula.replace(p, name.size(), ref);
+      locked.erase(locked.begin() + static_cast<long>(p), locked.begin() + static_cast<long>(p + name.size()));
+      locked.insert(locked.begin() + static_cast<long>(p), ref.size(), true);
+      from = p + ref.size();
+    }
+  }
+}
+
+void Recalculate(const FieldTable& fields, FieldTextTable& texts, int changed, const EditState& state) {
+  RecalculateFrom(fields, texts, changed, state, 0);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,156 @@
+#include "inventory/refrigerants.h"
+
+#include "datastore/catalogue.h"
+#include "datastore/maintenance/maintenance.h"
+#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_ops.h"
+#include "screen/toolbox.h"
+#include "shell/ui/messages.h"
+
+namespace kelvo {
+namespace {
+
+// Field numbers of the refrigerant form and table.
+constexpr int kTypeField = 1;
+constexpr int kVendorField = 8;
+constexpr int kVendorPhoneField = 9;
+constexpr int kLevelField = 10;
+
+constexpr int kVendorNameField = 1;   // in the vendor table
+constexpr int kVendorPhone = 7;
+
+// The hint beside the vendor field (row 14) tells about F8 while the cursor
+// is there in Add mode.
+constexpr int kHintRow = 14;
+
+// Where each transaction table keeps the refrigerant type, and the index
+// that begins with it.
+struct TypeColumn {
+  int table, field, index;
+};
+constexpr TypeColumn kTypeColumns[] = {
+    {kAcquisitions, 3, 2},
+    {kDisposals, 3, 2},
+    {kJobUsage, 11, 3},
+    {kPhysicalInventories, 2, 2},
+};
+
+ModuleMemory g_memory;
+
+// Fills the supplier's telephone from the vendor table when the typed name
+// is on file; an unknown name leaves the telephone as it was.
+void FillSupplierPhone(MaintenanceVisit& visit) {
+  std::string name = visit.FieldValue(kVendorField);
+  if (IsBlank(name)) return;
+  std::string probe = RecordWithField(kVendors, kVendorNameField, name);
+  if (IsError()) return;
+  SeekRecord(kVendors, probe);
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    return;
+  }
+  if (IsError()) return;
+  std::string vendor = ReadCurrent(kVendors);
+  if (IsError()) return;
+  std::string found = TrimRight(RecordField(kVendors, vendor, kVendorNameField));
+  if (UpperCase(found) != UpperCase(TrimRight(name))) return;
+  std::string digits = PadRight(RecordField(kVendors, vendor, kVendorPhone), 10);
+  if (IsError()) return;
+  visit.SetFieldText(kVendorPhoneField, "(" + digits.substr(0, 3) + ") " + digits.substr(3, 3) + "-" +
+                                            digits.substr(6, 4));
+}
+
+void PaintHint(MaintenanceVisit& visit, int left, bool highlighted) {
+  PaintAttr(kHintRow, left, kHintRow, 22, highlighted ? visit.HighlightAttr() : visit.NormalAttr());
+}
+
+MaintenanceModule MakeModule() {
+  MaintenanceModule m;
+  m.table = kRefrigerants;
+  m.form_name = "KELVO";
+  m.help_page = 1;
+  m.memory = &g_memory;
+  m.duplicate_message = "Refrigerant type specified is already on file";
+  SearchOrder by_type;
+  by_type.index = 1;
+  by_type.first_field = kTypeField;
+  by_type.fields = {kTypeField};
+  by_type.pick_field = kTypeField;
+  by_type.pick = {kRefrigerants, kTypeField};
+  m.search_orders = {by_type};
+
+  m.put_defaults = [](MaintenanceVisit& v) { v.SetFieldText(kLevelField, "0.00"); };
+  m.save_checks = [](MaintenanceVisit& v) {
+    if (v.FieldBlank(kTypeField)) {
+      v.Refuse("You must enter a refrigerant type", kTypeField);
+      return false;
+    }
+    FillSupplierPhone(v);
+    return !IsError();
+  };
+  m.blank_search = [](MaintenanceVisit& v) { v.Refuse("You must enter a refrigerant type", kTypeField); };
+  m.pick_list = [](MaintenanceVisit&, int field) -> std::optional<PickListSpec> {
+    if (field == kVendorField) return PickListSpec{kVendors, kVendorNameField};
+    return std::nullopt;
+  };
+  m.field_entered = [](MaintenanceVisit& v, int field) {
+    if (field == kVendorField && v.Mode() == mode::kAdd) PaintHint(v, 7, true);
+  };
+  m.field_left = [](MaintenanceVisit& v, int field) {
+    if (field != kVendorField) return;
+    if (v.Mode() == mode::kAdd) PaintHint(v, 7, false);
+    if (v.Mode() != mode::kSearch) FillSupplierPhone(v);
+    SetError(0);  // an unreadable vendor is not this screen's error
+  };
+  m.mode_entered = [](MaintenanceVisit& v) {
+    if (v.Mode() == mode::kSearch) PaintHint(v, 15, false);
+  };
+  m.after_save = [](MaintenanceVisit& v) {
+    if (v.Mode() == mode::kAdd) {
+      PaintHint(v, 15, false);
+      return true;
+    }
+    std::string old_type = TrimRight(RecordField(kRefrigerants, v.RecordBeforeSave(), kTypeField));
+    std::string new_type = TrimRight(RecordField(kRefrigerants, v.Memory().record, kTypeField));
+    if (IsError()) return false;
+    if (old_type != new_type) RenameTypeInTransactions(old_type, new_type);
+    return true;
+  };
+  m.after_delete = [](MaintenanceVisit& v) {
+    std::string type = TrimRight(RecordField(kRefrigerants, v.Memory().record, kTypeField));
+    if (IsError()) return false;
+    DeleteTypeFromTransactions(type);
+    return true;
+  };
+  return m;
+}
+
+}  // namespace
+
+void RenameTypeInTransactions(const std::string& old_type, const std::string& new_type) {
+  for (const TypeColumn& column : kTypeColumns) {
+    ForEachRecordWith(column.table, column.index, column.field, old_type, [&](std::string& record) {
+      SetRecordField(column.table, record, column.field, new_type);
+      if (!IsError()) UpdateRecord(column.table, record);
+      return !IsError();
+    });
+    SetError(0);
+  }
+}
+
+void DeleteTypeFromTransactions(const std::string& type) {
+  for (const TypeColumn& column : kTypeColumns) {
+    ForEachRecordWith(column.table, column.index, column.field, type, [&](std::string& record) {
+      DeleteRecord(column.table, record);
+      return !IsError();
+    });
+    SetError(0);
+  }
+}
+
+int RunRefrigerants() {
+  MaintenanceModule module = MakeModule();
+  return RunMaintenance(module);
+}
+
+}  // namespace kelvo

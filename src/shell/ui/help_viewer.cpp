@@ -1,0 +1,232 @@
+#include "shell/ui/help_viewer.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "screen/screen_library.h"
+#include "screen/toolbox.h"
+#include "shell/ui/help_file.h"
+#include "shell/ui/messages.h"
+
+namespace kelvo {
+namespace {
+
+struct Placement {
+  int top = 1, left = 1, bottom = 1, right = 1;
+};
+
+std::string& AttributeMapStorage() {
+  static std::string map(256, '\0');
+  return map;
+}
+
+// The attribute the painter is in; a page whose text does not set one
+// first goes on in the attribute the previous page ended with.
+int& PainterAttr() {
+  static int attr = 7;
+  return attr;
+}
+
+bool MonochromeHelp() { return IsMonochrome() || MonochromeSwitch(); }
+
+void BuildAttributeMap(bool mono) {
+  std::string& map = AttributeMapStorage();
+  for (int a = 0; a < 256; ++a) {
+    int entry = a;
+    if (mono && a != 112) entry = (a & 0x08) ? 15 : 7;
+    map[static_cast<std::size_t>(a)] = static_cast<char>(entry);
+  }
+}
+
+Placement Place(const HelpPageData& page, int top, int left) {
+  Placement p;
+  p.top = top != 0 ? top : (kScreenRows - page.height) / 2 + 1;
+  p.left = left != 0 ? left : (kScreenCols - page.width) / 2 + 1;
+  p.top = std::clamp(p.top, 1, kScreenRows - page.height + 1);
+  p.left = std::clamp(p.left, 1, kScreenCols - page.width + 1);
+  p.bottom = p.top + page.height - 1;
+  p.right = p.left + page.width - 1;
+  return p;
+}
+
+// Paints the page text into its rectangle, left to right and row by row;
+// text past the bottom row goes on over the bottom row.
+void PaintText(const HelpPageData& page, const Placement& at, bool mono) {
+  const std::string& map = AttributeMapStorage();
+  ScreenCells& video = VideoMemory();
+  int& attr = PainterAttr();
+  int row = at.top, col = at.left;
+  const auto put = [&](std::uint8_t ch) {
+    video[(row - 1) * kScreenCols + (col - 1)] = MakeCell(ch, static_cast<std::uint8_t>(attr));
+    if (++col > at.right) {
+      col = at.left;
+      row = std::min(row + 1, at.bottom);
+    }
+  };
+  const std::string& text = page.text;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b == 0xFF) {
+      if (i + 1 >= text.size()) break;
+      int a = static_cast<std::uint8_t>(map[static_cast<std::uint8_t>(text[i + 1])]);
+      if (mono) a = (a & 0x0F) == 0 ? (112 | (a & 0x80)) : (a & 0x0F);
+      attr = a;
+      i += 2;
+    } else if (b == 0xFE) {
+      if (i + 3 >= text.size()) break;
+      const int n = static_cast<std::uint8_t>(text[i + 1]) | (static_cast<std::uint8_t>(text[i + 2]) << 8);
+      const auto ch = static_cast<std::uint8_t>(text[i + 3]);
+      // More repeats than the page has cells only rewrite the bottom row.
+      const int cells = page.width * page.height;
+      const int shown = n > 2 * cells ? cells + (n - cells) % page.width + page.width : n;
+      for (int k = 0; k < shown; ++k) put(ch);
+      i += 4;
+    } else {
+      put(b);
+      ++i;
+    }
+  }
+}
+
+// Link positions in reading order compare as row * 256 + column.
+int ReadingPos(int row, int col) { return row * 256 + col; }
+
+std::optional<int> LinkAt(const HelpPageData& page, int row, int col) {
+  for (std::size_t i = 0; i < page.links.size(); ++i) {
+    const HelpLink& l = page.links[i];
+    if (l.row == row && col >= l.first && col <= l.last) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+void MessageFor(HelpStatus status) {
+  switch (status) {
+    case HelpStatus::kMissing: PressAnyKey("Help file not found"); break;
+    case HelpStatus::kNoSuchPage: PressAnyKey("Help page not found"); break;
+    default: PressAnyKey("Help file is damaged"); break;
+  }
+}
+
+}  // namespace
+
+const std::string& HelpAttributeMap() { return AttributeMapStorage(); }
+
+int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint_only) {
+  HideCursor();
+  HelpFile file(file_name);
+  if (file.Status() != HelpStatus::kOk) {
+    MessageFor(file.Status());
+    ShowMouse();
+    return page;
+  }
+  const bool mono = MonochromeHelp();
+  BuildAttributeMap(mono);
+
+  bool window_open = false;
+  const auto close_window = [&] {
+    if (window_open) CloseWindow();
+    window_open = false;
+  };
+
+  while (true) {
+    HelpPageData data;
+    const HelpStatus status = file.ReadPage(page, data);
+    if (status != HelpStatus::kOk) {
+      HideMouse();
+      close_window();
+      ShowMouse();
+      MessageFor(status);
+      return page;
+    }
+    const Placement at = Place(data, top, left);
+    HideMouse();
+    close_window();
+    if (!paint_only) {
+      WindowBox(0, 1, at.top, at.left, at.bottom, at.right, 0, 0);
+      window_open = true;
+    }
+    PaintText(data, at, mono);
+    ShowMouse();
+    if (paint_only) {
+      FlushScreen();
+      return page;
+    }
+
+    // The link cursor, in page coordinates (0-based from the top-left cell).
+    int cur_row = data.links.empty() ? 0 : data.links[0].row;
+    int cur_col = data.links.empty() ? 0 : data.links[0].first;
+    std::optional<int> follow;
+    bool done = false;
+    while (!done && !follow) {
+      if (data.links.empty()) {
+        HideCursor();
+      } else {
+        LocateCursor(at.top + cur_row, at.left + cur_col);
+        ShowCursor();
+      }
+      int key = 0, mrow = 0, mcol = 0;
+      do {
+        ShowClock(false);
+        key = GetKeyOrClick(mrow, mcol);
+      } while (key == 0);
+      MousePresses(1);
+
+      const int here = ReadingPos(cur_row, cur_col);
+      switch (key) {
+        case key::kLeftButton: {
+          WaitMouseRelease();
+          const bool on_page = mrow >= at.top && mrow <= at.bottom && mcol >= at.left && mcol <= at.right;
+          if (mrow == at.top && mcol == at.left && !LinkAt(data, 0, 0)) {
+            done = true;  // the page's first cell closes the viewer
+          } else if (on_page) {
+            cur_row = mrow - at.top;
+            cur_col = mcol - at.left;
+            follow = LinkAt(data, cur_row, cur_col);
+          }
+          break;
+        }
+        case key::kTab: {
+          if (data.links.empty()) break;
+          const HelpLink* best = nullptr;
+          for (const HelpLink& l : data.links) {
+            const int pos = ReadingPos(l.row, l.first);
+            if (pos > here && (!best || pos < ReadingPos(best->row, best->first))) best = &l;
+          }
+          if (!best) best = &data.links.front();
+          cur_row = best->row;
+          cur_col = best->first;
+          break;
+        }
+        case key::kShiftTab: {
+          if (data.links.empty()) break;
+          const HelpLink* best = nullptr;
+          for (const HelpLink& l : data.links) {
+            const int pos = ReadingPos(l.row, l.first);
+            if (pos < here && (!best || pos > ReadingPos(best->row, best->first))) best = &l;
+          }
+          if (!best) best = &data.links.back();
+          cur_row = best->row;
+          cur_col = best->first;
+          break;
+        }
+        case key::kRight: cur_col = std::min(cur_col + 1, data.width - 1); break;
+        case key::kLeft: cur_col = std::max(cur_col - 1, 0); break;
+        case key::kDown: cur_row = std::min(cur_row + 1, data.height - 1); break;
+        case key::kUp: cur_row = std::max(cur_row - 1, 0); break;
+        case key::kEnter: follow = LinkAt(data, cur_row, cur_col); break;
+        case key::kEsc: done = true; break;
+        default: break;
+      }
+    }
+    if (done) break;
+    page = data.links[static_cast<std::size_t>(*follow)].target;
+  }
+
+  HideCursor();
+  HideMouse();
+  close_window();
+  ShowMouse();
+  return page;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,296 @@
+// The form editor driven through the headless console: keys and clicks in,
+// field texts, stored values, screen cells and the edit state out.
+#include <gtest/gtest.h>
+
+#include "forms/field_types.h"
+#include "forms/form_editor.h"
+#include "forms/stored_values.h"
+#include "forms_test_util.h"
+#include "screen/toolbox.h"
+#include "support/headless_fixture.h"
+
+namespace kelvo {
+namespace {
+
+using test::FieldSpec;
+using test::MakeForm;
+
+// Field numbers of the test form.
+enum { kQty = 1, kPrice, kTotal, kInvDate, kPhone, kTaxable, kName, kOk };
+
+Form TestForm() {
+  return MakeForm({
+      FieldSpec{"QTY", ftype::kWhole, 6, 2}.At(5, 10).Bounds(0, 1000),
+      FieldSpec{"PRICE", ftype::kDouble, 10, 8}.At(5, 30).Decimals(2).Bounds(0, 99999),
+      FieldSpec{"TOTAL", ftype::kCalculated, 12, 8}.At(7, 10).Extra(ftype::kDouble).Decimals(2)
+          .Bounds(0, 1e9).Skip().Formula("QTY*PRICE"),
+      FieldSpec{"INVDATE", ftype::kDate, 10, 2}.At(9, 10).Bounds(1, kLastDay),
+      FieldSpec{"PHONE", ftype::kPhone, 14, 10}.At(11, 10),
+      FieldSpec{"TAXABLE", ftype::kLogical, 1, 1}.At(13, 10).Letters("Y N"),
+      FieldSpec{"NAME", ftype::kNameText, 20, 20}.At(15, 10).Help("The customer's name"),
+      FieldSpec{"", ftype::kPushButton, 8, 0}.At(20, 30).Extra(key::kF10),
+  });
+}
+
+class FormEditorTest : public test::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ResetFormEditor();
+    form_ = TestForm();
+    state_.current_field = kQty;
+  }
+  // Steps the editor until the script has been used up.
+  void Run() {
+    while (!console_.ScriptDone()) EditForm(form_.texts, form_.fields, state_, 0, phase_);
+  }
+  void Start(int field) {
+    state_.current_field = static_cast<std::int16_t>(field);
+    console_.Idle(1);
+    Run();
+  }
+  std::string& TextOf(int i) { return form_.texts[static_cast<std::size_t>(i)][kShownText]; }
+  double Stored(int i, int type) {
+    return StoredNumber(FormBuffer(form_.texts), form_.fields[static_cast<std::size_t>(i)], type).value_or(-999);
+  }
+
+  Form form_;
+  EditState state_;
+  int phase_ = edit_phase::kNew;
+};
+
+TEST_F(FormEditorTest, AStepWithoutInputPreparesAndChangesNothing) {
+  Start(kQty);
+  EXPECT_EQ(state_.key, 0);
+  EXPECT_EQ(state_.current_field, kQty);
+  EXPECT_EQ(state_.previous_field, kQty);
+  EXPECT_EQ(state_.form_changed, 0);
+  EXPECT_EQ(phase_, edit_phase::kEditing);
+  EXPECT_EQ(Text(9, 10, 10), "  -  -19  ");
+  EXPECT_EQ(Text(11, 10, 14), "(   )    -    ");
+  EXPECT_EQ(Stored(kQty, ftype::kWhole), -999);  // blank marker
+  console_.Idle(1);
+  Run();
+  EXPECT_EQ(state_.key, 0);
+  EXPECT_EQ(state_.current_field, kQty);
+  EXPECT_EQ(state_.field_changed, 0);
+}
+
+TEST_F(FormEditorTest, TypingIntoANumberReplacesItUnlessTheCursorMovedFirst) {
+  TextOf(kQty) = "12";
+  Start(kQty);
+  EXPECT_EQ(TextOf(kQty), "    12");
+  console_.Type("5").Key(key::kTab);
+  Run();
+  EXPECT_EQ(TextOf(kQty), "     5");
+  EXPECT_EQ(Stored(kQty, ftype::kWhole), 5);
+  EXPECT_EQ(state_.current_field, kPrice);
+  EXPECT_EQ(state_.form_changed, -1);
+
+  console_.Key(key::kShiftTab);
+  Run();
+  console_.Key(key::kRight).Key(key::kRight).Key(key::kRight).Key(key::kRight).Type("7").Key(key::kTab);
+  Run();
+  EXPECT_EQ(TextOf(kQty), "    75");
+  EXPECT_EQ(Text(5, 10, 6), "    75");
+}
+
+TEST_F(FormEditorTest, DateCursorSkipsFixedCharactersAndTheCentury) {
+  Start(kInvDate);
+  std::vector<int> positions;
+  auto note = [&] { positions.push_back(state_.cursor_position); };
+  console_.Type("1").Then(note).Type("2").Then(note).Type("3").Then(note).Type("1").Then(note).Type("9");
+  console_.Then(note).Type("3");
+  Run();
+  EXPECT_EQ(positions, (std::vector<int>{2, 4, 5, 9, 10}));
+  EXPECT_EQ(TextOf(kInvDate), "12-31-1993");
+  EXPECT_EQ(state_.current_field, kPhone);  // the last character moved on
+  EXPECT_EQ(Stored(kInvDate, ftype::kDate), TextToDay("12-31-1993"));
+}
+
+TEST_F(FormEditorTest, InsertModeShiftsOnlyUpToTheNextFixedCharacter) {
+  TextOf(kPhone) = "(555) 123-4567";
+  Start(kPhone);
+  EXPECT_EQ(state_.cursor_position, 2);
+  console_.Key(key::kIns).Type("9");
+  Run();
+  EXPECT_EQ(state_.insert_mode, -1);
+  EXPECT_TRUE(console_.Cursor().block);
+  EXPECT_EQ(TextOf(kPhone), "(955) 123-4567");
+  EXPECT_EQ(Text(11, 10, 14), "(955) 123-4567");
+  console_.Key(key::kDel).Key(key::kTab);
+  Run();
+  EXPECT_EQ(TextOf(kPhone), "(95 ) 123-4567");
+  EXPECT_EQ(StoredBytes(FormBuffer(form_.texts), form_.fields[kPhone]), "95 1234567");
+  console_.Key(key::kIns);
+  Run();
+  FlushScreen();
+  EXPECT_FALSE(console_.Cursor().block);
+}
+
+TEST_F(FormEditorTest, LogicalFieldsTakeTheirLettersAndToggleWithSpace) {
+  Start(kTaxable);
+  console_.Type("x");
+  Run();
+  EXPECT_EQ(TextOf(kTaxable), " ");
+  EXPECT_EQ(state_.current_field, kTaxable);
+  console_.Type("y");
+  Run();
+  EXPECT_EQ(TextOf(kTaxable), "Y");
+  EXPECT_EQ(state_.current_field, kName);
+  console_.Key(key::kShiftTab).Type(" ");
+  Run();
+  EXPECT_EQ(TextOf(kTaxable), "N");
+  EXPECT_EQ(state_.current_field, kTaxable);  // a toggle keeps the cursor
+  console_.Type(" ");
+  Run();
+  EXPECT_EQ(TextOf(kTaxable), "Y");
+}
+
+TEST_F(FormEditorTest, TabAndShiftTabStopAtTheEnds) {
+  Start(kOk);
+  console_.Key(key::kTab);
+  Run();
+  console_.Idle(1);
+  Run();
+  EXPECT_EQ(state_.current_field, kOk);
+  console_.Key(key::kHome);  // any key: the step runs with the field entered again
+  Run();
+  Start(kQty);
+  console_.Key(key::kShiftTab);
+  Run();
+  console_.Idle(1);
+  Run();
+  EXPECT_EQ(state_.current_field, kQty);
+  console_.Key(key::kLeft);  // left of position 1: the previous field, which is none
+  Run();
+  console_.Idle(1);
+  Run();
+  EXPECT_EQ(state_.current_field, kQty);
+}
+
+TEST_F(FormEditorTest, AFailedCheckReturnsKeyZeroAndError255) {
+  Start(kInvDate);
+  console_.Type("02309").Key(key::kF10);
+  Run();
+  EXPECT_EQ(state_.key, 0);
+  EXPECT_EQ(ErrorCode(), err::kFieldCheck);
+  EXPECT_EQ(state_.current_field, kInvDate);
+  EXPECT_EQ(state_.previous_field, kInvDate);
+  EXPECT_EQ(TextOf(kInvDate), "  -  -19  ");
+  EXPECT_EQ(Text(9, 10, 10), "  -  -19  ");
+  SetError(0);
+
+  console_.Type("0230").Type("93");  // the last digit leaves the field
+  Run();
+  EXPECT_EQ(ErrorCode(), err::kFieldCheck);
+  EXPECT_EQ(state_.current_field, kInvDate);
+  SetError(0);
+
+  state_.current_field = kQty;  // callers may jump to a field
+  console_.Type("42").Key(key::kF10);
+  Run();
+  EXPECT_EQ(state_.key, key::kF10);  // a passed check lets the command key through
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(TextOf(kQty), "    42");
+}
+
+TEST_F(FormEditorTest, ClicksMoveToFieldsOrReportWhereTheyFell) {
+  Start(kQty);
+  console_.Click(22, 70);
+  Run();
+  EXPECT_EQ(state_.key, 0);
+  EXPECT_EQ(state_.current_field, kQty);
+  console_.Press(22, 70);  // the step that sees the press reports it
+  console_.Then([&] {
+    EXPECT_EQ(state_.clicks, 1);
+    EXPECT_EQ(state_.click_row, 22);
+    EXPECT_EQ(state_.click_column, 70);
+  });
+  console_.Release();
+  Run();
+  console_.Click(11, 15);
+  Run();
+  EXPECT_EQ(state_.current_field, kPhone);
+  console_.Click(7, 12);  // the calculated field is skipped: no field there
+  Run();
+  EXPECT_EQ(state_.current_field, kPhone);
+  console_.Click(11, 18).Type("7");  // a click inside the field places the cursor
+  Run();
+  EXPECT_EQ(TextOf(kPhone), "(   )   7-    ");
+}
+
+TEST_F(FormEditorTest, PushButtonsDeliverTheirKey) {
+  Start(kQty);
+  console_.Press(20, 32).Release();
+  EditForm(form_.texts, form_.fields, state_, 0, phase_);
+  EXPECT_EQ(state_.key, key::kF10);
+  EXPECT_TRUE(console_.ScriptDone());  // the button waited for the release
+  Start(kOk);
+  console_.Key(key::kEnter);
+  Run();
+  EXPECT_EQ(state_.key, key::kF10);
+}
+
+TEST_F(FormEditorTest, CalculatedFieldFollowsItsInputs) {
+  Start(kQty);
+  console_.Type("3").Key(key::kTab).Type("2.5").Key(key::kTab);
+  Run();
+  EXPECT_EQ(Text(7, 10, 12), "        7.50");
+  EXPECT_EQ(state_.current_field, kInvDate);  // the calculated field is passed over
+  console_.Key(key::kShiftTab).Type("4").Key(key::kEnter);
+  Run();
+  EXPECT_EQ(Text(7, 10, 12), "       12.00");
+}
+
+TEST_F(FormEditorTest, UpAndDownMoveByRows) {
+  Start(kQty);
+  console_.Key(key::kDown);
+  Run();
+  EXPECT_EQ(state_.current_field, kInvDate);  // row 7 holds only a skip field
+  console_.Key(key::kUp);
+  Run();
+  EXPECT_EQ(state_.current_field, kQty);
+  Start(kPrice);
+  console_.Key(key::kUp);
+  Run();
+  EXPECT_EQ(state_.current_field, kQty);  // on the top row: the first field
+
+  Form row = MakeForm({FieldSpec{"A", ftype::kText, 5, 5}.At(3, 10), FieldSpec{"B", ftype::kText, 5, 5}.At(3, 40)});
+  form_ = row;
+  phase_ = edit_phase::kNew;
+  Start(1);
+  console_.Key(key::kDown);
+  Run();
+  EXPECT_EQ(state_.current_field, 2);  // nothing below: the last field
+}
+
+TEST_F(FormEditorTest, EditingKeysWorkOnTheText) {
+  TextOf(kName) = "abc def";
+  Start(kName);
+  EXPECT_EQ(TextOf(kName), "Abc Def             ");
+  console_.Key(key::kEnd).Type("x");
+  Run();
+  EXPECT_EQ(TextOf(kName), "Abc Defx            ");
+  console_.Key(key::kBackspace).Key(key::kHome).Key(key::kDel).Key(key::kIns).Type("Q");
+  Run();
+  EXPECT_EQ(TextOf(kName), "Qbc Def             ");
+  console_.Key(key::kEnter);
+  Run();
+  EXPECT_EQ(StoredBytes(FormBuffer(form_.texts), form_.fields[kName]), "Qbc Def             ");
+  EXPECT_EQ(state_.current_field, kOk);
+}
+
+TEST_F(FormEditorTest, HelpPopupOpensAndCloses) {
+  Start(kName);
+  LocateCursor(15, 10);
+  ShowHelpLine("The customer's name");
+  EXPECT_EQ(Find("The customer's name"), std::make_pair(17, 31));
+  EXPECT_EQ(Attr(17, 31), 0x30);
+  EXPECT_EQ(Attr(16, 30), 0x31);
+  ShowHelpLine("");
+  EXPECT_EQ(Find("The customer's name"), std::make_pair(0, 0));
+}
+
+}  // namespace
+}  // namespace kelvo
