@@ -148,6 +148,8 @@ void DeleteTypeFromTransactions(const std::string& type) {
   }
 }
 
+void ForgetRefrigerantScreen() { g_memory = ModuleMemory{}; }
+
 int RunRefrigerants() {
   MaintenanceModule module = MakeModule();
   return RunMaintenance(module);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -300,7 +301,6 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
     ASSERT_EQ(x.error, "") << i;
     ASSERT_EQ(x.entries, std::vector<Entry>(model_[i].begin(), model_[i].end())) << i;
     EXPECT_EQ(x.unique, kUnique[i]);
-    fprintf(stderr, "DEBUG index %zu entries %zu eof %u\n", i, x.entries.size(), x.eof);
   }
 
   // Reopened, and rebuilt in bulk: the same entries.
@@ -314,19 +314,28 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
     handles.push_back(index_[i]);
   }
   ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
-  ASSERT_EQ(DbReindex(table_, handles,
-                      [](std::size_t slot, std::string_view record, std::string& key) {
-                        key = KeyOf(std::string(record), slot);
-                      },
-                      true),
-            0);
-  ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
-  ASSERT_EQ(DbCloseAll(), 0);
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    test::RefIndex x = test::ReadReferenceIndex(IndexFile(i));
-    ASSERT_EQ(x.error, "") << i;
-    ASSERT_EQ(x.entries, std::vector<Entry>(model_[i].begin(), model_[i].end())) << i;
+  // Keys sorted in memory, then in small runs merged from a scratch file.
+  for (std::size_t memory : {std::size_t(48) << 20, std::size_t(20000)}) {
+    DbSetSortMemory(memory);
+    ASSERT_EQ(DbReindex(table_, handles,
+                        [](std::size_t slot, std::string_view record, std::string& key) {
+                          key = KeyOf(std::string(record), slot);
+                        },
+                        true),
+              0);
+    ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
+    ASSERT_EQ(DbFlushAll(), 0);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+      test::RefIndex x = test::ReadReferenceIndex(IndexFile(i));
+      ASSERT_EQ(x.error, "") << i;
+      ASSERT_EQ(x.entries, std::vector<Entry>(model_[i].begin(), model_[i].end())) << i;
+    }
   }
+  DbSetSortMemory(std::size_t(48) << 20);
+  // No scratch file is left behind.
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 5u);
 }
 
 }  // namespace

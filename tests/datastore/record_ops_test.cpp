@@ -3,6 +3,8 @@
 // current index.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
@@ -209,7 +211,6 @@ TEST_F(RecordOpsTest, FieldTextRereadsTheCurrentRecord) {
   AppendRecord(kRefrigerants, Refrigerant("R-22", "Acme"));
   std::string record = ReadCurrent(kRefrigerants);
   std::string changed = record;
-  std::string name = "VENDOR";
   DbPutField(TableHandle(kRefrigerants), 8, {}, PadRight("Zeta", 30), changed);
   double n = RecordNumber(kRefrigerants);
   DbWriteRecord(TableHandle(kRefrigerants), n, changed);  // behind the layer's back

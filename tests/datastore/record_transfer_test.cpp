@@ -2,6 +2,7 @@
 // copies between a record and a form's texts by field type.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 

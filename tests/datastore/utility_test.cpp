@@ -3,6 +3,8 @@
 // the middle that puts the failing table's old files back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,8 +114,8 @@ TEST_F(UtilityTest, OpeningScreensAndLeavingWithEsc) {
       EXPECT_EQ(console_.CharAt(2, 9), 207);
       EXPECT_EQ(console_.CharAt(2, 1), 213);  // style 3: double top, single sides
       EXPECT_EQ(console_.CharAt(23, 80), 190);
-      EXPECT_EQ(Text(1, 28, static_cast<int>(strlen(u.title))), u.title);
-      EXPECT_EQ(Text(6, 15, static_cast<int>(strlen(u.first_line))), u.first_line);
+      EXPECT_EQ(Text(1, 28, static_cast<int>(std::strlen(u.title))), u.title);
+      EXPECT_EQ(Text(6, 15, static_cast<int>(std::strlen(u.first_line))), u.first_line);
       EXPECT_EQ(Text(12, 21, 37), "Press <F10> to start or <Esc> to exit");
       EXPECT_EQ(Text(24, 3, 7), " Alt H ");
       EXPECT_EQ(Text(24, 12, 4), "Help");
@@ -213,7 +215,7 @@ TEST_F(UtilityTest, CompressionFailureInTheMiddlePutsTheOldFilesBack) {
         EXPECT_EQ(Text(10, 19, 42), "An error occurred during file compression.");
         EXPECT_EQ(Text(11, 19, 37), "Please re-index your data files. See ");
         EXPECT_EQ(Text(12, 19, 39), "Appendix A, 'In Case of Difficulty' for");
-        EXPECT_EQ(Text(13, 19, 42), "further information about this operation.");
+        EXPECT_EQ(Text(13, 19, 41), "further information about this operation.");
         EXPECT_EQ(Text(15, 27, 25), "Press any key to continue");
         EXPECT_EQ(Attr(15, 27), 71);
         EXPECT_EQ(Attr(10, 19), 79);

@@ -149,7 +149,9 @@ class TerminalRestored : public TerminalE2e, public ::testing::WithParamInterfac
 
 TEST_P(TerminalRestored, AfterEveryWayOfEnding) {
   const EndCase& c = GetParam();
-  const std::string script = "stty -g > before; " + ShellQuote(tool_) +
+  // The shell catches SIGINT (its child still gets the default) so that
+  // Ctrl-C, which goes to both, leaves the shell running to report.
+  const std::string script = "trap : INT; stty -g > before; " + ShellQuote(tool_) +
                              "; echo EXIT=$?; stty -g > after; sleep 30";
   TmuxSession::Options options;
   options.directory = dir_.string();
@@ -171,7 +173,9 @@ TEST_P(TerminalRestored, AfterEveryWayOfEnding) {
   ASSERT_TRUE(session.WaitFor([&](const std::string&) {
     return session.Capture(false, 50).find(exit_line) != std::string::npos;
   })) << session.Capture(false, 50);
-  if (c.message[0]) EXPECT_NE(session.Capture(false, 50).find(c.message), std::string::npos);
+  if (c.message[0]) {
+    EXPECT_NE(session.Capture(false, 50).find(c.message), std::string::npos);
+  }
 
   // Same terminal modes as before, main screen back, mouse reports off.
   EXPECT_EQ(ReadFile(dir_ / "before"), ReadFile(dir_ / "after"));

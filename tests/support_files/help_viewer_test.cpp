@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/toolbox.h"
+#include "shell/app/main_menu.h"
 #include "shell/ui/help_file.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/window.h"
@@ -88,8 +89,10 @@ TEST_F(HelpViewerTest, TabAndShiftTabCycleThroughLinks) {
   for (Cell expected : {gamma, beta, alpha, gamma}) {
     console_.Key(key::kShiftTab).Then([&, expected] { EXPECT_EQ(CursorCell(), expected); });
   }
-  // Arrows move one cell; Tab goes on from there in reading order.
+  // Arrows move one cell, never onto the page's first row or column; Tab
+  // goes on from there in reading order.
   console_.Key(key::kUp).Key(key::kLeft).Then([&] { EXPECT_EQ(CursorCell(), (Cell{4, 25})); });
+  console_.Key(key::kUp).Then([&] { EXPECT_EQ(CursorCell(), (Cell{4, 25})); });
   console_.Key(key::kTab).Then([&] { EXPECT_EQ(CursorCell(), beta); });
   console_.Key(key::kEsc);
   EXPECT_EQ(ShowHelp("T.HLP", 1), 1);
@@ -129,7 +132,7 @@ TEST_F(HelpViewerTest, ClickOnALinkFollowsIt) {
     EXPECT_EQ(Text(11, 26, 10), "Page three");
     EXPECT_EQ(WindowLevel(), 1);
   });
-  console_.Click(20, 20);  // outside the page: nothing
+  console_.Click(20, 20).Click(11, 30);  // outside the page, and on its first row: nothing
   console_.Click(11, 26).Then([&] { EXPECT_EQ(Text(11, 26, 10), "Page three"); });  // no link there
   console_.Key(key::kEsc);
   EXPECT_EQ(ShowHelp("T.HLP", 1), 3);
@@ -137,8 +140,10 @@ TEST_F(HelpViewerTest, ClickOnALinkFollowsIt) {
   EXPECT_EQ(WindowLevel(), 0);
 }
 
-TEST_F(HelpViewerTest, ClickOnThePagesFirstCellCloses) {
-  console_.Click(3, 11);
+TEST_F(HelpViewerTest, ClickInsideTheTopLeftCornerCloses) {
+  // Clicks on the page's first row are ignored, links there included.
+  console_.Click(3, 11).Click(3, 20).Then([&] { EXPECT_EQ(Text(3, 11, 9), "Help for "); });
+  console_.Click(4, 12);
   EXPECT_EQ(ShowHelp("T.HLP", 1), 1);
   EXPECT_EQ(VideoMemory(), before_);
 }
@@ -201,6 +206,39 @@ TEST_F(HelpViewerTest, DamagedFilesNeverReadPastTheirEnd) {
     HelpPageData data;
     for (int page = 1; page <= std::min(file.PageCount(), 5); ++page) file.ReadPage(page, data);
   }
+}
+
+// Alt-H in the main menu pops up help page 2 of the program's own help
+// file, and Esc closes it again.
+TEST_F(HelpViewerTest, AltHInTheMainMenuShowsPageTwo) {
+  CopySupportFiles();
+  HelpFile file("KELVO.HLP");
+  HelpPageData page;
+  ASSERT_EQ(file.ReadPage(help_page::kMainMenu, page), HelpStatus::kOk);
+  std::string first_row;
+  int attr = 7;
+  int row = 0, col = 0;
+  // The page's first row as painted.
+  for (std::size_t i = 0; i < page.text.size() && row == 0;) {
+    const auto b = static_cast<std::uint8_t>(page.text[i]);
+    if (b == 0xFF) { attr = static_cast<std::uint8_t>(page.text[i + 1]); i += 2; continue; }
+    int n = 1;
+    std::uint8_t ch = b;
+    if (b == 0xFE) { n = static_cast<std::uint8_t>(page.text[i + 1]) | (static_cast<std::uint8_t>(page.text[i + 2]) << 8); ch = static_cast<std::uint8_t>(page.text[i + 3]); i += 4; } else { ++i; }
+    for (int k = 0; k < n && row == 0; ++k) {
+      first_row.push_back(static_cast<char>(ch));
+      if (++col == page.width) row = 1;
+    }
+  }
+  const int top = (25 - page.height) / 2 + 1, left = (80 - page.width) / 2 + 1;
+  int choice = 0;
+  console_.Key(key::kAltH).Then([&] {
+    EXPECT_EQ(Text(top, left, page.width), first_row);
+    EXPECT_EQ(WindowLevel(), 1);
+  });
+  console_.Key(key::kEsc).Then([&] { EXPECT_EQ(WindowLevel(), 0); }).Key(key::kEsc);
+  MainMenu(choice);
+  EXPECT_EQ(choice, -1);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using db::NdxBulkWriter;
 using db::NdxIndex;
 
 // Memory for the keys of one reindex run, shared by its indexes.
-constexpr std::size_t kReindexKeyMemory = std::size_t(48) << 20;
+std::size_t g_sort_memory = std::size_t(48) << 20;
 constexpr std::size_t kReadChunkBytes = std::size_t(1) << 20;
 constexpr std::size_t kRunBufferBytes = std::size_t(64) << 10;
 
@@ -169,6 +169,8 @@ class RunFile {
 
 }  // namespace
 
+void DbSetSortMemory(std::size_t bytes) { g_sort_memory = bytes; }
+
 void DbKeyList::Reserve(std::size_t entries) {
   keys_.reserve(entries * std::size_t(key_length_));
   records_.reserve(entries);
@@ -211,11 +213,11 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
     work.push_back(Work{index, DbKeyList(index->key_length()), RunFile(), 0, 0});
   }
   if (work.empty()) return 0;
-  const std::size_t share = kReindexKeyMemory / work.size();
+  const std::size_t share = g_sort_memory / work.size();
   for (Work& w : work) {
     // Key bytes, record number and the sort's own array per entry.
     std::size_t per_entry = std::size_t(w.index->key_length()) + 4 + 16;
-    w.limit = std::max<std::size_t>(1024, share / per_entry);
+    w.limit = std::max<std::size_t>(64, share / per_entry);
     std::filesystem::path dir = std::filesystem::path(w.index->file_name()).parent_path();
     w.runs.set_directory(dir.string());
   }

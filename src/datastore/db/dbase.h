@@ -139,6 +139,10 @@ using DbKeyFunction =
 int DbReindex(int table_handle, const std::vector<int>& index_handles,
               const DbKeyFunction& key_of, bool skip_deleted);
 
+// Memory that DbReindex may use for keys before it sorts them in runs on a
+// scratch file beside the index (default 48 MB).
+void DbSetSortMemory(std::size_t bytes);
+
 // ---- Whole engine -------------------------------------------------------------
 
 // Writes every changed index block and header of all open files.

@@ -175,10 +175,12 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
       switch (key) {
         case key::kLeftButton: {
           WaitMouseRelease();
-          const bool on_page = mrow >= at.top && mrow <= at.bottom && mcol >= at.left && mcol <= at.right;
-          if (mrow == at.top && mcol == at.left && !LinkAt(data, 0, 0)) {
-            done = true;  // the page's first cell closes the viewer
-          } else if (on_page) {
+          // Pages carry their own frame: the cell just inside its top-left
+          // corner closes the viewer, and the cursor stays inside the frame's
+          // first row and column.
+          if (mrow == at.top + 1 && mcol == at.left + 1) {
+            done = true;
+          } else if (mrow > at.top && mrow <= at.bottom && mcol > at.left && mcol <= at.right) {
             cur_row = mrow - at.top;
             cur_col = mcol - at.left;
             follow = LinkAt(data, cur_row, cur_col);
@@ -209,10 +211,11 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
           cur_col = best->first;
           break;
         }
-        case key::kRight: cur_col = std::min(cur_col + 1, data.width - 1); break;
-        case key::kLeft: cur_col = std::max(cur_col - 1, 0); break;
-        case key::kDown: cur_row = std::min(cur_row + 1, data.height - 1); break;
-        case key::kUp: cur_row = std::max(cur_row - 1, 0); break;
+        // The arrows move one cell, never onto the frame's first row or column.
+        case key::kRight: if (cur_col < data.width - 1) ++cur_col; break;
+        case key::kLeft: if (cur_col > 1) --cur_col; break;
+        case key::kDown: if (cur_row < data.height - 1) ++cur_row; break;
+        case key::kUp: if (cur_row > 1) --cur_row; break;
         case key::kEnter: follow = LinkAt(data, cur_row, cur_col); break;
         case key::kEsc: done = true; break;
         default: break;
