@@ -3,7 +3,9 @@
 // every decoded key code and the mouse state. The end-to-end terminal
 // tests drive it in tmux; it is also handy on a new terminal by hand.
 //
-//   bench_terminal_echo [--mono] [--no-mouse] [--blink]
+//   bench_terminal_echo [--mono] [--no-mouse] [--blink] [--poll-ms N]
+// --poll-ms: wait at most N ms per input poll (default 1000), as the
+// program's polling loops do with a few milliseconds.
 // Ctrl-Q leaves normally, Ctrl-K aborts (to see the terminal restored
 // after a crash); SIGINT/SIGTERM/SIGHUP end through the normal path.
 #include <cstdio>
@@ -69,7 +71,8 @@ void PaintStatic(ScreenCells& cells, bool colour) {
     }
   }
   Put(cells, 15, 42, "fg 0-15 on bg 0-7  / on bg 8-15", 0x07);
-  Put(cells, 25, 1, "Ctrl-Q quit  Ctrl-K abort", colour ? 0x70 : 0x70);
+  Put(cells, 25, 1, "Ctrl-Q quit  Ctrl-K abort", 0x70);
+  PutCode(cells, 25, 80, 254, 0x4F);  // the last cell of the screen is written too
 }
 
 }  // namespace
@@ -77,10 +80,12 @@ void PaintStatic(ScreenCells& cells, bool colour) {
 int main(int argc, char** argv) {
   kelvo::TerminalConsole::Options options;
   bool blink = false;
+  int poll_ms = 1000;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mono") == 0) options.allow_colour = false;
     if (std::strcmp(argv[i], "--no-mouse") == 0) options.mouse = false;
     if (std::strcmp(argv[i], "--blink") == 0) blink = true;
+    if (std::strcmp(argv[i], "--poll-ms") == 0 && i + 1 < argc) poll_ms = std::atoi(argv[++i]);
   }
   std::string error;
   auto console = kelvo::TerminalConsole::Open(options, &error);
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
     cursor.block = key_count % 2 == 1;
     console->Present(cells, cursor);
 
-    console->Pump(1000);
+    console->Pump(poll_ms);
     for (int b = 1; b <= 3; ++b) press_total[b - 1] += console->TakePresses(b).count;
     while (auto k = console->PopKey()) {
       if (*k == 17) quit = true;

@@ -11,10 +11,11 @@ namespace kelvo {
 
 namespace {
 int g_lock_fd = -1;
+pid_t g_lock_pid = 0;  // a forked child does not hold its parent's lock
 }
 
 bool AcquireDataLock(std::string_view directory) {
-  if (g_lock_fd >= 0) return true;
+  if (g_lock_fd >= 0 && g_lock_pid == ::getpid()) return true;
   std::string path(directory.empty() ? std::string_view(".") : directory);
   path += '/';
   path += kDataLockFileName;
@@ -30,16 +31,17 @@ bool AcquireDataLock(std::string_view directory) {
   std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
   g_lock_fd = fd;
+  g_lock_pid = ::getpid();
   return true;
 }
 
 void ReleaseDataLock() {
   if (g_lock_fd < 0) return;
-  ::flock(g_lock_fd, LOCK_UN);
+  if (g_lock_pid == ::getpid()) ::flock(g_lock_fd, LOCK_UN);
   ::close(g_lock_fd);
   g_lock_fd = -1;
 }
 
-bool HoldsDataLock() { return g_lock_fd >= 0; }
+bool HoldsDataLock() { return g_lock_fd >= 0 && g_lock_pid == ::getpid(); }
 
 }  // namespace kelvo

@@ -130,6 +130,10 @@ void AppendRecord(int table, std::string_view record) {
 
 void UpdateRecord(int table, std::string_view record) {
   TableState& state = TableAt(table);
+  if (state.record_number <= 0) {  // no current record to change
+    SetError(dberr::kBadRecordNumber);
+    return;
+  }
   std::vector<std::string> old_keys(static_cast<std::size_t>(state.index_count));
   std::vector<std::string> new_keys(static_cast<std::size_t>(state.index_count));
   for (int slot = 0; slot < state.index_count; ++slot) {
@@ -165,6 +169,10 @@ void UpdateRecord(int table, std::string_view record) {
 
 void DeleteRecord(int table, std::string_view record) {
   TableState& state = TableAt(table);
+  if (state.record_number <= 0) {  // no current record to delete
+    SetError(dberr::kBadRecordNumber);
+    return;
+  }
   std::string marked(record);
   if (marked.empty()) {
     SetError(dberr::kWrongWidth);

@@ -237,6 +237,9 @@ int CheckField(int index, FieldTextTable& texts, const FieldTable& fields) {
   switch (type) {
     case ftype::kWhole: case ftype::kLongWhole: case ftype::kReal:
     case ftype::kDouble: case ftype::kMoney:
+      // Formatting keeps the text's length: give a text set by a caller the
+      // field's width first, so that it is not formatted into too few places.
+      if (d.DisplayWidth() > 0) text = PadRight(text, static_cast<std::size_t>(d.DisplayWidth()));
       return CheckNumber(d, type, text, buffer);
     case ftype::kDate:
     case ftype::kDateDMY:

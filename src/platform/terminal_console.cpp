@@ -524,7 +524,6 @@ void TerminalConsole::HandleMouse(const MouseReport& report) {
 }
 
 void TerminalConsole::CheckNotices() {
-  DrainWakeups();
   if (TakeResumeNotice()) HandleResume();
   if (TakeResizeNotice()) HandleResize();
 }
@@ -549,11 +548,12 @@ void TerminalConsole::Pump(int wait_ms) {
            mouse_.row != mouse_before.row || mouse_.col != mouse_before.col || ShutdownRequested();
   };
 
-  ReadInput();
-  DecodeInput();
-
+  // One poll per round: it returns at once when input is waiting, else
+  // sleeps until input, a signal, the end of the wait or the end of the
+  // Esc delay. An idle Pump costs a single system call.
   const auto esc_delay = static_cast<std::uint64_t>(std::max(options_.escape_delay_ms, 0));
   const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(wait_ms, 0));
+  bool polled = false;
   for (;;) {
     const std::uint64_t now = NowMs();
     // A lone Esc that nothing followed in time is the Esc key.
@@ -561,17 +561,17 @@ void TerminalConsole::Pump(int wait_ms) {
       decoder_.FlushPending();
       DecodeInput();
     }
-    if (something_new() || now >= deadline) break;
+    if (something_new() || (polled && now >= deadline)) break;
 
-    // Sleep on the terminal (and the signal pipe) until input, a signal,
-    // the end of the wait or the end of the Esc delay.
     std::uint64_t until = deadline;
     if (decoder_.HasPending()) until = std::min(until, pending_since_ms_ + esc_delay);
     const int timeout = static_cast<int>(std::min<std::uint64_t>(until > now ? until - now : 0, 60000));
     pollfd fds[2] = {{input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, timeout);
+    polled = true;
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && (fds[1].revents & POLLIN)) CheckNotices();
+    if (ready > 0 && fds[1].revents) DrainWakeups();
+    CheckNotices();
     if (ready > 0 && fds[0].revents) {
       ReadInput();
       DecodeInput();

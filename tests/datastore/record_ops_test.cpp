@@ -47,10 +47,18 @@ TEST_F(RecordOpsTest, BlankRecordAndRecordWithField) {
             PadRight("ACME GAS", 30) + PadRight("R-22", 30));
 }
 
-TEST_F(RecordOpsTest, ReadCurrentWithoutARecordIsEmpty) {
+TEST_F(RecordOpsTest, WithoutACurrentRecord) {
   SetRecordNumber(kRefrigerants, 0);
   EXPECT_EQ(ReadCurrent(kRefrigerants), "");
   EXPECT_EQ(ErrorCode(), 0);
+  // Nothing to change or delete: refused, and nothing is written.
+  UpdateRecord(kRefrigerants, Refrigerant("R-22"));
+  EXPECT_NE(ErrorCode(), 0);
+  DeleteRecord(kRefrigerants, Refrigerant("R-22"));
+  EXPECT_NE(ErrorCode(), 0);
+  DbFlushAll();
+  EXPECT_TRUE(ReadReferenceTable("KVINVENT.DBF").records.empty());
+  ExpectIndexesAgree(kRefrigerants);
 }
 
 TEST_F(RecordOpsTest, AppendAddsKeysToEveryIndexAndBecomesCurrent) {

@@ -197,6 +197,14 @@ TEST_F(UtilityTest, CompressionKeepsLiveRecordsInFirstIndexOrder) {
   std::vector<std::string> types;
   for (std::string line; std::getline(lines, line);) types.push_back(TrimRight(line));
   EXPECT_EQ(types, (std::vector<std::string>{"R-12", "R-134A", "R-22"}));
+  // ... and walks the first index in key order onto record numbers 1, 2, 3.
+  std::string walk = test::RunCommand(
+      R"(perl -MXBase::Index -e '$x = XBase::Index->new($ARGV[0]) or die XBase::Index->errstr; )"
+      R"($x->prepare_select or die $x->errstr; )"
+      R"(while (my ($k, $v) = $x->fetch) { $k =~ s/ +$//; print "$k\@$v\n" }' KVINVEN1.NDX)",
+      &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(walk, "R-12@1\nR-134A@2\nR-22@3\n");
 }
 
 // Table 2's first index misses a live record: compressing it would lose that

@@ -48,15 +48,20 @@ class Recalc : public ::testing::Test {
     ASSERT_EQ(CheckField(i, form.texts, form.fields), 0) << text;
     Recalculate(form.fields, form.texts, i, state_);
   }
+  // Stores every field's text as the editor does when it prepares a form.
+  Form Prepared(Form form) {
+    for (int i = 1; i < static_cast<int>(form.fields.size()); ++i) CheckField(i, form.texts, form.fields);
+    return form;
+  }
   std::string Shown(const Form& form, int i) { return form.texts[static_cast<std::size_t>(i)][kShownText]; }
   EditState state_;
 };
 
 TEST_F(Recalc, ProductFollowsBothInputsAndBlankCountsAsZero) {
-  Form form = MakeForm({FieldSpec{"QTY", ftype::kWhole, 6, 2}.Bounds(0, 1000),
+  Form form = Prepared(MakeForm({FieldSpec{"QTY", ftype::kWhole, 6, 2}.Bounds(0, 1000),
                         FieldSpec{"PRICE", ftype::kDouble, 10, 8}.Decimals(2).Bounds(0, 1e6),
                         FieldSpec{"TOTAL", ftype::kCalculated, 12, 8}.Extra(ftype::kDouble).Decimals(2)
-                            .Bounds(0, 1e9).Skip().Formula("QTY*PRICE")});
+                            .Bounds(0, 1e9).Skip().Formula("QTY*PRICE")}));
   Enter(form, 2, "2.5");
   EXPECT_EQ(Shown(form, 3), "        0.00");  // QTY still blank: counts as 0
   Enter(form, 1, "3");
@@ -67,11 +72,11 @@ TEST_F(Recalc, ProductFollowsBothInputsAndBlankCountsAsZero) {
 }
 
 TEST_F(Recalc, OutOfBoundsAndErrorsGiveZero) {
-  Form form = MakeForm({FieldSpec{"A", ftype::kWhole, 6, 2}.Bounds(-1000, 1000),
+  Form form = Prepared(MakeForm({FieldSpec{"A", ftype::kWhole, 6, 2}.Bounds(-1000, 1000),
                         FieldSpec{"HALF", ftype::kCalculated, 8, 8}.Extra(ftype::kDouble).Decimals(2)
                             .Bounds(0, 100).Skip().Formula("A/2"),
                         FieldSpec{"INV", ftype::kCalculated, 8, 8}.Extra(ftype::kDouble).Decimals(2)
-                            .Bounds(-1e6, 1e6).Skip().Formula("1/A")});
+                            .Bounds(-1e6, 1e6).Skip().Formula("1/A")}));
   Enter(form, 1, "50");
   EXPECT_EQ(Shown(form, 2), "   25.00");
   EXPECT_EQ(Shown(form, 3), "    0.02");
@@ -82,7 +87,7 @@ TEST_F(Recalc, OutOfBoundsAndErrorsGiveZero) {
 }
 
 TEST_F(Recalc, ChainsSpreadAndCirclesStop) {
-  Form form = MakeForm({FieldSpec{"A", ftype::kWhole, 6, 2}.Bounds(-1000, 1000),
+  Form form = Prepared(MakeForm({FieldSpec{"A", ftype::kWhole, 6, 2}.Bounds(-1000, 1000),
                         FieldSpec{"B", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
                             .Formula("A*2"),
                         FieldSpec{"C", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
@@ -90,7 +95,7 @@ TEST_F(Recalc, ChainsSpreadAndCirclesStop) {
                         FieldSpec{"X", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
                             .Formula("Y+1"),
                         FieldSpec{"Y", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
-                            .Formula("X+A")});
+                            .Formula("X+A")}));
   Enter(form, 1, "5");
   EXPECT_EQ(TrimLeft(Shown(form, 2)), "10");
   EXPECT_EQ(TrimLeft(Shown(form, 3)), "11");
@@ -99,11 +104,11 @@ TEST_F(Recalc, ChainsSpreadAndCirclesStop) {
 }
 
 TEST_F(Recalc, DatesAndTodayGiveDayCounts) {
-  Form form = MakeForm({FieldSpec{"INVDATE", ftype::kDate, 10, 2}.Bounds(kFirstDay, kLastDay),
+  Form form = Prepared(MakeForm({FieldSpec{"INVDATE", ftype::kDate, 10, 2}.Bounds(kFirstDay, kLastDay),
                         FieldSpec{"AGE", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-32000, 32000)
                             .Skip().Formula("@TODAY-INVDATE"),
                         FieldSpec{"NOTHING", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(0, 10)
-                            .Skip().Formula("2+2")});
+                            .Skip().Formula("2+2")}));
   std::string ten_days_ago = DayToText(Today() - 10);
   Enter(form, 1, ten_days_ago);
   EXPECT_EQ(TrimLeft(Shown(form, 2)), "10");
@@ -111,10 +116,10 @@ TEST_F(Recalc, DatesAndTodayGiveDayCounts) {
 }
 
 TEST_F(Recalc, TextFormulasJoinFieldTexts) {
-  Form form = MakeForm({FieldSpec{"FIRST", ftype::kText, 10, 10}, FieldSpec{"LAST", ftype::kText, 10, 10},
+  Form form = Prepared(MakeForm({FieldSpec{"FIRST", ftype::kText, 10, 10}, FieldSpec{"LAST", ftype::kText, 10, 10},
                         FieldSpec{"FULL", ftype::kCalculated, 21, 21}.Extra(ftype::kText).Skip()
                             .Formula("FIRST \" \" LAST"),
-                        FieldSpec{"COPY", ftype::kCalculated, 10, 10}.Extra(ftype::kText).Formula("LAST")});
+                        FieldSpec{"COPY", ftype::kCalculated, 10, 10}.Extra(ftype::kText).Formula("LAST")}));
   Enter(form, 1, "John");
   EXPECT_EQ(Shown(form, 3), "John                 ");
   Enter(form, 2, "Smith");
@@ -126,9 +131,9 @@ TEST_F(Recalc, TextFormulasJoinFieldTexts) {
 }
 
 TEST_F(Recalc, ComparisonsWithTextFieldsQuoteThem) {
-  Form form = MakeForm({FieldSpec{"STATUS", ftype::kUpperText, 6, 6},
+  Form form = Prepared(MakeForm({FieldSpec{"STATUS", ftype::kUpperText, 6, 6},
                         FieldSpec{"ISOPEN", ftype::kCalculated, 4, 2}.Extra(ftype::kWhole).Bounds(-1, 0).Skip()
-                            .Formula("STATUS=\"OPEN\"")});
+                            .Formula("STATUS=\"OPEN\"")}));
   Enter(form, 1, "open");
   EXPECT_EQ(TrimLeft(Shown(form, 2)), "-1");
   Enter(form, 1, "shut");

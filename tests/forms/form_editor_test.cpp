@@ -2,8 +2,11 @@
 // field texts, stored values, screen cells and the edit state out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "forms/field_types.h"
 #include "forms/form_editor.h"
+#include "forms/form_library.h"
 #include "forms/stored_values.h"
 #include "forms_test_util.h"
 #include "screen/toolbox.h"
@@ -201,13 +204,12 @@ TEST_F(FormEditorTest, ClicksMoveToFieldsOrReportWhereTheyFell) {
   Run();
   EXPECT_EQ(state_.key, 0);
   EXPECT_EQ(state_.current_field, kQty);
-  console_.Press(22, 70);  // the step that sees the press reports it
-  console_.Then([&] {
-    EXPECT_EQ(state_.clicks, 1);
-    EXPECT_EQ(state_.click_row, 22);
-    EXPECT_EQ(state_.click_column, 70);
-  });
-  console_.Release();
+  console_.Press(22, 70).Release();
+  EditForm(form_.texts, form_.fields, state_, 0, phase_);  // the step that sees the press reports it
+  EXPECT_EQ(state_.clicks, 1);
+  EXPECT_EQ(state_.click_row, 22);
+  EXPECT_EQ(state_.click_column, 70);
+  EXPECT_EQ(state_.key, 0);
   Run();
   console_.Click(11, 15);
   Run();
@@ -290,6 +292,48 @@ TEST_F(FormEditorTest, HelpPopupOpensAndCloses) {
   EXPECT_EQ(Attr(16, 30), 0x31);
   ShowHelpLine("");
   EXPECT_EQ(Find("The customer's name"), std::make_pair(0, 0));
+}
+
+// The same form, written as a form source and built by the support-file
+// compiler, loaded from the library and edited.
+TEST_F(FormEditorTest, EditsAFormBuiltByTheSupportFileCompiler) {
+  std::filesystem::path tool = test::SupportBuildDir().parent_path() / "tools" / "kelvo-assets";
+  std::filesystem::path source = std::filesystem::path(KELVO_TEST_DATA_DIR) / "forms" / "edittest";
+  std::string command = tool.string() + " build " + source.string() + " " + data_dir_.string() + " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ClearFormLocationCache();
+  Form loaded;
+  ASSERT_EQ(LoadFormFields("KELVO", "EDITTEST", 0, loaded.fields, loaded.texts), form_status::kLoaded);
+  ASSERT_EQ(loaded.FieldCount(), 8);
+  EXPECT_EQ(loaded.texts[kQty][kHelpLine], "Quantity, 0 to 1000");
+  form_ = loaded;
+
+  Start(kQty);
+  EXPECT_EQ(Text(11, 10, 14), "(   )    -    ");
+  console_.Type("3").Key(key::kTab).Type("2.5").Key(key::kTab);
+  Run();
+  EXPECT_EQ(Text(7, 10, 12), "        7.50");
+  EXPECT_EQ(state_.current_field, kInvDate);
+  console_.Type("031593").Type("5551234567").Type("n");
+  Run();
+  EXPECT_EQ(TextOf(kInvDate), "03-15-1993");
+  EXPECT_EQ(TextOf(kPhone), "(555) 123-4567");
+  EXPECT_EQ(TextOf(kTaxable), "N");
+  EXPECT_EQ(state_.current_field, kName);
+  console_.Type("ann lee").Click(20, 31);
+  Run();
+  EXPECT_EQ(state_.key, key::kF10);  // the button's key, after it waited for the release
+  EXPECT_EQ(TextOf(kName), "Ann Lee             ");
+  EXPECT_EQ(StoredBytes(FormBuffer(form_.texts), form_.fields[kPhone]), "5551234567");
+  EXPECT_EQ(Stored(kTotal, ftype::kDouble), 7.5);
+
+  // 1000 is the upper bound of QTY; 1001 fails and F10 does not come back.
+  state_.current_field = kQty;
+  console_.Type("1001").Key(key::kF10);
+  Run();
+  EXPECT_EQ(state_.key, 0);
+  EXPECT_EQ(ErrorCode(), err::kFieldCheck);
+  EXPECT_EQ(TextOf(kQty), "     3");
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ TEST(ShortestNumberText, WritesTheShortestForm) {
   EXPECT_EQ(ShortestNumberText(1e20), "1E+20");
   EXPECT_EQ(ShortestNumberText(1.5e-7), "1.5E-07");
   EXPECT_EQ(ShortestNumberText(-0.0), "0");
+  // Next to the largest real, 15 digits would round beyond it: more are kept.
   double max = 1.7976931348623157e308;
-  EXPECT_EQ(ParseNumber(ShortestNumberText(max)).error, -1);  // beyond what a user may type, but
-  EXPECT_TRUE(std::isfinite(LeadingNumber(ShortestNumberText(max))));  // still a finite text
+  EXPECT_EQ(ShortestNumberText(max), "1.7976931348623157E+308");
+  EXPECT_EQ(ParseNumber(ShortestNumberText(max)).value, max);
 }
 
 struct FormatCase {
@@ -110,7 +111,8 @@ TEST(FormatNumber, BuildsThePicturesOfTheExamples) {
 }
 
 TEST(FormatUsing, MarksOverflowWithPercent) {
-  EXPECT_EQ(FormatUsing(123.456, "###.##"), "%123.46");
+  EXPECT_EQ(FormatUsing(123.456, "##.##"), "%123.46");
+  EXPECT_EQ(FormatUsing(123.456, "###.##"), "123.46");
   EXPECT_EQ(FormatUsing(0.25, ".##"), ".25");
   EXPECT_EQ(FormatUsing(1e20, "##########################,"), "100,000,000,000,000,000,000");
 }

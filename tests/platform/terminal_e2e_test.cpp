@@ -79,6 +79,8 @@ TEST_F(TerminalE2e, ShowsBoxDrawingGlyphsAndAccentedLetters) {
   EXPECT_EQ(lines[3].rfind("╟───", 0), 0u) << lines[3];
   EXPECT_EQ(lines[4].rfind("║ éäöÜ£½░▒▓█▄▀αßπΣµΩ∞±÷°√²", 0), 0u) << lines[4];
   EXPECT_EQ(lines[5].rfind("╚═══", 0), 0u) << lines[5];
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[24].substr(lines[24].size() - 3), "■") << lines[24];  // bottom-right cell
 
   // PC colours: title white on blue (bright white 97 / 15 on blue 44 / 4).
   const std::string coloured = session->Capture(true);
@@ -144,6 +146,8 @@ struct EndCase {
   const char* message;   // printed by the tool after it gave the terminal back
   int status;
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalRestored : public TerminalE2e, public ::testing::WithParamInterface<EndCase> {};
 

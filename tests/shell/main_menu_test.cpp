@@ -20,12 +20,13 @@ TEST_F(MainMenuTest, ScreenAsDrawn) {
     EXPECT_EQ(console_.CharAt(2, 1), 213);
     EXPECT_EQ(console_.CharAt(23, 80), 190);
     EXPECT_EQ(console_.Text(5, 17, 18), "Refrigerants      ");
-    EXPECT_EQ(console_.Text(15, 17, 18), "Physical Inventory");
-    EXPECT_EQ(console_.Text(5, 48, 18), "Vendors           ");
+    EXPECT_EQ(console_.Text(13, 17, 18), "Physical Inventory");
+    EXPECT_EQ(console_.Text(15, 17, 18), "Vendors           ");
+    EXPECT_EQ(console_.Text(5, 48, 18), "Customers         ");
     EXPECT_EQ(console_.Text(15, 48, 18), "Program Settings  ");
     EXPECT_EQ(console_.AttrAt(5, 16), 112);           // highlight on item 1
-    EXPECT_EQ(console_.AttrAt(15, 26), 31);           // the I of Inventory
-    EXPECT_EQ(console_.AttrAt(13, 50), 31);           // the p of Reports
+    EXPECT_EQ(console_.AttrAt(13, 26), 31);           // the I of Inventory
+    EXPECT_EQ(console_.AttrAt(11, 50), 31);           // the p of Reports
     EXPECT_EQ(console_.Text(18, 12, 58), "Select an option by using the arrow keys to highlight your");
     EXPECT_EQ(console_.Text(21, 29, 23), "the mouse on a command.");
     EXPECT_EQ(console_.Text(24, 3, 7), " Alt H ");
@@ -37,7 +38,7 @@ TEST_F(MainMenuTest, ScreenAsDrawn) {
     EXPECT_EQ(console_.CharAt(24, 26), 220);
     EXPECT_EQ(console_.AttrAt(25, 20), 16);
     EXPECT_EQ(console_.AttrAt(3, 3), 23);
-    EXPECT_EQ(console_.Text(1, 75, 1), ":");         // the clock
+    EXPECT_EQ(console_.Text(1, 74, 1), ":");         // the clock
   }).Key(key::kEnter);
   MainMenu(choice);
   EXPECT_EQ(choice, 1);
@@ -63,7 +64,7 @@ TEST_F(MainMenuTest, ArrowsAndHotLetters) {
 
 TEST_F(MainMenuTest, OpensOnTheGivenItemAndTheEscButtonLeaves) {
   int choice = 8;
-  console_.Then([&] { EXPECT_EQ(console_.AttrAt(9, 47), 112); })  // Technicians highlighted
+  console_.Then([&] { EXPECT_EQ(console_.AttrAt(7, 47), 112); })  // Technicians highlighted
       .Press(24, 20)
       .Then([&] { EXPECT_EQ(console_.AttrAt(24, 20), 16); })  // pressed look while held
       .Release();

@@ -35,13 +35,13 @@ TEST_F(MessagesTest, PressAnyKeyBoxPlacementAndRestore) {
   EXPECT_EQ(WindowLevel(), 0);
 }
 
-TEST_F(MessagesTest, EmptyMessageBox) {
+TEST_F(MessagesTest, ShortMessageBoxStillCoversItsPrompt) {
   console_.Then([&] {
-    EXPECT_EQ(console_.CharAt(8, 39), 213);
-    EXPECT_EQ(console_.CharAt(8, 42), 184);
+    EXPECT_EQ(console_.CharAt(8, 32), 213);
+    EXPECT_EQ(console_.CharAt(8, 48), 184);
   }).Press(3, 3).Release();
   PressAnyKey("");
-  EXPECT_EQ(VideoMemory(), before_);
+  for (int i = 0; i < 2000; ++i) EXPECT_EQ(VideoMemory()[i], before_[i]) << "cell " << i;
 }
 
 TEST_F(MessagesTest, AskYesNoAnswers) {

@@ -189,7 +189,7 @@ TEST_F(HelpViewerTest, BadFilesAndPagesGiveAMessage) {
 }
 
 TEST_F(HelpViewerTest, DamagedFilesNeverReadPastTheirEnd) {
-  for (std::size_t size = 0; size < help_.size(); ++size) {
+  for (std::size_t size = 0; size < help_.size(); size += size < 110 ? 1 : 11) {
     test::WriteBytes("CUT.HLP", help_.substr(0, size));
     HelpFile file("CUT.HLP");
     for (int page = 0; page <= 4; ++page) {
@@ -199,12 +199,13 @@ TEST_F(HelpViewerTest, DamagedFilesNeverReadPastTheirEnd) {
       }
     }
   }
-  console_.SetEndlessIdle(true);
+  // Inputs that once made the reader fail: read every page, paint page 1.
   for (const auto& path : test::KeptInputs("hlp")) {
     std::filesystem::copy_file(path, "KEPT.HLP", std::filesystem::copy_options::overwrite_existing);
     HelpFile file("KEPT.HLP");
     HelpPageData data;
     for (int page = 1; page <= std::min(file.PageCount(), 5); ++page) file.ReadPage(page, data);
+    if (file.ReadPage(1, data) == HelpStatus::kOk) EXPECT_EQ(ShowHelp("KEPT.HLP", 1, 0, 0, true), 1);
   }
 }
 

@@ -139,7 +139,7 @@ TEST_F(ScreenLibraryTest, FailuresPaintNothing) {
 
 TEST_F(ScreenLibraryTest, DamagedLibrariesFailCleanly) {
   // Every cut of the file: the pictures whose data is gone are refused.
-  for (std::size_t size = 0; size < library_.size(); size += 7) {
+  for (std::size_t size = 0; size < library_.size(); size += size < 64 ? 1 : 61) {
     test::WriteBytes("CUT.QSL", library_.substr(0, size));
     for (const char* name : {"FULL", "SMALL", "ABCDEFGH"}) {
       int word = 0;

@@ -120,30 +120,51 @@ int NdxBulkWriter::Finish() {
   return index_.EndRebuild(root_, eof_);
 }
 
+// Sorting compares packed integers instead of key bytes: byte positions
+// where every key holds the same byte cannot decide an order and are left
+// out, and the first 16 positions where keys differ are packed into two
+// 64-bit numbers. Keys equal there are compared in full.
 void SortKeyOrder(const DbKeyList& keys, std::vector<std::uint32_t>& order) {
   struct Item {
-    std::uint64_t prefix;
-    std::uint32_t index;
+    std::uint64_t high, low;
+    std::uint32_t index, record;
   };
   const std::size_t n = keys.size();
-  const int len = keys.key_length();
-  const int prefix_len = std::min(len, 8);
+  const std::size_t len = std::size_t(keys.key_length());
+  order.resize(n);
+  if (n == 0) return;
+  // Positions where some key differs from the first.
+  std::vector<std::uint8_t> differs(len, 0);
+  const char* first = keys.key(0);
+  for (std::size_t i = 1; i < n; ++i) {
+    const char* k = keys.key(i);
+    for (std::size_t p = 0; p < len; ++p) differs[p] |= std::uint8_t(k[p] ^ first[p]);
+  }
+  std::vector<std::size_t> positions;
+  for (std::size_t p = 0; p < len; ++p) {
+    if (differs[p] != 0) positions.push_back(p);
+  }
+  const bool packed_decides = positions.size() <= 16;
+  positions.resize(16, len);  // past the key: packs as zero
   std::vector<Item> items(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto* k = reinterpret_cast<const std::uint8_t*>(keys.key(i));
-    std::uint64_t p = 0;
-    for (int b = 0; b < 8; ++b) p = p << 8 | (b < prefix_len ? k[b] : 0);
-    items[i] = {p, std::uint32_t(i)};
+    std::uint64_t high = 0, low = 0;
+    for (int b = 0; b < 8; ++b) {
+      high = high << 8 | (positions[b] < len ? k[positions[b]] : 0);
+      low = low << 8 | (positions[8 + b] < len ? k[positions[8 + b]] : 0);
+    }
+    items[i] = {high, low, std::uint32_t(i), keys.record(i)};
   }
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (len > 8) {
-      int cmp = std::memcmp(keys.key(a.index) + 8, keys.key(b.index) + 8, std::size_t(len - 8));
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (!packed_decides) {
+      int cmp = std::memcmp(keys.key(a.index), keys.key(b.index), len);
       if (cmp != 0) return cmp < 0;
     }
-    return keys.record(a.index) < keys.record(b.index);
+    return a.record < b.record;
   });
-  order.resize(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = items[i].index;
 }
 

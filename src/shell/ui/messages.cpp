@@ -1,5 +1,6 @@
 #include "shell/ui/messages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "screen/menu_driver.h"
@@ -22,7 +23,9 @@ void PressAnyKey(std::string_view text) {
   HideCursor();
   int c = (80 - length) / 2 + 1;
   HideMouse();
-  WindowBox(0, 1, 8, c - 2, 13, length + c + 1, 79, 79);
+  // The box is at least as wide as "Press any key" (columns 34 to 46), so
+  // that closing it restores every cell the message wrote.
+  WindowBox(0, 1, 8, std::min(c - 2, 32), 13, std::max(length + c + 1, 48), 79, 79);
   PrintAt(text, 10, c, 79);
   PrintAt("Press any key", 12, 34, 71);
   ShowMouse();

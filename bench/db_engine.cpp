@@ -1,0 +1,352 @@
+// Speed of the dBASE engine on acquisition-shaped tables: appends with four
+// indexes, seeks, a walk in index order, updates, deletions, a reindex and a
+// compress-like rewrite, each beside the time to write the same table bytes
+// sequentially with no index (the floor), and the peak memory.
+//
+//   bench_db_engine [largest record count] [directory]
+//
+// Sizes 10^4, 10^5 and 10^6 up to the given largest (default 10^6). Files go
+// to a fresh directory under the given one (default the temporary directory)
+// and are removed afterwards.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datastore/db/dbase.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kelvo::DbKeyList;
+
+struct Column {
+  const char* name;
+  const char* type;
+  int width, decimals;
+};
+// The acquisition columns: invoice, date, type, amount, vendor and its
+// copied address, a comment. Record length 200.
+constexpr Column kColumns[] = {{"INVOICE", "C", 10, 0}, {"DATE", "D", 8, 0},     {"TYPE", "C", 30, 0},
+                               {"AMOUNT", "N", 10, 2},  {"VENDOR", "C", 30, 0},  {"ADDRESS", "C", 30, 0},
+                               {"CITY", "C", 20, 0},    {"STATE", "C", 2, 0},    {"ZIP", "C", 9, 0},
+                               {"PHONE", "C", 10, 0},   {"COMMENT", "C", 40, 0}};
+constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+int g_offset[kColumnCount];
+int g_record_length = 1;
+
+// The catalogue's acquisition indexes: invoice+type (unique), type+date,
+// vendor+invoice+type, date+type.
+const std::vector<std::vector<int>> kKeySpecs = {{0, 2}, {2, 1}, {4, 0, 2}, {1, 2}};
+const bool kUnique[] = {true, false, false, false};
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+long PeakRssKb() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void Check(int rc, const char* what) {
+  if (rc != 0) {
+    std::fprintf(stderr, "%s failed with code %d\n", what, rc);
+    std::exit(1);
+  }
+}
+
+const char* kTypes[] = {"R-11", "R-12", "R-13", "R-22", "R-23", "R-113", "R-114", "R-123", "R-124",
+                        "R-134A", "R-401A", "R-401B", "R-402A", "R-402B", "R-404A", "R-407A",
+                        "R-407C", "R-408A", "R-409A", "R-410A", "R-414B", "R-416A", "R-417A",
+                        "R-422D", "R-500", "R-502", "R-503", "R-507A", "R-508B", "R-1234YF"};
+
+// Digits of v, right-aligned in width characters at p.
+void PutNumber(char* p, int width, std::uint64_t v) {
+  for (int i = width - 1; i >= 0; --i, v /= 10) p[i] = char('0' + v % 10);
+}
+
+void PutField(std::string& record, int column, std::string_view text) {
+  std::size_t n = std::min<std::size_t>(text.size(), std::size_t(kColumns[column].width));
+  std::memcpy(record.data() + g_offset[column], text.data(), n);
+}
+
+// Record i of a decade of acquisitions: invoices and dates rising, one of
+// 30 types, one of 500 vendors.
+void MakeRecord(std::uint64_t i, std::uint64_t total, std::mt19937& rng, std::string& r) {
+  r.assign(std::size_t(g_record_length), ' ');
+  char* p = r.data();
+  p[g_offset[0]] = 'I';
+  PutNumber(p + g_offset[0] + 1, 9, i);
+  int day = int(i * 3650 / std::max<std::uint64_t>(total, 1));
+  PutNumber(p + g_offset[1], 4, std::uint64_t(2015 + day / 365));
+  PutNumber(p + g_offset[1] + 4, 2, std::uint64_t(std::min(day % 365 / 31 + 1, 12)));
+  PutNumber(p + g_offset[1] + 6, 2, std::uint64_t(day % 31 % 28 + 1));
+  PutField(r, 2, kTypes[rng() % 30]);
+  PutNumber(p + g_offset[3], 7, rng() % 10000000);
+  std::memmove(p + g_offset[3] + 8, p + g_offset[3] + 5, 2);
+  p[g_offset[3] + 7] = '.';
+  p[g_offset[3] + 5] = p[g_offset[3] + 6];
+  p[g_offset[3] + 6] = p[g_offset[3] + 7];
+  unsigned vendor = unsigned(rng() % 500);
+  PutField(r, 4, "VENDOR 000 REFRIGERANT SUPPLY");
+  PutNumber(p + g_offset[4] + 7, 3, vendor);
+  PutField(r, 5, "0000 INDUSTRIAL PARKWAY");
+  PutNumber(p + g_offset[5], 4, 1000 + vendor);
+  PutField(r, 6, "SPRINGFIELD");
+  PutField(r, 7, "IL");
+  PutField(r, 8, "627010000");
+  PutField(r, 9, "2175550100");
+  PutField(r, 10, "CYLINDERS RECEIVED AND WEIGHED");
+}
+
+void KeyOf(std::string_view record, std::size_t index, std::string& key) {
+  key.clear();
+  for (int column : kKeySpecs[index]) {
+    key.append(record.substr(std::size_t(g_offset[column]), std::size_t(kColumns[column].width)));
+  }
+  for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+}
+
+int KeyLength(std::size_t index) {
+  int n = 0;
+  for (int column : kKeySpecs[index]) n += kColumns[column].width;
+  return n;
+}
+
+struct OpenTable {
+  int table = 0;
+  int index[4] = {};
+};
+
+OpenTable CreateTable(const std::string& dir, const std::string& name) {
+  OpenTable t;
+  Check(kelvo::DbCreate(t.table, dir + "/" + name + ".DBF"), "create");
+  for (const Column& c : kColumns) Check(kelvo::DbDefineField(t.table, c.name, c.type, c.width, c.decimals), "define");
+  Check(kelvo::DbEndDefinition(t.table), "end definition");
+  for (std::size_t i = 0; i < 4; ++i) {
+    int length = KeyLength(i);
+    Check(kelvo::DbIndexOpen(t.index[i], dir + "/" + name + std::to_string(i + 1) + ".NDX", kelvo::kDbReadWrite,
+                             kUnique[i], "KEY", length, kelvo::kDbIndexCreate),
+          "index create");
+  }
+  return t;
+}
+
+void CloseTable(OpenTable& t) {
+  for (int h : t.index) Check(kelvo::DbIndexClose(h), "index close");
+  Check(kelvo::DbClose(t.table), "close");
+}
+
+void Report(const char* what, double seconds, double floor, std::uint64_t operations, const char* unit) {
+  std::printf("  %-34s %9.3f s  %7.1fx floor", what, seconds, seconds / floor);
+  if (operations > 0) {
+    double rate = double(operations) / seconds;
+    if (std::strcmp(unit, "us") == 0) {
+      std::printf("  %9.2f us each", seconds * 1e6 / double(operations));
+    } else {
+      std::printf("  %11.0f %s", rate, unit);
+    }
+  }
+  std::printf("\n");
+}
+
+void RunSize(const std::string& dir, std::uint64_t n) {
+  std::printf("\n%llu records (%d bytes each, 4 indexes, cache %zu KB)\n", static_cast<unsigned long long>(n),
+              g_record_length, kelvo::DbCacheBlocks() / 2);
+  std::mt19937 rng(42);
+  std::vector<std::string> sample;  // a few records to seek later
+
+  // Floor: the same table bytes written straight to a file, 1 MB at a
+  // time; only the writes are timed.
+  double floor = 0;
+  {
+    std::mt19937 same(42);
+    std::string path = dir + "/FLOOR.DBF";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string buffer(std::size_t(32 + 32 * kColumnCount + 1), '\0');
+    std::string record;
+    auto write_out = [&] {
+      auto start = Clock::now();
+      if (::write(fd, buffer.data(), buffer.size()) != ssize_t(buffer.size())) std::exit(1);
+      floor += Seconds(start);
+      buffer.clear();
+    };
+    for (std::uint64_t i = 1; i <= n; ++i) {
+      MakeRecord(i, n, same, record);
+      buffer += record;
+      if (buffer.size() >= (1u << 20)) write_out();
+    }
+    buffer.push_back('\x1a');
+    write_out();
+    auto start = Clock::now();
+    ::close(fd);
+    floor += Seconds(start);
+    std::filesystem::remove(path);
+  }
+  std::printf("  %-34s %9.3f s\n", "floor: sequential write, no index", floor);
+
+  OpenTable t = CreateTable(dir, "AQ");
+  std::string key;
+  auto start = Clock::now();
+  std::string record;
+  for (std::uint64_t i = 1; i <= n; ++i) {
+    MakeRecord(i, n, rng, record);
+    double number = 0;
+    Check(kelvo::DbWriteRecord(t.table, number, record), "append");
+    for (std::size_t x = 0; x < 4; ++x) {
+      KeyOf(record, x, key);
+      Check(kelvo::DbKeyAdd(t.index[x], key, number), "key add");
+    }
+    if (i % (n / 1000 + 1) == 0) sample.push_back(record);
+  }
+  double appends = Seconds(start);
+  Report("append + 4 key adds", appends, floor, n, "appends/s");
+  start = Clock::now();
+  Check(kelvo::DbFlushAll(), "flush");
+  Report("flush all index blocks", Seconds(start), floor, 0, "");
+
+  // Seeks: exact finds of random records' keys on the unique and the vendor index.
+  const int seeks = 100000;
+  for (std::size_t x : {std::size_t(0), std::size_t(2)}) {
+    std::vector<std::string> keys;
+    for (int s = 0; s < 1000; ++s) {
+      KeyOf(sample[std::size_t(rng() % sample.size())], x, key);
+      keys.push_back(key);
+    }
+    start = Clock::now();
+    for (int s = 0; s < seeks; ++s) {
+      double reached = 0;
+      Check(kelvo::DbIndexMove(t.index[x], keys[std::size_t(s) % keys.size()], reached, kelvo::kMoveFind), "seek");
+    }
+    Report(x == 0 ? "seek invoice+type" : "seek vendor+invoice+type", Seconds(start), floor, seeks, "us");
+  }
+
+  // A full walk in vendor order, reading every record (random table order).
+  start = Clock::now();
+  std::uint64_t walked = 0;
+  double reached = 0;
+  for (int rc = kelvo::DbIndexMove(t.index[2], "", reached, kelvo::kMoveFirst); rc == 0;
+       rc = kelvo::DbIndexMove(t.index[2], "", reached, kelvo::kMoveNext)) {
+    Check(kelvo::DbReadRecord(t.table, reached, record), "read");
+    ++walked;
+  }
+  if (walked != n) std::fprintf(stderr, "walk reached %llu of %llu\n", (unsigned long long)walked, (unsigned long long)n);
+  Report("walk vendor order, read records", Seconds(start), floor, walked, "records/s");
+
+  // Updates: a tenth of the records get a new type and amount; all four
+  // keys are replaced as the record operations do.
+  std::uint64_t changes = std::max<std::uint64_t>(1, n / 10);
+  std::vector<double> picks;
+  for (std::uint64_t k = 0; k < changes; ++k) picks.push_back(double(rng() % n + 1));
+  std::sort(picks.begin(), picks.end());
+  picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
+  start = Clock::now();
+  std::string old_key;
+  for (double number : picks) {
+    Check(kelvo::DbReadRecord(t.table, number, record), "read");
+    std::string changed = record;
+    PutField(changed, 2, "                              ");
+    PutField(changed, 2, kTypes[rng() % 30]);
+    PutNumber(changed.data() + g_offset[3], 6, rng() % 100000);
+    bool refused = false;
+    for (std::size_t x = 0; x < 4 && !refused; ++x) {
+      KeyOf(record, x, old_key);
+      KeyOf(changed, x, key);
+      Check(kelvo::DbKeyDelete(t.index[x], old_key, number), "key delete");
+      int rc = kelvo::DbKeyAdd(t.index[x], key, number);
+      if (rc == kelvo::dberr::kDuplicate) {
+        Check(kelvo::DbKeyAdd(t.index[x], old_key, number), "key add back");
+        refused = true;
+      } else {
+        Check(rc, "key add");
+      }
+    }
+    if (!refused) Check(kelvo::DbWriteRecord(t.table, number, changed), "rewrite");
+  }
+  Report("update (4 keys replaced)", Seconds(start), floor, picks.size(), "updates/s");
+
+  // Deletions: another tenth marked deleted and taken out of every index.
+  std::shuffle(picks.begin(), picks.end(), rng);
+  picks.resize(picks.size() / 2);
+  start = Clock::now();
+  for (double number : picks) {
+    Check(kelvo::DbReadRecord(t.table, number, record), "read");
+    for (std::size_t x = 0; x < 4; ++x) {
+      KeyOf(record, x, key);
+      Check(kelvo::DbKeyDelete(t.index[x], key, number), "key delete");
+    }
+    record[0] = '*';
+    Check(kelvo::DbWriteRecord(t.table, number, record), "delete");
+  }
+  Report("delete (4 keys removed)", Seconds(start), floor, picks.size(), "deletes/s");
+
+  // Reindex: all four indexes built in bulk from the table.
+  start = Clock::now();
+  std::vector<int> handles(std::begin(t.index), std::end(t.index));
+  Check(kelvo::DbReindex(t.table, handles, [](std::size_t slot, std::string_view r, std::string& k) { KeyOf(r, slot, k); },
+                         true),
+        "reindex");
+  Report("reindex 4 indexes (bulk)", Seconds(start), floor, n, "records/s");
+
+  // Compress-like rewrite: live records in invoice order into a new table
+  // with four fresh indexes.
+  OpenTable fresh = CreateTable(dir, "NEW");
+  start = Clock::now();
+  std::uint64_t copied = 0;
+  for (int rc = kelvo::DbIndexMove(t.index[0], "", reached, kelvo::kMoveFirst); rc == 0;
+       rc = kelvo::DbIndexMove(t.index[0], "", reached, kelvo::kMoveNext)) {
+    Check(kelvo::DbReadRecord(t.table, reached, record), "read");
+    double number = 0;
+    Check(kelvo::DbWriteRecord(fresh.table, number, record), "append");
+    for (std::size_t x = 0; x < 4; ++x) {
+      KeyOf(record, x, key);
+      Check(kelvo::DbKeyAdd(fresh.index[x], key, number), "key add");
+    }
+    ++copied;
+  }
+  CloseTable(fresh);
+  Report("compress-like rewrite", Seconds(start), floor, copied, "records/s");
+  CloseTable(t);
+
+  std::uintmax_t index_bytes = 0;
+  for (int i = 1; i <= 4; ++i) index_bytes += std::filesystem::file_size(dir + "/AQ" + std::to_string(i) + ".NDX");
+  std::printf("  table %.1f MB, indexes %.1f MB, peak RSS so far %.1f MB\n",
+              double(std::filesystem::file_size(dir + "/AQ.DBF")) / 1e6, double(index_bytes) / 1e6,
+              double(PeakRssKb()) / 1024.0);
+  for (const char* name : {"AQ", "NEW"}) {
+    std::filesystem::remove(dir + "/" + name + ".DBF");
+    for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/" + name + std::to_string(i) + ".NDX");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t largest = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+  std::string base = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
+  std::string dir = base + "/kelvo-bench-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  for (int i = 0; i < kColumnCount; ++i) {
+    g_offset[i] = g_record_length;
+    g_record_length += kColumns[i].width;
+  }
+  std::printf("dBASE engine benchmark in %s\n", dir.c_str());
+  for (std::uint64_t n = 10000; n <= largest; n *= 10) RunSize(dir, n);
+  std::filesystem::remove_all(dir);
+  std::printf("\npeak RSS %.1f MB\n", double(PeakRssKb()) / 1024.0);
+  return 0;
+}
