@@ -1,7 +1,9 @@
 // Speed of the dBASE engine on acquisition-shaped tables: appends with four
 // indexes, seeks, a walk in index order, updates, deletions, a reindex and a
 // compress-like rewrite, each beside the time to write the same table bytes
-// sequentially with no index (the floor), and the peak memory.
+// sequentially with no index and synced to the disk (the physical floor),
+// and the peak memory. The engine itself does not sync; the ratios say how
+// far each step is from merely putting the table's bytes on the disk.
 //
 //   bench_db_engine [largest record count] [directory]
 //
@@ -52,6 +54,32 @@ const bool kUnique[] = {true, false, false, false};
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+// Processor time (user and system) of this process so far: on a machine
+// shared with other work it shows the cost better than the wall clock.
+double CpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// Wall and processor time of one measured step.
+struct Timer {
+  Clock::time_point wall = Clock::now();
+  double cpu = CpuSeconds();
+};
+
+struct Took {
+  double wall = 0, cpu = 0;
+  Took& operator+=(const Took& o) {
+    wall += o.wall;
+    cpu += o.cpu;
+    return *this;
+  }
+};
+
+Took Elapsed(const Timer& t) { return {Seconds(t.wall), CpuSeconds() - t.cpu}; }
 
 long PeakRssKb() {
   struct rusage usage {};
@@ -115,7 +143,9 @@ void KeyOf(std::string_view record, std::size_t index, std::string& key) {
   for (int column : kKeySpecs[index]) {
     key.append(record.substr(std::size_t(g_offset[column]), std::size_t(kColumns[column].width)));
   }
-  for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
 }
 
 int KeyLength(std::size_t index) {
@@ -148,14 +178,14 @@ void CloseTable(OpenTable& t) {
   Check(kelvo::DbClose(t.table), "close");
 }
 
-void Report(const char* what, double seconds, double floor, std::uint64_t operations, const char* unit) {
-  std::printf("  %-34s %9.3f s  %7.1fx floor", what, seconds, seconds / floor);
+void Report(const char* what, Took took, Took floor, std::uint64_t operations, const char* unit) {
+  std::printf("  %-32s %8.3f s %6.1fx | cpu %8.3f s %6.1fx", what, took.wall, took.wall / floor.wall,
+              took.cpu, took.cpu / std::max(floor.cpu, 1e-6));
   if (operations > 0) {
-    double rate = double(operations) / seconds;
     if (std::strcmp(unit, "us") == 0) {
-      std::printf("  %9.2f us each", seconds * 1e6 / double(operations));
+      std::printf(" | %8.2f us each", took.wall * 1e6 / double(operations));
     } else {
-      std::printf("  %11.0f %s", rate, unit);
+      std::printf(" | %9.0f %s", double(operations) / took.wall, unit);
     }
   }
   std::printf("\n");
@@ -168,8 +198,10 @@ void RunSize(const std::string& dir, std::uint64_t n) {
   std::vector<std::string> sample;  // a few records to seek later
 
   // Floor: the same table bytes written straight to a file, 1 MB at a
-  // time; only the writes are timed.
-  double floor = 0;
+  // time, and forced to the disk; only the writes and the sync are timed.
+  // The time of the writes alone (into the system's file cache) is shown
+  // beside it.
+  Took floor, cached;
   {
     std::mt19937 same(42);
     std::string path = dir + "/FLOOR.DBF";
@@ -177,9 +209,9 @@ void RunSize(const std::string& dir, std::uint64_t n) {
     std::string buffer(std::size_t(32 + 32 * kColumnCount + 1), '\0');
     std::string record;
     auto write_out = [&] {
-      auto start = Clock::now();
+      Timer start;
       if (::write(fd, buffer.data(), buffer.size()) != ssize_t(buffer.size())) std::exit(1);
-      floor += Seconds(start);
+      floor += Elapsed(start);
       buffer.clear();
     };
     for (std::uint64_t i = 1; i <= n; ++i) {
@@ -189,16 +221,19 @@ void RunSize(const std::string& dir, std::uint64_t n) {
     }
     buffer.push_back('\x1a');
     write_out();
-    auto start = Clock::now();
+    cached = floor;
+    Timer start;
+    ::fdatasync(fd);
     ::close(fd);
-    floor += Seconds(start);
+    floor += Elapsed(start);
     std::filesystem::remove(path);
   }
-  std::printf("  %-34s %9.3f s\n", "floor: sequential write, no index", floor);
+  std::printf("  %-32s %8.3f s        | cpu %8.3f s\n", "floor: sequential write + sync", floor.wall, floor.cpu);
+  std::printf("  %-32s %8.3f s        | cpu %8.3f s\n", "  (the writes alone)", cached.wall, cached.cpu);
 
   OpenTable t = CreateTable(dir, "AQ");
   std::string key;
-  auto start = Clock::now();
+  auto start = Timer();
   std::string record;
   for (std::uint64_t i = 1; i <= n; ++i) {
     MakeRecord(i, n, rng, record);
@@ -210,11 +245,10 @@ void RunSize(const std::string& dir, std::uint64_t n) {
     }
     if (i % (n / 1000 + 1) == 0) sample.push_back(record);
   }
-  double appends = Seconds(start);
-  Report("append + 4 key adds", appends, floor, n, "appends/s");
-  start = Clock::now();
+  Report("append + 4 key adds", Elapsed(start), floor, n, "appends/s");
+  start = Timer();
   Check(kelvo::DbFlushAll(), "flush");
-  Report("flush all index blocks", Seconds(start), floor, 0, "");
+  Report("flush all index blocks", Elapsed(start), floor, 0, "");
 
   // Seeks: exact finds of random records' keys on the unique and the vendor index.
   const int seeks = 100000;
@@ -224,16 +258,16 @@ void RunSize(const std::string& dir, std::uint64_t n) {
       KeyOf(sample[std::size_t(rng() % sample.size())], x, key);
       keys.push_back(key);
     }
-    start = Clock::now();
+    start = Timer();
     for (int s = 0; s < seeks; ++s) {
       double reached = 0;
       Check(kelvo::DbIndexMove(t.index[x], keys[std::size_t(s) % keys.size()], reached, kelvo::kMoveFind), "seek");
     }
-    Report(x == 0 ? "seek invoice+type" : "seek vendor+invoice+type", Seconds(start), floor, seeks, "us");
+    Report(x == 0 ? "seek invoice+type" : "seek vendor+invoice+type", Elapsed(start), floor, seeks, "us");
   }
 
   // A full walk in vendor order, reading every record (random table order).
-  start = Clock::now();
+  start = Timer();
   std::uint64_t walked = 0;
   double reached = 0;
   for (int rc = kelvo::DbIndexMove(t.index[2], "", reached, kelvo::kMoveFirst); rc == 0;
@@ -242,7 +276,7 @@ void RunSize(const std::string& dir, std::uint64_t n) {
     ++walked;
   }
   if (walked != n) std::fprintf(stderr, "walk reached %llu of %llu\n", (unsigned long long)walked, (unsigned long long)n);
-  Report("walk vendor order, read records", Seconds(start), floor, walked, "records/s");
+  Report("walk vendor order, read records", Elapsed(start), floor, walked, "records/s");
 
   // Updates: a tenth of the records get a new type and amount; all four
   // keys are replaced as the record operations do.
@@ -251,7 +285,7 @@ void RunSize(const std::string& dir, std::uint64_t n) {
   for (std::uint64_t k = 0; k < changes; ++k) picks.push_back(double(rng() % n + 1));
   std::sort(picks.begin(), picks.end());
   picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
-  start = Clock::now();
+  start = Timer();
   std::string old_key;
   for (double number : picks) {
     Check(kelvo::DbReadRecord(t.table, number, record), "read");
@@ -274,12 +308,12 @@ void RunSize(const std::string& dir, std::uint64_t n) {
     }
     if (!refused) Check(kelvo::DbWriteRecord(t.table, number, changed), "rewrite");
   }
-  Report("update (4 keys replaced)", Seconds(start), floor, picks.size(), "updates/s");
+  Report("update (4 keys replaced)", Elapsed(start), floor, picks.size(), "updates/s");
 
   // Deletions: another tenth marked deleted and taken out of every index.
   std::shuffle(picks.begin(), picks.end(), rng);
   picks.resize(picks.size() / 2);
-  start = Clock::now();
+  start = Timer();
   for (double number : picks) {
     Check(kelvo::DbReadRecord(t.table, number, record), "read");
     for (std::size_t x = 0; x < 4; ++x) {
@@ -289,20 +323,20 @@ void RunSize(const std::string& dir, std::uint64_t n) {
     record[0] = '*';
     Check(kelvo::DbWriteRecord(t.table, number, record), "delete");
   }
-  Report("delete (4 keys removed)", Seconds(start), floor, picks.size(), "deletes/s");
+  Report("delete (4 keys removed)", Elapsed(start), floor, picks.size(), "deletes/s");
 
   // Reindex: all four indexes built in bulk from the table.
-  start = Clock::now();
+  start = Timer();
   std::vector<int> handles(std::begin(t.index), std::end(t.index));
   Check(kelvo::DbReindex(t.table, handles, [](std::size_t slot, std::string_view r, std::string& k) { KeyOf(r, slot, k); },
                          true),
         "reindex");
-  Report("reindex 4 indexes (bulk)", Seconds(start), floor, n, "records/s");
+  Report("reindex 4 indexes (bulk)", Elapsed(start), floor, n, "records/s");
 
   // Compress-like rewrite: live records in invoice order into a new table
   // with four fresh indexes.
   OpenTable fresh = CreateTable(dir, "NEW");
-  start = Clock::now();
+  start = Timer();
   std::uint64_t copied = 0;
   for (int rc = kelvo::DbIndexMove(t.index[0], "", reached, kelvo::kMoveFirst); rc == 0;
        rc = kelvo::DbIndexMove(t.index[0], "", reached, kelvo::kMoveNext)) {
@@ -316,7 +350,7 @@ void RunSize(const std::string& dir, std::uint64_t n) {
     ++copied;
   }
   CloseTable(fresh);
-  Report("compress-like rewrite", Seconds(start), floor, copied, "records/s");
+  Report("compress-like rewrite", Elapsed(start), floor, copied, "records/s");
   CloseTable(t);
 
   std::uintmax_t index_bytes = 0;

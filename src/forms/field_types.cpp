@@ -62,7 +62,13 @@ int CheckNumber(const FieldDescriptor& d, int type, std::string& text, std::stri
   // like one out of bounds, rather than being stored wrongly.
   std::string trial = buffer;
   if (!StoreNumber(trial, d, type, r.value)) return check::kBadValue;
-  FormatNumber(r.value, d, text);
+  // A value too wide for the field would show as "%" and a cut number,
+  // which reads back (and goes into the record) as a different value: it
+  // fails instead.
+  std::string formatted = text;
+  FormatNumber(r.value, d, formatted);
+  if (!formatted.empty() && formatted[0] == '%') return check::kBadValue;
+  text = std::move(formatted);
   buffer = std::move(trial);
   return check::kPassed;
 }
@@ -239,7 +245,8 @@ int CheckField(int index, FieldTextTable& texts, const FieldTable& fields) {
     case ftype::kDouble: case ftype::kMoney:
       // Formatting keeps the text's length: give a text set by a caller the
       // field's width first, so that it is not formatted into too few places.
-      if (d.DisplayWidth() > 0) text = PadRight(text, static_cast<std::size_t>(d.DisplayWidth()));
+      if (d.DisplayWidth() > 0 && text.size() < static_cast<std::size_t>(d.DisplayWidth()))
+        text.resize(static_cast<std::size_t>(d.DisplayWidth()), ' ');
       return CheckNumber(d, type, text, buffer);
     case ftype::kDate:
     case ftype::kDateDMY:

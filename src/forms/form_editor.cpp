@@ -95,14 +95,14 @@ void EnterField(FieldTextTable& texts, const FieldTable& fields, EditState& st) 
 }
 
 // A typed character (32..254) in field i.
-void TypeCharacter(FieldTextTable& texts, const FieldTable& fields, EditState& st, int i, int key) {
+void TypeCharacter(FieldTextTable& texts, const FieldTable& fields, EditState& st, int i, int key, int context) {
   std::string& text = texts[Ix(i)][kShownText];
   int c = FilterTypedChar(g.rules, key, text, st.cursor_position);
   if (c < 0) return;  // refused: dropped without a sound
   if (g.rules.type == ftype::kHook) {
     // The hook does nothing in this program; putting the character back
     // into the keyboard queue would only bring it here again forever.
-    KeyHook(texts, fields, st, 0);
+    KeyHook(texts, fields, st, context);
     return;
   }
   if (g.rules.type == ftype::kPushButton || g.rules.type == ftype::kBox) return;
@@ -398,7 +398,7 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
   // 7. Key actions.
   if (key != 0 && !command) {
     if (key >= 32 && key <= 254) {
-      if (!box) TypeCharacter(texts, fields, st, i, key);
+      if (!box) TypeCharacter(texts, fields, st, i, key, context);
     } else {
       switch (key) {
         case key::kBackspace:

@@ -85,6 +85,10 @@ TEST(CheckField, NumbersOutsideTheBoundsOrUnreadableFail) {
   // Bounds wider than the stored type: the value fails instead of wrapping.
   Checked wide = CheckOne(FieldSpec{"W", ftype::kWhole, 8, 2}.Bounds(-1e9, 1e9), "40000");
   EXPECT_EQ(wide.result, check::kBadValue);
+  // A value the field cannot show in full fails rather than showing "%".
+  Checked narrow = CheckOne(FieldSpec{"N", ftype::kLongWhole, 6, 4}.Bounds(-1e9, 1e9), "1234567");
+  EXPECT_EQ(narrow.result, check::kBadValue);
+  EXPECT_EQ(narrow.text, "1234567");
 }
 
 TEST(CheckField, DatesAreCompletedCheckedAndStored) {

@@ -137,8 +137,15 @@ bool TmuxSession::WaitForText(std::string_view text, int timeout_ms) const {
                  timeout_ms);
 }
 
+// "dead:status:signal" of the pane. tmux marks the pane dead when the
+// terminal closes and learns the status a moment later.
+static std::string PaneEnd(const TmuxSession& session) {
+  return Trimmed(session.Tmux("display-message -p -t main '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'"));
+}
+
 bool TmuxSession::Exited() const {
-  return Trimmed(Tmux("display-message -p -t main '#{pane_dead}'")) == "1";
+  const std::string end = PaneEnd(*this);
+  return end.rfind("1:", 0) == 0 && end != "1::";
 }
 
 bool TmuxSession::WaitForExit(int timeout_ms) const {
@@ -151,14 +158,12 @@ bool TmuxSession::WaitForExit(int timeout_ms) const {
 }
 
 int TmuxSession::ExitStatus() const {
-  if (!Exited()) return -1;
-  const std::string status = Trimmed(Tmux("display-message -p -t main '#{pane_dead_status}'"));
-  if (status.empty()) {
-    // Ended by a signal: tmux 3.3 reports it separately.
-    const std::string signal = Trimmed(Tmux("display-message -p -t main '#{pane_dead_signal}'"));
-    return signal.empty() ? -1 : 128 + std::atoi(signal.c_str());
-  }
-  return std::atoi(status.c_str());
+  const std::string end = PaneEnd(*this);
+  if (end.rfind("1:", 0) != 0 || end == "1::") return -1;
+  const std::string status = end.substr(2, end.find(':', 2) - 2);
+  if (!status.empty()) return std::atoi(status.c_str());
+  // Ended by a signal.
+  return 128 + std::atoi(end.substr(end.find(':', 2) + 1).c_str());
 }
 
 int TmuxSession::Pid() const {

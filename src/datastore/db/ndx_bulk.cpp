@@ -134,15 +134,18 @@ void SortKeyOrder(const DbKeyList& keys, std::vector<std::uint32_t>& order) {
   order.resize(n);
   if (n == 0) return;
   // Positions where some key differs from the first.
-  std::vector<std::uint8_t> differs(len, 0);
-  const char* first = keys.key(0);
+  const std::size_t words = (len + 7) / 8;
+  std::vector<std::uint64_t> differs(words, 0), first(words, 0), word(words, 0);
+  std::memcpy(first.data(), keys.key(0), len);
   for (std::size_t i = 1; i < n; ++i) {
-    const char* k = keys.key(i);
-    for (std::size_t p = 0; p < len; ++p) differs[p] |= std::uint8_t(k[p] ^ first[p]);
+    std::memcpy(word.data(), keys.key(i), len);
+    for (std::size_t w = 0; w < words; ++w) differs[w] |= word[w] ^ first[w];
   }
   std::vector<std::size_t> positions;
   for (std::size_t p = 0; p < len; ++p) {
-    if (differs[p] != 0) positions.push_back(p);
+    std::uint8_t bytes[8];
+    std::memcpy(bytes, &differs[p / 8], 8);
+    if (bytes[p % 8] != 0) positions.push_back(p);
   }
   const bool packed_decides = positions.size() <= 16;
   positions.resize(16, len);  // past the key: packs as zero

@@ -1,0 +1,49 @@
+// End-to-end runs of the real program in a real terminal (tmux) in a fresh
+// data directory; the screen is read back from the terminal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/headless_fixture.h"
+#include "support/tmux_session.h"
+
+namespace kelvo::test {
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    data_dir_ = MakeTempDir("kelvo-e2e");
+  }
+  void TearDown() override {
+    session_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data_dir_, ec);
+  }
+  // Starts the program and waits for the main menu.
+  void StartProgram(const std::string& term = "xterm-256color") {
+    TmuxSession::Options options;
+    options.directory = data_dir_.string();
+    options.term = term;
+    session_ = std::make_unique<TmuxSession>(ShellQuote(KELVO_BINARY), options);
+    ASSERT_TRUE(session_->Started());
+    ASSERT_TRUE(session_->WaitForText("Kelvo Manager Main Menu", 10000)) << session_->Capture();
+  }
+  // A left click on a cell as an xterm SGR mouse report: press, then release.
+  void Click(int row, int col) {
+    std::string at = std::to_string(col) + ";" + std::to_string(row);
+    session_->SendBytes("\x1b[<0;" + at + "M");
+    session_->SendBytes("\x1b[<0;" + at + "m");
+  }
+  std::string Screen() const { return session_->Capture(); }
+  bool WaitFor(std::string_view text, int timeout_ms = 5000) { return session_->WaitForText(text, timeout_ms); }
+
+  std::filesystem::path data_dir_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+}  // namespace kelvo::test

@@ -1,0 +1,76 @@
+#include "e2e_fixture.h"
+
+namespace kelvo::test {
+namespace {
+
+class MainMenuEndToEnd : public EndToEndTest {};
+
+TEST_F(MainMenuEndToEnd, MenuMovesAskesAndExitsRestoringTheTerminal) {
+  StartProgram();
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("Refrigerants"), std::string::npos);
+  EXPECT_NE(screen.find("Recovery Equipment"), std::string::npos);
+  EXPECT_NE(screen.find("╘══"), std::string::npos);  // box drawing arrives as Unicode
+  // Every data table was created in the data directory.
+  EXPECT_TRUE(std::filesystem::exists(data_dir_ / "KVINVENT.DBF"));
+  EXPECT_TRUE(std::filesystem::exists(data_dir_ / "KVUSAGE4.NDX"));
+
+  // Arrows and a hot letter: "V" opens nothing yet but returns to the menu.
+  session_->SendKeys({"Down", "Down", "Right"});
+  session_->SendText("v");
+  ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu"));
+
+  // Alt-H shows the main menu's help page; Esc closes it.
+  session_->SendKeys({"M-h"});
+  ASSERT_TRUE(WaitFor("keeps your refrigerant records")) << Screen();
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(session_->WaitFor([](const std::string& s) { return s.find("keeps your refrigerant") == std::string::npos; }));
+
+  // Esc asks; No keeps the program running.
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(WaitFor("Really want to exit the program?"));
+  session_->SendText("n");
+  ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
+    return s.find("Really want to exit") == std::string::npos && s.find("Kelvo Manager Main Menu") != std::string::npos;
+  }));
+  // The Esc button of the status bar asks the same; Yes ends the program.
+  Click(24, 21);
+  ASSERT_TRUE(WaitFor("Really want to exit the program?"));
+  session_->SendText("y");
+  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  EXPECT_EQ(session_->ExitStatus(), 0);
+  // Back on the normal screen with the exit page's text left readable.
+  EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
+  EXPECT_NE(Screen().find("Thank you for using Kelvo Manager."), std::string::npos) << Screen();
+}
+
+TEST_F(MainMenuEndToEnd, AltHShowsTheMainMenuHelpPage) {
+  StartProgram();
+  std::string menu = Screen();
+  session_->SendKeys({"M-h"});
+  ASSERT_TRUE(WaitFor("keeps your refrigerant records")) << Screen();
+  EXPECT_NE(Screen().find("File Utilities     archive, restore"), std::string::npos);
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(session_->WaitFor([&](const std::string& s) { return s == menu; })) << Screen();
+}
+
+TEST_F(MainMenuEndToEnd, SecondCopyOnTheSameDirectoryIsRefused) {
+  StartProgram();
+  TmuxSession::Options options;
+  options.directory = data_dir_.string();
+  TmuxSession second(ShellQuote(KELVO_BINARY), options);
+  ASSERT_TRUE(second.WaitForExit(10000)) << second.Capture();
+  EXPECT_EQ(second.ExitStatus(), 1);
+  EXPECT_NE(second.Capture().find("only one copy"), std::string::npos);
+  EXPECT_TRUE(WaitFor("Kelvo Manager Main Menu"));  // the first copy works on
+}
+
+TEST_F(MainMenuEndToEnd, SigtermShutsDownInOrder) {
+  StartProgram();
+  session_->Tmux("run-shell 'kill -TERM " + std::to_string(session_->Pid()) + "'");
+  ASSERT_TRUE(session_->WaitForExit(10000));
+  EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
+}
+
+}  // namespace
+}  // namespace kelvo::test
