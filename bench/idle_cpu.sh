@@ -85,12 +85,18 @@ pid="$(tmx display-message -p -t main '#{pane_pid}')"
 wait_quiet
 
 # ---- Idle CPU -------------------------------------------------------------
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-hz="$(getconf CLK_TCK)"
-t0="$(ticks)"; w0="$(now_ms)"; b0="$(size_of)"
+# CPU time in nanoseconds: the scheduler's own count when the kernel
+# offers it, else user + system clock ticks.
+if [ -r "/proc/$pid/schedstat" ]; then
+  cpu_ns() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
+else
+  hz="$(getconf CLK_TCK)"
+  cpu_ns() { awk -v hz="$hz" '{ printf "%.0f", ($14 + $15) * 1e9 / hz }' "/proc/$pid/stat"; }
+fi
+t0="$(cpu_ns)"; w0="$(now_ms)"; b0="$(size_of)"
 sleep "$idle_seconds"
-t1="$(ticks)"; w1="$(now_ms)"; b1="$(size_of)"
-idle_pct="$(awk -v t=$((t1 - t0)) -v hz="$hz" -v ms=$((w1 - w0)) 'BEGIN { printf "%.2f", 100 * t / hz / (ms / 1000) }')"
+t1="$(cpu_ns)"; w1="$(now_ms)"; b1="$(size_of)"
+idle_pct="$(awk -v ns=$((t1 - t0)) -v ms=$((w1 - w0)) 'BEGIN { printf "%.2f", 100 * ns / 1e6 / ms }')"
 idle_bytes=$((b1 - b0))
 
 # ---- Bytes and latency per highlight move -----------------------------------

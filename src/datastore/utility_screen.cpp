@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "datastore/catalogue.h"
-#include "datastore/help_link.h"
+#include "shell/ui/help_viewer.h"
 #include "screen/toolbox.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/status_bar.h"
@@ -68,7 +68,7 @@ bool RunUtilityOpeningScreen(const UtilityTexts& texts) {
       case key::kEsc:
         return false;
       case key::kAltH:
-        ShowHelpFor(kHelpFile, kUtilityHelpPage);
+        ShowHelp(kHelpFile, kUtilityHelpPage);
         HideCursor();
         break;
       default:

@@ -12,7 +12,6 @@
 #include "datastore/catalogue.h"
 #include "datastore/compress.h"
 #include "datastore/db/dbase.h"
-#include "datastore/help_link.h"
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
 #include "datastore/utility_screen.h"
@@ -60,7 +59,6 @@ class UtilityTest : public test::StoreTest {
   }
   void TearDown() override {
     SetFreeSpaceProbe({});
-    SetHelpViewer({});
     StoreTest::TearDown();
   }
   // Refrigerants, R-134A, R-11 with deleted.
@@ -138,12 +136,12 @@ TEST_F(UtilityTest, OpeningScreensAndLeavingWithEsc) {
 }
 
 TEST_F(UtilityTest, HelpOpensPageTwelve) {
-  std::vector<std::pair<std::string, int>> shown;
-  SetHelpViewer([&](std::string_view file, int page) { shown.emplace_back(file, page); });
-  console_.Key(key::kAltH).Click(24, 5).Key(key::kEsc);
+  auto page_shown = [&] { EXPECT_NE(console_.Find("Archive, Restore, Compress, Re-Index").first, 0); };
+  console_.Key(key::kAltH).Then(page_shown).Key(key::kEsc)
+      .Click(24, 5).Then(page_shown).Key(key::kEsc)
+      .Key(key::kEsc);
   CompressDataFiles();
-  std::vector<std::pair<std::string, int>> expected = {{"KELVO.HLP", 12}, {"KELVO.HLP", 12}};
-  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(console_.ScriptDone());
 }
 
 TEST_F(UtilityTest, TooLittleSpaceChangesNothing) {
