@@ -328,9 +328,13 @@ void RunSize(const std::string& dir, std::uint64_t n) {
   // Reindex: all four indexes built in bulk from the table.
   start = Timer();
   std::vector<int> handles(std::begin(t.index), std::end(t.index));
-  Check(kelvo::DbReindex(t.table, handles, [](std::size_t slot, std::string_view r, std::string& k) { KeyOf(r, slot, k); },
-                         true),
-        "reindex");
+  std::vector<kelvo::DbKeySpec> specs;
+  for (const auto& columns : kKeySpecs) {
+    kelvo::DbKeySpec spec;
+    for (int column : columns) spec.field_numbers.push_back(column + 1);
+    specs.push_back(spec);
+  }
+  Check(kelvo::DbReindex(t.table, handles, specs, true), "reindex");
   Report("reindex 4 indexes (bulk)", Elapsed(start), floor, n, "records/s");
 
   // Compress-like rewrite: live records in invoice order into a new table

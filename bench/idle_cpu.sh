@@ -41,7 +41,13 @@ conf="$work/tmux.conf"
 out="$work/pane-output"
 printf 'set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n' >"$conf"
 tmx() { env -u TMUX tmux -L "$socket" -f "$conf" "$@"; }
-cleanup() { tmx kill-server >/dev/null 2>&1 || true; rm -rf "$work"; }
+cleanup() {
+  local socket_path
+  socket_path="$(tmx display-message -p '#{socket_path}' 2>/dev/null || true)"
+  tmx kill-server >/dev/null 2>&1 || true
+  [ -n "$socket_path" ] && rm -f "$socket_path"
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
 mkdir "$work/data"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/key_decoder.h"
 #include "platform/signals.h"
 #include "screen/shutdown_request.h"
 #include "screen/toolbox.h"
@@ -11,10 +12,11 @@
 namespace kelvo {
 namespace {
 
-// How long an input poll with nothing waiting sleeps on the terminal: short
-// enough that a key feels instant, long enough that idle screens cost next
-// to no CPU.
-constexpr int kIdleWaitMs = 10;
+// How long an input poll with nothing waiting sleeps on the terminal. A
+// key or click ends the sleep at once, so this only sets how often an idle
+// screen wakes up (the clock, a held button): few enough wake-ups that an
+// idle screen costs next to no CPU.
+constexpr int kIdleWaitMs = 25;
 constexpr std::size_t kStuffLimit = 15;
 
 std::deque<int> g_stuffed;
@@ -33,15 +35,7 @@ MouseStatus ConfinedMouse() {
 }  // namespace
 
 namespace key {
-int AltLetter(char letter) {
-  static const char kRows[3][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const int kFirstScan[3] = {16, 30, 44};
-  char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-  for (int r = 0; r < 3; ++r)
-    for (int i = 0; kRows[r][i]; ++i)
-      if (kRows[r][i] == up) return -(kFirstScan[r] + i);
-  return 0;
-}
+int AltLetter(char letter) { return -AltScanCode(letter); }
 }  // namespace key
 
 bool MouseReset() {

@@ -315,14 +315,22 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
   }
   ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
   // Keys sorted in memory, then in small runs merged from a scratch file.
-  for (std::size_t memory : {std::size_t(48) << 20, std::size_t(20000)}) {
-    DbSetSortMemory(memory);
-    ASSERT_EQ(DbReindex(table_, handles,
-                        [](std::size_t slot, std::string_view record, std::string& key) {
-                          key = KeyOf(std::string(record), slot);
-                        },
-                        true),
-              0);
+  // Keys from a key function and from field lists.
+  std::vector<DbKeySpec> specs;
+  for (const auto& columns : kKeys) {
+    DbKeySpec spec;
+    for (int column : columns) spec.field_numbers.push_back(column + 1);
+    specs.push_back(spec);
+  }
+  for (int variant = 0; variant < 4; ++variant) {
+    DbSetSortMemory(variant % 2 == 0 ? std::size_t(48) << 20 : std::size_t(20000));
+    int rc = variant < 2 ? DbReindex(table_, handles,
+                                     [](std::size_t slot, std::string_view record, std::string& key) {
+                                       key = KeyOf(std::string(record), slot);
+                                     },
+                                     true)
+                         : DbReindex(table_, handles, specs, true);
+    ASSERT_EQ(rc, 0) << variant;
     ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
     ASSERT_EQ(DbFlushAll(), 0);
     for (std::size_t i = 0; i < kKeys.size(); ++i) {

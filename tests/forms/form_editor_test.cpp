@@ -294,6 +294,41 @@ TEST_F(FormEditorTest, HelpPopupOpensAndCloses) {
   EXPECT_EQ(Find("The customer's name"), std::make_pair(0, 0));
 }
 
+// Any key or click at any moment: a long run of random input keeps every
+// field's text at its width, the form buffer at its length and the cursor
+// on a field of the form.
+TEST_F(FormEditorTest, SurvivesRandomKeysAndClicks) {
+  const int keys[] = {key::kTab,  key::kShiftTab, key::kEnter, key::kBackspace, key::kDel, key::kIns,
+                      key::kLeft, key::kRight,    key::kHome,  key::kEnd,       key::kUp,  key::kDown,
+                      key::kF10,  key::kEsc,      key::kPgDn,  key::kF1,        key::kAltH};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  Start(kQty);
+  const std::size_t buffer_length = FormBuffer(form_.texts).size();
+  int changes = 0;
+  for (int round = 0; round < 4000; ++round) {
+    if (state_.form_changed) ++changes;
+    std::uint32_t kind = next(10);
+    if (kind < 5)
+      console_.Key(static_cast<int>(32 + next(223)));
+    else if (kind < 9)
+      console_.Key(keys[next(sizeof keys / sizeof keys[0])]);
+    else
+      console_.Click(static_cast<int>(1 + next(25)), static_cast<int>(1 + next(80)));
+    Run();
+    SetError(0);
+    ASSERT_GE(state_.current_field, 1);
+    ASSERT_LE(state_.current_field, kOk);
+    ASSERT_EQ(FormBuffer(form_.texts).size(), buffer_length);
+    for (int i = kQty; i < kOk; ++i)
+      ASSERT_EQ(TextOf(i).size(), static_cast<std::size_t>(form_.fields[static_cast<std::size_t>(i)].DisplayWidth()));
+  }
+  EXPECT_GT(changes, 0);  // the input did reach the fields
+}
+
 // The same form, written as a form source and built by the support-file
 // compiler, loaded from the library and edited.
 TEST_F(FormEditorTest, EditsAFormBuiltByTheSupportFileCompiler) {

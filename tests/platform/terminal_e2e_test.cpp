@@ -247,7 +247,8 @@ TEST_F(TerminalE2e, OtherTerminalsAndLocales) {
     EXPECT_TRUE(session->WaitForText("LAST: -68 130")) << session->Capture();
     session->SendKeys({"C-q"});
     EXPECT_TRUE(session->WaitForExit()) << session->Capture();
-    EXPECT_EQ(session->ExitStatus(), 0);
+    EXPECT_NE(session->Capture(false, 50).find("terminal_echo: done after 3 keys"), std::string::npos)
+        << session->Capture(false, 50);
   }
 }
 

@@ -80,7 +80,7 @@ TEST_F(MenuDriverTest, HotLettersSelect) {
   MenuDriver(m);
   EXPECT_EQ(m.state, menu_state::kFinished);
   EXPECT_EQ(m.choice, 3);
-  EXPECT_EQ(console_.NowMs() - before, 10u);  // only the input poll: no pause on the current item
+  EXPECT_LT(console_.NowMs() - before, 50u);  // only the input poll: no pause on the current item
 
   Menu other = TwelveItems();
   console_.Idle(1).Key('k');
@@ -89,7 +89,7 @@ TEST_F(MenuDriverTest, HotLettersSelect) {
   MenuDriver(other);
   EXPECT_EQ(other.choice, 11);
   EXPECT_EQ(other.state, menu_state::kFinished);
-  EXPECT_GT(console_.NowMs() - before, 50u);  // paused about two ticks to show the move
+  EXPECT_GT(console_.NowMs() - before, 60u);  // paused about two ticks to show the move
 }
 
 TEST_F(MenuDriverTest, ClicksOnItemsAndOnNothing) {

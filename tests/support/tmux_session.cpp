@@ -143,10 +143,7 @@ static std::string PaneEnd(const TmuxSession& session) {
   return Trimmed(session.Tmux("display-message -p -t main '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'"));
 }
 
-bool TmuxSession::Exited() const {
-  const std::string end = PaneEnd(*this);
-  return end.rfind("1:", 0) == 0 && end != "1::";
-}
+bool TmuxSession::Exited() const { return PaneEnd(*this).rfind("1:", 0) == 0; }
 
 bool TmuxSession::WaitForExit(int timeout_ms) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -158,7 +155,11 @@ bool TmuxSession::WaitForExit(int timeout_ms) const {
 }
 
 int TmuxSession::ExitStatus() const {
-  const std::string end = PaneEnd(*this);
+  std::string end = PaneEnd(*this);
+  for (int i = 0; i < 25 && end == "1::"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    end = PaneEnd(*this);
+  }
   if (end.rfind("1:", 0) != 0 || end == "1::") return -1;
   const std::string status = end.substr(2, end.find(':', 2) - 2);
   if (!status.empty()) return std::atoi(status.c_str());
@@ -176,8 +177,11 @@ void TmuxSession::Resize(int cols, int rows) {
 
 void TmuxSession::Kill() {
   if (!socket_.empty()) {
+    // tmux leaves its socket file behind; remove it with the server.
+    const std::string socket_path = Trimmed(Tmux("display-message -p '#{socket_path}'"));
     Tmux("kill-server");
     std::error_code ec;
+    if (!socket_path.empty()) std::filesystem::remove(socket_path, ec);
     std::filesystem::remove_all(config_dir_, ec);
     socket_.clear();
   }

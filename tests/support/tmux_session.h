@@ -57,7 +57,8 @@ class TmuxSession {
   bool WaitForText(std::string_view text, int timeout_ms = 5000) const;
 
   // Waits for the command to end; ExitStatus is its status then (-1 while
-  // running).
+  // running, and when tmux missed it: tmux 3.3 sometimes does, so tests
+  // that need the status had better have a shell print it).
   bool WaitForExit(int timeout_ms = 5000) const;
   bool Exited() const;
   int ExitStatus() const;

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <queue>
 #include <string>
+#include <thread>
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/dbf_table.h"
@@ -33,10 +35,13 @@ constexpr std::size_t kRunBufferBytes = std::size_t(64) << 10;
 
 // After a failed build the index is left empty but readable.
 void LeaveEmpty(NdxIndex& index) {
+  if (index.BeginRebuild() != 0) return;
   NdxBulkWriter writer(index, 0);
   if (writer.Begin() == 0) (void)writer.Finish();
 }
 
+// Sorts and writes one index that BeginRebuild has emptied; safe to run
+// beside the same for other indexes.
 int WriteSorted(NdxIndex& index, const DbKeyList& keys) {
   std::vector<std::uint32_t> order;
   db::SortKeyOrder(keys, order);
@@ -47,7 +52,6 @@ int WriteSorted(NdxIndex& index, const DbKeyList& keys) {
                     keys.record(order[i]));
   }
   if (rc == 0) rc = writer.Finish();
-  if (rc != 0) LeaveEmpty(index);
   return rc;
 }
 
@@ -176,6 +180,13 @@ void DbKeyList::Reserve(std::size_t entries) {
   records_.reserve(entries);
 }
 
+char* DbKeyList::AddSlot(std::uint32_t record_number) {
+  std::size_t at = keys_.size();
+  keys_.resize(at + std::size_t(key_length_));
+  records_.push_back(record_number);
+  return keys_.data() + at;
+}
+
 void DbKeyList::Add(std::string_view key, std::uint32_t record_number) {
   std::size_t n = std::min<std::size_t>(key.size(), std::size_t(key_length_));
   keys_.insert(keys_.end(), key.data(), key.data() + n);
@@ -190,11 +201,61 @@ int DbIndexBuild(int handle, const DbKeyList& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries.record(i) == 0 || entries.record(i) > 0x7FFFFFFFu) return dberr::kBadRecordNumber;
   }
-  return WriteSorted(*index, entries);
+  int rc = index->BeginRebuild();
+  if (rc == 0) rc = WriteSorted(*index, entries);
+  if (rc != 0) LeaveEmpty(*index);
+  return rc;
 }
+
+namespace {
+
+// Where the keys of a reindex come from: a key function, or field lists.
+struct KeySource {
+  const DbKeyFunction* function = nullptr;
+  struct Part {
+    std::size_t offset, width;
+  };
+  std::vector<std::vector<Part>> parts;
+  std::vector<bool> upper;
+};
+
+int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source,
+            bool skip_deleted);
+
+}  // namespace
 
 int DbReindex(int table_handle, const std::vector<int>& index_handles,
               const DbKeyFunction& key_of, bool skip_deleted) {
+  KeySource source;
+  source.function = &key_of;
+  return Reindex(table_handle, index_handles, source, skip_deleted);
+}
+
+int DbReindex(int table_handle, const std::vector<int>& index_handles,
+              const std::vector<DbKeySpec>& keys, bool skip_deleted) {
+  db::DbfTable* table = db::TableForHandle(table_handle);
+  if (table == nullptr) return dberr::kBadHandle;
+  if (table->defining()) return dberr::kWrongState;
+  if (keys.size() != index_handles.size()) return dberr::kBadArgument;
+  KeySource source;
+  for (const DbKeySpec& spec : keys) {
+    std::vector<KeySource::Part> parts;
+    for (int number : spec.field_numbers) {
+      int f = table->FindField(number, "");
+      if (number < 1 || f < 0) return dberr::kNoSuchField;
+      const db::DbfField& field = table->fields()[std::size_t(f)];
+      parts.push_back({std::size_t(field.offset), std::size_t(field.width)});
+    }
+    source.parts.push_back(std::move(parts));
+    source.upper.push_back(spec.upper_case);
+  }
+  return Reindex(table_handle, index_handles, source, skip_deleted);
+}
+
+namespace {
+
+int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source,
+            bool skip_deleted) {
   db::DbfTable* table = db::TableForHandle(table_handle);
   if (table == nullptr) return dberr::kBadHandle;
   if (table->defining()) return dberr::kWrongState;
@@ -237,9 +298,26 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
       if (skip_deleted && record[0] == '*') continue;
       for (std::size_t s = 0; rc == 0 && s < work.size(); ++s) {
         Work& w = work[s];
-        key.clear();
-        key_of(s, record, key);
-        w.keys.Add(key, first + i);
+        if (source.function != nullptr) {
+          key.clear();
+          (*source.function)(s, record, key);
+          w.keys.Add(key, first + i);
+        } else {
+          char* slot = w.keys.AddSlot(first + i);
+          const std::size_t length = std::size_t(w.keys.key_length());
+          std::size_t filled = 0;
+          for (const KeySource::Part& part : source.parts[s]) {
+            std::size_t n = std::min(part.width, length - filled);
+            std::memcpy(slot + filled, record.data() + part.offset, n);
+            filled += n;
+          }
+          std::memset(slot + filled, ' ', length - filled);
+          if (source.upper[s]) {
+            for (std::size_t c = 0; c < length; ++c) {
+              if (slot[c] >= 'a' && slot[c] <= 'z') slot[c] = char(slot[c] - 'a' + 'A');
+            }
+          }
+        }
         ++w.total;
         if (w.keys.size() >= w.limit) {
           rc = w.runs.Spill(w.keys);
@@ -248,25 +326,46 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
       }
     }
   }
-  for (Work& w : work) {
-    if (rc != 0) {
-      LeaveEmpty(*w.index);
-      continue;
-    }
-    if (w.runs.empty()) {
-      rc = WriteSorted(*w.index, w.keys);
+  // Each index is sorted and written on its own; up to as many at once as
+  // the machine has processors.
+  std::vector<int> results(work.size(), rc);
+  if (rc == 0) {
+    for (std::size_t i = 0; i < work.size(); ++i) results[i] = work[i].index->BeginRebuild();
+    auto build = [&](std::size_t i) {
+      Work& w = work[i];
+      if (results[i] != 0) return;
+      if (w.runs.empty()) {
+        results[i] = WriteSorted(*w.index, w.keys);
+      } else {
+        int r = w.keys.size() > 0 ? w.runs.Spill(w.keys) : 0;
+        NdxBulkWriter writer(*w.index, w.total);
+        if (r == 0) r = writer.Begin();
+        if (r == 0) r = w.runs.Merge(w.index->key_length(), writer);
+        if (r == 0) r = writer.Finish();
+        results[i] = r;
+      }
       w.keys = DbKeyList(w.index->key_length());
-      continue;
+    };
+    std::size_t workers = std::min<std::size_t>(
+        work.size(), std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4));
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+      for (std::size_t i = next++; i < work.size(); i = next++) build(i);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (results[i] != 0) {
+      LeaveEmpty(*work[i].index);
+      if (rc == 0) rc = results[i];
     }
-    if (w.keys.size() > 0) rc = w.runs.Spill(w.keys);
-    w.keys = DbKeyList(w.index->key_length());
-    NdxBulkWriter writer(*w.index, w.total);
-    if (rc == 0) rc = writer.Begin();
-    if (rc == 0) rc = w.runs.Merge(w.index->key_length(), writer);
-    if (rc == 0) rc = writer.Finish();
-    if (rc != 0) LeaveEmpty(*w.index);
   }
   return rc;
 }
+
+}  // namespace
 
 }  // namespace kelvo

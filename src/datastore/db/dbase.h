@@ -118,6 +118,8 @@ class DbKeyList {
   const char* key(std::size_t i) const { return keys_.data() + i * key_length_; }
   std::uint32_t record(std::size_t i) const { return records_[i]; }
   void Clear() { keys_.clear(); records_.clear(); }
+  // Room for one more key (key_length bytes, to be filled by the caller).
+  char* AddSlot(std::uint32_t record_number);
 
  private:
   int key_length_;
@@ -138,6 +140,17 @@ using DbKeyFunction =
     std::function<void(std::size_t index_slot, std::string_view record, std::string& key)>;
 int DbReindex(int table_handle, const std::vector<int>& index_handles,
               const DbKeyFunction& key_of, bool skip_deleted);
+
+// The same with the keys given as field lists: each index's key is the
+// concatenation of the raw texts of its fields (numbered from 1), blank
+// padded or cut to the key length, with the letters a-z upper-cased when
+// upper_case is set. Faster than a key function for large tables.
+struct DbKeySpec {
+  std::vector<int> field_numbers;
+  bool upper_case = true;
+};
+int DbReindex(int table_handle, const std::vector<int>& index_handles,
+              const std::vector<DbKeySpec>& keys, bool skip_deleted);
 
 // Memory that DbReindex may use for keys before it sorts them in runs on a
 // scratch file beside the index (default 48 MB).

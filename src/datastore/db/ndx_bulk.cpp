@@ -16,7 +16,6 @@ NdxBulkWriter::NdxBulkWriter(NdxIndex& index, std::uint64_t total)
       group_(index.group_length()) {}
 
 int NdxBulkWriter::Begin() {
-  if (int rc = index_.BeginRebuild(); rc != 0) return rc;
   // Shape of the tree: leaves as full as the entries allow, spread evenly,
   // then each level above with as few nodes as hold the one below.
   std::uint64_t leaf_cap = std::uint64_t(index_.leaf_capacity());

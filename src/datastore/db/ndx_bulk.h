@@ -13,7 +13,10 @@ namespace kelvo::db {
 
 class NdxBulkWriter {
  public:
-  // total is the exact number of entries that Add will receive.
+  // total is the exact number of entries that Add will receive. The index
+  // must have been emptied with BeginRebuild (on the thread that owns the
+  // block cache); the writer itself touches only the index file, so writers
+  // of different indexes may run on separate threads.
   NdxBulkWriter(NdxIndex& index, std::uint64_t total);
   int Begin();
   // Entries must come in key then record-number order.
