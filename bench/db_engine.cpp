@@ -48,7 +48,7 @@ int g_record_length = 1;
 
 // The catalogue's acquisition indexes: invoice+type (unique), type+date,
 // vendor+invoice+type, date+type.
-const std::vector<std::vector<int>> kKeySpecs = {{0, 2}, {2, 1}, {4, 0, 2}, {1, 2}};
+const std::vector<std::vector<int>> kKeyColumns = {{0, 2}, {2, 1}, {4, 0, 2}, {1, 2}};
 const bool kUnique[] = {true, false, false, false};
 
 double Seconds(Clock::time_point since) {
@@ -140,7 +140,7 @@ void MakeRecord(std::uint64_t i, std::uint64_t total, std::mt19937& rng, std::st
 
 void KeyOf(std::string_view record, std::size_t index, std::string& key) {
   key.clear();
-  for (int column : kKeySpecs[index]) {
+  for (int column : kKeyColumns[index]) {
     key.append(record.substr(std::size_t(g_offset[column]), std::size_t(kColumns[column].width)));
   }
   for (char& c : key) {
@@ -150,7 +150,7 @@ void KeyOf(std::string_view record, std::size_t index, std::string& key) {
 
 int KeyLength(std::size_t index) {
   int n = 0;
-  for (int column : kKeySpecs[index]) n += kColumns[column].width;
+  for (int column : kKeyColumns[index]) n += kColumns[column].width;
   return n;
 }
 
@@ -328,13 +328,13 @@ void RunSize(const std::string& dir, std::uint64_t n) {
   // Reindex: all four indexes built in bulk from the table.
   start = Timer();
   std::vector<int> handles(std::begin(t.index), std::end(t.index));
-  std::vector<kelvo::DbKeySpec> specs;
-  for (const auto& columns : kKeySpecs) {
-    kelvo::DbKeySpec spec;
-    for (int column : columns) spec.field_numbers.push_back(column + 1);
-    specs.push_back(spec);
+  std::vector<kelvo::DbKeyFields> key_fields;
+  for (const auto& columns : kKeyColumns) {
+    kelvo::DbKeyFields fields;
+    for (int column : columns) fields.field_numbers.push_back(column + 1);
+    key_fields.push_back(fields);
   }
-  Check(kelvo::DbReindex(t.table, handles, specs, true), "reindex");
+  Check(kelvo::DbReindex(t.table, handles, key_fields, true), "reindex");
   Report("reindex 4 indexes (bulk)", Elapsed(start), floor, n, "records/s");
 
   // Compress-like rewrite: live records in invoice order into a new table

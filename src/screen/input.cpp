@@ -88,6 +88,9 @@ void WaitMouseRelease() {
     if (ShutdownRequested()) throw ShutdownRequest();
     console.Pump(kIdleWaitMs);
   }
+  // The press just waited out has been acted on: forget it, so a screen
+  // that counts presses (the form editor) does not take it for a new click.
+  for (int button = 1; button <= 3; ++button) console.TakePresses(button);
 }
 
 MousePressInfo MousePresses(int button) {

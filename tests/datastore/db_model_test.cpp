@@ -36,7 +36,7 @@ constexpr Column kColumns[] = {{"CODE", "C", 20, 0, 1},
                                {"NAME", "C", 40, 0, 33},
                                {"AMT", "N", 8, 2, 73}};
 constexpr int kRecordLength = 81;
-// Key specifications (column numbers, 0-based) and unique flags; the unique
+// Key columns (column numbers, 0-based) and unique flags; the unique
 // index comes first, as in the catalogue.
 const std::vector<std::vector<int>> kKeys = {{0, 1}, {1, 2, 3}, {2, 1}, {3}};
 const bool kUnique[] = {true, false, false, false};
@@ -316,11 +316,11 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
   ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
   // Keys sorted in memory, then in small runs merged from a scratch file.
   // Keys from a key function and from field lists.
-  std::vector<DbKeySpec> specs;
+  std::vector<DbKeyFields> key_fields;
   for (const auto& columns : kKeys) {
-    DbKeySpec spec;
-    for (int column : columns) spec.field_numbers.push_back(column + 1);
-    specs.push_back(spec);
+    DbKeyFields fields;
+    for (int column : columns) fields.field_numbers.push_back(column + 1);
+    key_fields.push_back(fields);
   }
   for (int variant = 0; variant < 4; ++variant) {
     DbSetSortMemory(variant % 2 == 0 ? std::size_t(48) << 20 : std::size_t(20000));
@@ -329,7 +329,7 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
                                        key = KeyOf(std::string(record), slot);
                                      },
                                      true)
-                         : DbReindex(table_, handles, specs, true);
+                         : DbReindex(table_, handles, key_fields, true);
     ASSERT_EQ(rc, 0) << variant;
     ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
     ASSERT_EQ(DbFlushAll(), 0);

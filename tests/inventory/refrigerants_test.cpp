@@ -1,6 +1,11 @@
 #include "inventory/refrigerants.h"
 
+#include <algorithm>
+#include <random>
+
 #include "datastore/catalogue.h"
+#include "shell/ui/window.h"
+#include "support/dbase_reference.h"
 #include "screen/toolbox.h"
 #include "support/screen_fixture.h"
 
@@ -192,6 +197,91 @@ TEST_F(RefrigerantScreenTest, DamagedTableTakesTheFatalPath) {
   console_.Then([&] { EXPECT_NE(Find("Error accessing data files").first, 0); }).Key(' ');
   EXPECT_EQ(RunRefrigerants(), -1);
   EXPECT_EQ(TableAt(kRefrigerants).handle, 0);  // every table closed
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST_F(RefrigerantScreenTest, EmptyVendorListIsNoDataError) {
+  console_.Type("R-22");
+  for (int i = 0; i < 7; ++i) console_.Key(key::kTab);
+  console_.Key(key::kF8)
+      .Then([&] { EXPECT_NE(Find("No lookup records on file").first, 0); })
+      .Key(key::kEnter)
+      .Type("Nobody")  // a vendor not on file stays as typed
+      .Key(key::kF10)
+      .Key(key::kEsc);
+  EXPECT_EQ(RunRefrigerants(), 0);
+  EXPECT_EQ(Column(kRefrigerants, 8), (std::vector<std::string>{"Nobody"}));
+}
+
+TEST_F(RefrigerantScreenTest, ModeLabelClickAndHelp) {
+  AddRecord(kRefrigerants, {"R-22"});
+  console_.Click(1, 3)  // the mode label opens the mode menu
+      .Then([&] { EXPECT_NE(Find("Go to SEARCH mode").first, 0); })
+      .Key('s')
+      .Then([&] { EXPECT_EQ(ModeLabel(), " Search "); })
+      .Click(1, 3)
+      .Key('s')  // the current mode: nothing happens
+      .Then([&] { EXPECT_EQ(ModeLabel(), " Search "); })
+      .Key(key::kAltH)
+      .Then([&] { EXPECT_EQ(Find("Go to SEARCH mode").first, 0); })
+      .Key(key::kEsc)
+      .Click(24, 22);  // the Esc button of the status bar leaves
+  EXPECT_EQ(RunRefrigerants(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+}
+
+// Any key or click at any moment: the screen never crashes, and whatever
+// it saved leaves the table and both indexes in step.
+TEST_F(RefrigerantScreenTest, RandomKeysKeepTheFilesConsistent) {
+  AddRecord(kVendors, {"Acme Supply", "", "", "", "", "", "5551234567"});
+  for (const char* type : {"R-11", "R-12", "R-22", "R-502"}) AddRecord(kRefrigerants, {type});
+  const int keys[] = {key::kF1, key::kF2, key::kF3, key::kF4, key::kF5, key::kF8, key::kF10, key::kPgUp,
+                      key::kPgDn, key::kCtrlPgUp, key::kCtrlPgDn, key::kUp, key::kDown, key::kLeft,
+                      key::kRight, key::kHome, key::kEnd, key::kIns, key::kDel, key::kTab,
+                      key::kShiftTab, key::kEnter, key::kBackspace, key::kAltH, key::kEsc, 'y', 'n',
+                      'R', '-', '1', '2', '4', 'a', ' ', '.', '9'};
+  std::mt19937 rng(20261213);
+  for (int round = 0; round < 300; ++round) {
+    std::string trail;
+    for (int i = 0; i < 80; ++i) {
+      if (rng() % 10 == 0) {
+        int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
+        console_.Click(r, c);
+        trail += " click(" + std::to_string(r) + "," + std::to_string(c) + ")";
+      } else {
+        int k = keys[rng() % std::size(keys)];
+        console_.Key(k);
+        trail += " " + std::to_string(k);
+      }
+    }
+    try {
+      while (RunRefrigerants() == 0) {
+      }
+      FAIL() << "a data error in round " << round << ": " << ErrorCode() << "\nkeys:" << trail << "\nleft: " << console_.ScriptLeft();
+    } catch (const HeadlessScriptEnded&) {
+    }
+    CloseAllTables();
+    ResetWindows();
+    SetError(0);
+  }
+  // The unique index holds exactly the live types, once each, in order.
+  std::vector<std::string> by_index = Column(kRefrigerants, 1);
+  std::vector<std::string> sorted = by_index;
+  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return UpperCase(PadRight(a, 30)) < UpperCase(PadRight(b, 30));
+  });
+  EXPECT_EQ(by_index, sorted);
+  test::RefTable table = test::ReadReferenceTable((data_dir_ / "KVINVENT.DBF").string());
+  ASSERT_TRUE(table.error.empty()) << table.error;
+  std::size_t live = 0;
+  for (const std::string& record : table.records) live += record[0] == ' ';
+  EXPECT_EQ(live, by_index.size());
+  EXPECT_EQ(Column(kRefrigerants, 1, 2).size(), live);
 }
 
 }  // namespace

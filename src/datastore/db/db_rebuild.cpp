@@ -232,22 +232,22 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
 }
 
 int DbReindex(int table_handle, const std::vector<int>& index_handles,
-              const std::vector<DbKeySpec>& keys, bool skip_deleted) {
+              const std::vector<DbKeyFields>& keys, bool skip_deleted) {
   db::DbfTable* table = db::TableForHandle(table_handle);
   if (table == nullptr) return dberr::kBadHandle;
   if (table->defining()) return dberr::kWrongState;
   if (keys.size() != index_handles.size()) return dberr::kBadArgument;
   KeySource source;
-  for (const DbKeySpec& spec : keys) {
+  for (const DbKeyFields& fields : keys) {
     std::vector<KeySource::Part> parts;
-    for (int number : spec.field_numbers) {
+    for (int number : fields.field_numbers) {
       int f = table->FindField(number, "");
       if (number < 1 || f < 0) return dberr::kNoSuchField;
       const db::DbfField& field = table->fields()[std::size_t(f)];
       parts.push_back({std::size_t(field.offset), std::size_t(field.width)});
     }
     source.parts.push_back(std::move(parts));
-    source.upper.push_back(spec.upper_case);
+    source.upper.push_back(fields.upper_case);
   }
   return Reindex(table_handle, index_handles, source, skip_deleted);
 }
@@ -279,6 +279,9 @@ int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySo
     // Key bytes, record number and the sort's own array per entry.
     std::size_t per_entry = std::size_t(w.index->key_length()) + 4 + 16;
     w.limit = std::max<std::size_t>(64, share / per_entry);
+    // Room for one run (or the whole table when smaller) at once, so the
+    // list never grows by copying.
+    w.keys.Reserve(std::min<std::size_t>(w.limit, table->record_count()));
     std::filesystem::path dir = std::filesystem::path(w.index->file_name()).parent_path();
     w.runs.set_directory(dir.string());
   }

@@ -145,12 +145,12 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
 // concatenation of the raw texts of its fields (numbered from 1), blank
 // padded or cut to the key length, with the letters a-z upper-cased when
 // upper_case is set. Faster than a key function for large tables.
-struct DbKeySpec {
+struct DbKeyFields {
   std::vector<int> field_numbers;
   bool upper_case = true;
 };
 int DbReindex(int table_handle, const std::vector<int>& index_handles,
-              const std::vector<DbKeySpec>& keys, bool skip_deleted);
+              const std::vector<DbKeyFields>& keys, bool skip_deleted);
 
 // Memory that DbReindex may use for keys before it sorts them in runs on a
 // scratch file beside the index (default 48 MB).

@@ -223,14 +223,7 @@ bool MaintenanceVisit::Dispatch(int key) {
       }
       return true;
     case key::kF2:
-      if (mode_ != mode::kBrowse && !empty_) {
-        mode_ = mode::kBrowse;
-        SeekRecord(module_.table, module_.memory->record);
-        if (IsError() || !ReadAndShow()) return false;
-        ShowModeLabel(mode_);
-        if (module_.mode_entered) module_.mode_entered(*this);
-        GoToField(1);
-      }
+      if (mode_ != mode::kBrowse && !empty_) return BrowseModuleRecord();
       return true;
     case key::kF3:
       if (mode_ != mode::kSearch && !empty_) {
@@ -328,20 +321,32 @@ bool MaintenanceVisit::Save() {
   return true;
 }
 
+// Browse mode on the module record, or on the record that follows it when
+// it is gone; a table found empty meanwhile means Add mode.
+bool MaintenanceVisit::BrowseModuleRecord() {
+  SeekRecord(module_.table, module_.memory->record);
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    empty_ = true;
+    EnterMode(mode::kAdd);
+    GoToField(1);
+    return true;
+  }
+  if (IsError()) return false;
+  mode_ = mode::kBrowse;
+  if (!ReadAndShow()) return false;
+  ShowModeLabel(mode_);
+  if (module_.mode_entered) module_.mode_entered(*this);
+  GoToField(1);
+  return true;
+}
+
 bool MaintenanceVisit::Search() {
   const SearchOrder& order = CurrentSearchOrder();
   bool all_blank = std::all_of(order.fields.begin(), order.fields.end(), [&](int f) { return FieldBlank(f); });
   if (all_blank && !force_search_) {
-    if (module_.blank_search) {
-      module_.blank_search(*this);
-    } else {
-      // Nothing typed: back to the record shown before the search.
-      mode_ = mode::kBrowse;
-      SeekRecord(module_.table, module_.memory->record);
-      if (IsError() || !ReadAndShow()) return false;
-      ShowModeLabel(mode_);
-      if (module_.mode_entered) module_.mode_entered(*this);
-    }
+    if (!module_.blank_search) return BrowseModuleRecord();  // nothing typed: back to the record
+    module_.blank_search(*this);
     return !IsError();
   }
   force_search_ = false;

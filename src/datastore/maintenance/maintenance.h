@@ -127,6 +127,7 @@ class MaintenanceVisit {
   bool Dispatch(int key);
   bool Save();
   bool Search();
+  bool BrowseModuleRecord();
   bool Delete();
   bool Page(int key);
   bool PickList();

@@ -208,6 +208,8 @@ int PickList::Run() {
   } else {
     GoTop(table_);
     if (ErrorCode() == err::kIndexEnd) {
+      // An empty table is nothing to list, not a data error.
+      SetError(0);
       PressAnyKey("No lookup records on file");
       return 0;
     }
