@@ -66,9 +66,9 @@ std::array<TableState, kTableCount + 1> g_tables;  // [0] unused
 TableState g_scratch;
 bool g_creation_announced = false;
 
-std::vector<int> ParseKeySpec(std::string_view spec) {
+std::vector<int> ParseKeySpec(std::string_view key_fields) {
   std::vector<int> fields;
-  std::istringstream in{std::string(spec)};
+  std::istringstream in{std::string(key_fields)};
   int n = 0;
   while (in >> n) fields.push_back(n);
   return fields;

@@ -33,12 +33,7 @@ std::int64_t FreeSpace() {
 void PaintOpeningScreen(const UtilityTexts& texts, const ScreenColours& colours) {
   HideMouse();
   HideCursor();
-  ClearBox(1, 1, 25, 80, colours.normal);
-  DrawFrame(2, 1, 23, 80, 3, colours.normal);
-  PrintAt("\xB3", 1, 9, colours.normal);
-  PrintAt("\xCF", 2, 9, colours.normal);
-  PrintAt(" Utility", 1, 1, colours.bright);
-  PrintAt(texts.title, 1, 28, colours.bright);
+  DrawScreenFrame(colours, " Utility", texts.title, 28);
   int row = 6;
   for (std::string_view line : texts.explanation) PrintAt(line, row++, 15, colours.normal);
   PrintAt("Press <F10> to start or <Esc> to exit", 12, 21, colours.bright);

@@ -21,7 +21,7 @@ using test::ReadReferenceTable;
 
 struct IndexCase {
   const char* file;
-  const char* spec;
+  const char* key_fields;
   bool unique;
 };
 struct TableCase {
@@ -84,7 +84,7 @@ TEST_F(CatalogueTest, EveryTableIsCreatedFromItsFormWithItsIndexes) {
       const IndexCase& ic = c.indexes[i];
       int index = static_cast<int>(i) + 1;
       EXPECT_EQ(IndexFileName(c.table, index), ic.file);
-      EXPECT_EQ(IndexAt(c.table, index).key_spec, ic.spec);
+      EXPECT_EQ(IndexAt(c.table, index).key_spec, ic.key_fields);
       test::RefIndex x = ReadReferenceIndex(ic.file);
       ASSERT_EQ(x.error, "") << ic.file;
       EXPECT_EQ(x.unique, ic.unique) << ic.file;

@@ -123,7 +123,9 @@ TEST(DbInterop, IndexesReadByPerlXBase) {
         ASSERT_EQ(DbKeyAdd(h, key, i), 0);
       }
     }
-    if (variant == 2) ASSERT_EQ(DbIndexBuild(h, bulk), 0);
+    if (variant == 2) {
+      ASSERT_EQ(DbIndexBuild(h, bulk), 0);
+    }
     if (variant == 1) {
       // Remove most entries so that blocks empty and levels collapse.
       std::vector<std::pair<std::string, int>> all(model.begin(), model.end());

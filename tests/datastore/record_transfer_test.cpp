@@ -24,7 +24,7 @@ struct FieldSpec {
   const char* choices = "        ";
 };
 
-// A form with one field per spec (columns F1, F2, ...), element 0 the header.
+// A form with one field per shape (columns F1, F2, ...), element 0 the header.
 Form MakeForm(const std::vector<FieldSpec>& specs) {
   Form form;
   form.fields.resize(specs.size() + 1);
@@ -69,7 +69,7 @@ class TransferTest : public ::testing::Test {
 
 TEST_F(TransferTest, ColumnsFollowTheFieldTypes) {
   struct Case {
-    FieldSpec spec;
+    FieldSpec field_shape;
     char type;
     int width;
     int decimals;
@@ -93,7 +93,7 @@ TEST_F(TransferTest, ColumnsFollowTheFieldTypes) {
       {{ftype::kUpperText, 10, 10, 3}, 'C', 10, 0},
   };
   std::vector<FieldSpec> specs;
-  for (const Case& c : cases) specs.push_back(c.spec);
+  for (const Case& c : cases) specs.push_back(c.field_shape);
   Form form = MakeForm(specs);
   CreateTable(form);
   test::RefTable t = test::ReadReferenceTable(path_);
@@ -120,7 +120,7 @@ TEST_F(TransferTest, HeaderFieldsAreSkipped) {
 // the text shown again from that record.
 TEST_F(TransferTest, RecordAndFormTextsByType) {
   struct Case {
-    FieldSpec spec;
+    FieldSpec field_shape;
     std::string shown;   // the form's shown text
     std::string stored;  // the form buffer's text of the field
     std::string column;  // the record's raw field text
@@ -144,7 +144,7 @@ TEST_F(TransferTest, RecordAndFormTextsByType) {
       {{ftype::kBox, 20, 20}, "some lines", "some lines", "          ", std::string(20, ' ')},
   };
   std::vector<FieldSpec> specs;
-  for (const Case& c : cases) specs.push_back(c.spec);
+  for (const Case& c : cases) specs.push_back(c.field_shape);
   Form form = MakeForm(specs);
   CreateTable(form);
   std::string& buffer = FormBuffer(form.texts);

@@ -33,8 +33,8 @@ struct Checked {
   std::string text;
   std::string stored;
 };
-Checked CheckOne(FieldSpec spec, std::string text) {
-  Form form = MakeForm({spec});
+Checked CheckOne(FieldSpec field_shape, std::string text) {
+  Form form = MakeForm({field_shape});
   form.texts[1][kShownText] = std::move(text);
   int r = CheckField(1, form.texts, form.fields);
   return {r, form.texts[1][kShownText], StoredBytes(FormBuffer(form.texts), form.fields[1])};
@@ -198,7 +198,7 @@ TEST(Masks, KeepFixedCharactersInPlace) {
 }
 
 TEST(InputClasses, TestAndConvertTypedCharacters) {
-  auto rules = [](FieldSpec spec) { return InputRulesFor(MakeForm({spec}).fields[1]); };
+  auto rules = [](FieldSpec field_shape) { return InputRulesFor(MakeForm({field_shape}).fields[1]); };
   InputRules logical = rules(FieldSpec{"OK", ftype::kLogical, 1, 1}.Letters("Y N"));
   EXPECT_EQ(FilterTypedChar(logical, 'y', " ", 1), 'Y');
   EXPECT_EQ(FilterTypedChar(logical, ' ', "Y", 1), 'N');

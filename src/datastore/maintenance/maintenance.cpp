@@ -403,18 +403,18 @@ bool MaintenanceVisit::Delete() {
 
 bool MaintenanceVisit::PickList() {
   int field = state_.current_field;
-  std::optional<PickListSpec> spec;
+  std::optional<PickListSpec> list;
   if (mode_ == mode::kSearch) {
     const SearchOrder& order = CurrentSearchOrder();
-    if (order.pick.table != 0 && field == order.pick_field) spec = order.pick;
+    if (order.pick.table != 0 && field == order.pick_field) list = order.pick;
   } else if (module_.pick_list) {
-    spec = module_.pick_list(*this, field);
+    list = module_.pick_list(*this, field);
   }
-  if (!spec) return true;
-  int key = LookupList(spec->table, spec->field);
+  if (!list) return true;
+  int key = LookupList(list->table, list->field);
   if (IsError()) return false;
   if (key != key::kEnter) return true;
-  std::string value = FieldText(spec->table, 1);
+  std::string value = FieldText(list->table, 1);
   if (IsError()) return false;
   SetFieldText(field, TrimRight(value));
   StuffKeys(mode_ == mode::kSearch ? ExtendedKey(key::kF10) : std::string("\t"));

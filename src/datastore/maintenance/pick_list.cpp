@@ -1,5 +1,6 @@
 #include "datastore/maintenance/pick_list.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class PickList {
   // Fills the page from the current record on; false on a data error.
   bool FillFromCurrent();
   bool SeekEntry(int entry);
+  // The text of the record just after (forward) or before a page entry;
+  // none at the end of the table or on a data error (left in the error cell).
+  std::optional<std::string> Beyond(int entry, bool forward);
   void Draw();
   void Highlight(int entry, int attr);
   void MoveHighlight(int entry);
@@ -101,6 +105,20 @@ void PickList::MoveHighlight(int entry) {
   Highlight(entry, kHighlightAttr);
 }
 
+std::optional<std::string> PickList::Beyond(int entry, bool forward) {
+  if (!SeekEntry(entry)) return std::nullopt;
+  if (forward) NextRecord(table_);
+  else PreviousRecord(table_);
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    return std::nullopt;
+  }
+  if (Failed()) return std::nullopt;
+  std::string text = EntryText();
+  if (Failed()) return std::nullopt;
+  return text;
+}
+
 bool PickList::Down() {
   if (g_list.highlighted < g_list.count) {
     MoveHighlight(g_list.highlighted + 1);
@@ -108,17 +126,10 @@ bool PickList::Down() {
   }
   if (g_list.count < rows_) return true;  // the page holds the end of the table
   // Scroll by one when the table has a further record.
-  if (!SeekEntry(g_list.count)) return false;
-  NextRecord(table_);
-  if (ErrorCode() == err::kIndexEnd) {
-    SetError(0);
-    return true;
-  }
-  if (Failed()) return false;
-  std::string text = EntryText();
-  if (Failed()) return false;
+  std::optional<std::string> text = Beyond(g_list.count, true);
+  if (!text) return !Failed();
   g_list.page.erase(g_list.page.begin());
-  g_list.page.push_back(text);
+  g_list.page.push_back(*text);
   Draw();
   return true;
 }
@@ -128,17 +139,11 @@ bool PickList::Up() {
     MoveHighlight(g_list.highlighted - 1);
     return true;
   }
-  if (g_list.count == 0 || !SeekEntry(1)) return !Failed();
-  PreviousRecord(table_);
-  if (ErrorCode() == err::kIndexEnd) {
-    SetError(0);
-    return true;
-  }
-  if (Failed()) return false;
-  std::string text = EntryText();
-  if (Failed()) return false;
+  if (g_list.count == 0) return true;
+  std::optional<std::string> text = Beyond(1, false);
+  if (!text) return !Failed();
   g_list.page.pop_back();
-  g_list.page.insert(g_list.page.begin(), text);
+  g_list.page.insert(g_list.page.begin(), *text);
   if (g_list.count < rows_) ++g_list.count;
   Draw();
   return true;

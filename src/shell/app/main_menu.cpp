@@ -34,12 +34,7 @@ constexpr std::array<MainMenuItem, 12> kItems = {{
 void DrawMainScreen(const ScreenColours& colours) {
   HideCursor();
   BrightBackgrounds();
-  ClearBox(1, 1, 25, 80, colours.normal);
-  DrawFrame(2, 1, 23, 80, 3, colours.normal);
-  PrintAt("\xB3", 1, 9, colours.normal);
-  PrintAt("\xCF", 2, 9, colours.normal);
-  PrintAt("  Menu  ", 1, 1, colours.bright);
-  PrintAt("Kelvo Manager Main Menu", 1, 29, colours.bright);
+  DrawScreenFrame(colours, "  Menu  ", "Kelvo Manager Main Menu", 29);
   PrintAt("Select an option by using the arrow keys to highlight your", 18, 12, colours.normal);
   PrintAt("choice and pressing ENTER, by pressing the letter in high", 19, 12, colours.normal);
   PrintAt("intensity of the command of your choice, or by clicking", 20, 12, colours.normal);

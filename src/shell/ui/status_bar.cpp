@@ -23,6 +23,16 @@ ScreenColours CurrentScreenColours() {
   return {23, 31, 143, 16, 112, 16};
 }
 
+void DrawScreenFrame(const ScreenColours& colours, std::string_view label, std::string_view title,
+                     int title_col) {
+  ClearBox(1, 1, 25, 80, colours.normal);
+  DrawFrame(2, 1, 23, 80, 3, colours.normal);
+  PrintAt("\xB3", 1, 9, colours.normal);
+  PrintAt("\xCF", 2, 9, colours.normal);
+  PrintAt(label, 1, 1, colours.bright);
+  PrintAt(title, 1, title_col, colours.bright);
+}
+
 void DrawStatusBar(const ScreenColours& colours, std::string_view help_caption,
                    std::string_view esc_caption) {
   DrawButton(" Alt H ", kHelpLeft, colours);

@@ -19,6 +19,12 @@ struct ScreenColours {
 // Colour values, or the monochrome ones on a monochrome display.
 ScreenColours CurrentScreenColours();
 
+// The frame of a full screen: cleared in the normal colour, a frame from
+// row 2 to row 23, the label (columns 1 to 8) and its divider in row 1, and
+// the title at `title_col`.
+void DrawScreenFrame(const ScreenColours& colours, std::string_view label, std::string_view title,
+                     int title_col);
+
 enum class StatusButton { kNone, kHelp, kEsc };
 
 // Draws both buttons with their shadows and the captions beside them
