@@ -5,7 +5,10 @@
 // and the peak memory. The engine itself does not sync; the ratios say how
 // far each step is from merely putting the table's bytes on the disk.
 //
-//   bench_db_engine [largest record count] [directory]
+//   bench_db_engine [largest record count] [directory] [reindex]
+//
+// With "reindex" only the floor and two reindexes of a table filled without
+// indexes are measured.
 //
 // Sizes 10^4, 10^5 and 10^6 up to the given largest (default 10^6). Files go
 // to a fresh directory under the given one (default the temporary directory)
@@ -191,7 +194,35 @@ void Report(const char* what, Took took, Took floor, std::uint64_t operations, c
   std::printf("\n");
 }
 
-void RunSize(const std::string& dir, std::uint64_t n) {
+// Only the floor and a reindex of a table filled without indexes: the quick
+// check of the bulk build.
+void RunReindexOnly(const std::string& dir, std::uint64_t n, Took floor) {
+  OpenTable t = CreateTable(dir, "AQ");
+  std::mt19937 rng(42);
+  std::string record;
+  for (std::uint64_t i = 1; i <= n; ++i) {
+    MakeRecord(i, n, rng, record);
+    double number = 0;
+    Check(kelvo::DbWriteRecord(t.table, number, record), "append");
+  }
+  std::vector<int> handles(std::begin(t.index), std::end(t.index));
+  std::vector<kelvo::DbKeyFields> key_fields;
+  for (const auto& columns : kKeyColumns) {
+    kelvo::DbKeyFields fields;
+    for (int column : columns) fields.field_numbers.push_back(column + 1);
+    key_fields.push_back(fields);
+  }
+  for (int round = 0; round < 2; ++round) {
+    Timer start;
+    Check(kelvo::DbReindex(t.table, handles, key_fields, true), "reindex");
+    Report("reindex 4 indexes (bulk)", Elapsed(start), floor, n, "records/s");
+  }
+  CloseTable(t);
+  std::filesystem::remove(dir + "/AQ.DBF");
+  for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/AQ" + std::to_string(i) + ".NDX");
+}
+
+void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
   std::printf("\n%llu records (%d bytes each, 4 indexes, cache %zu KB)\n", static_cast<unsigned long long>(n),
               g_record_length, kelvo::DbCacheBlocks() / 2);
   std::mt19937 rng(42);
@@ -230,6 +261,11 @@ void RunSize(const std::string& dir, std::uint64_t n) {
   }
   std::printf("  %-32s %8.3f s        | cpu %8.3f s\n", "floor: sequential write + sync", floor.wall, floor.cpu);
   std::printf("  %-32s %8.3f s        | cpu %8.3f s\n", "  (the writes alone)", cached.wall, cached.cpu);
+
+  if (reindex_only) {
+    RunReindexOnly(dir, n, floor);
+    return;
+  }
 
   OpenTable t = CreateTable(dir, "AQ");
   std::string key;
@@ -373,6 +409,7 @@ void RunSize(const std::string& dir, std::uint64_t n) {
 int main(int argc, char** argv) {
   std::uint64_t largest = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
   std::string base = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
+  const bool reindex_only = argc > 3 && std::string_view(argv[3]) == "reindex";
   std::string dir = base + "/kelvo-bench-XXXXXX";
   if (::mkdtemp(dir.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -383,7 +420,7 @@ int main(int argc, char** argv) {
     g_record_length += kColumns[i].width;
   }
   std::printf("dBASE engine benchmark in %s\n", dir.c_str());
-  for (std::uint64_t n = 10000; n <= largest; n *= 10) RunSize(dir, n);
+  for (std::uint64_t n = 10000; n <= largest; n *= 10) RunSize(dir, n, reindex_only);
   std::filesystem::remove_all(dir);
   std::printf("\npeak RSS %.1f MB\n", double(PeakRssKb()) / 1024.0);
   return 0;

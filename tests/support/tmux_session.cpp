@@ -156,7 +156,7 @@ bool TmuxSession::WaitForExit(int timeout_ms) const {
 
 int TmuxSession::ExitStatus() const {
   std::string end = PaneEnd(*this);
-  for (int i = 0; i < 25 && end == "1::"; ++i) {
+  for (int i = 0; i < 100 && end == "1::"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     end = PaneEnd(*this);
   }
