@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term)
 if [[ "${1:-}" == "--test" ]]; then
   # GoogleTest; tmux for the end-to-end tests; two independent dBASE readers
   # (Perl's XBase and Python's dbf) that check the files we write.
-  packages+=(libgtest-dev libgmock-dev tmux libdbd-xbase-perl python3-dbf python3)
+  packages+=(libgtest-dev libgmock-dev tmux procps libdbd-xbase-perl python3-dbf python3)
 fi
 
 missing=()

@@ -73,7 +73,11 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
     env += " LANG=" + ShellQuote(options.locale) + " LC_ALL=" + ShellQuote(options.locale);
   }
   for (const auto& setting : options.env) env += " " + ShellQuote(setting);
-  const std::string inner = "exec env " + env + " " + command;
+  // The shell stays to write the command's exit status to a file: tmux
+  // itself does not always learn the status of a pane that has died.
+  status_file_ = config_dir_ + "/exit-status";
+  const std::string inner =
+      "env " + env + " " + command + "; echo $? > " + ShellQuote(status_file_);
 
   std::string args = "new-session -d -s main -x " + std::to_string(options.cols) + " -y " +
                      std::to_string(options.rows);
@@ -155,6 +159,13 @@ bool TmuxSession::WaitForExit(int timeout_ms) const {
 }
 
 int TmuxSession::ExitStatus() const {
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream in(status_file_);
+    int status = -1;
+    if (in >> status) return status;
+    if (!Exited()) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::string end = PaneEnd(*this);
   for (int i = 0; i < 100 && end == "1::"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -168,7 +179,10 @@ int TmuxSession::ExitStatus() const {
 }
 
 int TmuxSession::Pid() const {
-  return std::atoi(Trimmed(Tmux("display-message -p -t main '#{pane_pid}'")).c_str());
+  // The pane runs a shell that waits for the command: the command is its child.
+  const std::string shell = Trimmed(Tmux("display-message -p -t main '#{pane_pid}'"));
+  const std::string child = Trimmed(RunShell("pgrep -P " + shell + " 2>/dev/null | head -n 1"));
+  return std::atoi((child.empty() ? shell : child).c_str());
 }
 
 void TmuxSession::Resize(int cols, int rows) {

@@ -77,6 +77,7 @@ class TmuxSession {
  private:
   std::string socket_;
   std::string config_dir_;
+  std::string status_file_;
   bool started_ = false;
 };
 
