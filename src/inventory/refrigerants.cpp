@@ -60,8 +60,10 @@ void FillSupplierPhone(MaintenanceVisit& visit) {
                                             digits.substr(6, 4));
 }
 
-void PaintHint(MaintenanceVisit& visit, int left, bool highlighted) {
-  PaintAttr(kHintRow, left, kHintRow, 22, highlighted ? visit.HighlightAttr() : visit.NormalAttr());
+// The vendor label (row 14, columns 7 to 22) doubles as the hint that F8
+// lists the vendors.
+void PaintHint(MaintenanceVisit& visit, bool highlighted) {
+  PaintAttr(kHintRow, 7, kHintRow, 22, highlighted ? visit.HighlightAttr() : visit.NormalAttr());
 }
 
 MaintenanceModule MakeModule() {
@@ -94,22 +96,20 @@ MaintenanceModule MakeModule() {
     return std::nullopt;
   };
   m.field_entered = [](MaintenanceVisit& v, int field) {
-    if (field == kVendorField && v.Mode() == mode::kAdd) PaintHint(v, 7, true);
+    if (field == kVendorField && v.Mode() == mode::kAdd) PaintHint(v, true);
   };
   m.field_left = [](MaintenanceVisit& v, int field) {
     if (field != kVendorField) return;
-    if (v.Mode() == mode::kAdd) PaintHint(v, 7, false);
+    PaintHint(v, false);
     if (v.Mode() != mode::kSearch) FillSupplierPhone(v);
     SetError(0);  // an unreadable vendor is not this screen's error
   };
-  m.mode_entered = [](MaintenanceVisit& v) {
-    if (v.Mode() == mode::kSearch) PaintHint(v, 15, false);
-  };
+  // A mode change or a save can take the cursor out of the vendor field
+  // without a field move: the hint goes back to normal then too.
+  m.mode_entered = [](MaintenanceVisit& v) { PaintHint(v, false); };
   m.after_save = [](MaintenanceVisit& v) {
-    if (v.Mode() == mode::kAdd) {
-      PaintHint(v, 15, false);
-      return true;
-    }
+    PaintHint(v, false);
+    if (v.Mode() == mode::kAdd) return true;
     std::string old_type = TrimRight(RecordField(kRefrigerants, v.RecordBeforeSave(), kTypeField));
     std::string new_type = TrimRight(RecordField(kRefrigerants, v.Memory().record, kTypeField));
     if (IsError()) return false;

@@ -88,7 +88,7 @@ int ErrorCodeForErrno(int posix_errno) { return ErrorCodeForDosError(DosErrorFor
 int DosVersion() { return 622; }
 
 bool FileExists(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength) return false;
+  if (name.empty() || NameTooLong(name)) return false;
   std::string match;
   return FirstMatch(name, match);
 }

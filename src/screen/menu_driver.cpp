@@ -22,6 +22,10 @@ int Width(const Menu& m, int i) { return static_cast<int>(m.items[static_cast<st
 
 void PaintHot(const Menu& m, int i) {
   std::size_t k = static_cast<std::size_t>(i - 1);
+  // A hot position outside the caller's text (the item now has a blank on
+  // each side) marks no letter.
+  int hot = m.hot_positions[k];
+  if (hot < 0 || hot >= static_cast<int>(m.items[k].size()) - 2) return;
   int col = m.item_cols[k] + m.hot_positions[k] + 1;
   PaintAttr(m.item_rows[k], col, m.item_rows[k], col, m.hot_attr);
 }

@@ -81,6 +81,12 @@ void ClearBox(int top, int left, int bottom, int right, int attr) {
     for (int c = left; c <= right; ++c) Put(Index(r, c), ' ', attr);
 }
 
+// A frame cell, left out when it lies off the screen (a frame is clipped,
+// never wrapped into the next row).
+static void PutFrameCell(int row, int col, std::uint8_t ch, int attr) {
+  if (row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols) Put(Index(row, col), ch, attr);
+}
+
 void DrawFrame(int top, int left, int bottom, int right, int style, int attr) {
   static const std::uint8_t kStyles[4][6] = {
       {196, 179, 218, 191, 192, 217},
@@ -96,17 +102,17 @@ void DrawFrame(int top, int left, int bottom, int right, int style, int attr) {
     h = v = tl = tr = bl = br = static_cast<std::uint8_t>(style);
   }
   for (int c = left + 1; c < right; ++c) {
-    Put(Index(top, c), h, attr);
-    Put(Index(bottom, c), h, attr);
+    PutFrameCell(top, c, h, attr);
+    PutFrameCell(bottom, c, h, attr);
   }
   for (int r = top + 1; r < bottom; ++r) {
-    Put(Index(r, left), v, attr);
-    Put(Index(r, right), v, attr);
+    PutFrameCell(r, left, v, attr);
+    PutFrameCell(r, right, v, attr);
   }
-  Put(Index(top, left), tl, attr);
-  Put(Index(top, right), tr, attr);
-  Put(Index(bottom, left), bl, attr);
-  Put(Index(bottom, right), br, attr);
+  PutFrameCell(top, left, tl, attr);
+  PutFrameCell(top, right, tr, attr);
+  PutFrameCell(bottom, left, bl, attr);
+  PutFrameCell(bottom, right, br, attr);
 }
 
 int RegionCells(int top, int left, int bottom, int right) {

@@ -218,6 +218,23 @@ TEST_F(RefrigerantScreenTest, EmptyVendorListIsNoDataError) {
   EXPECT_EQ(Column(kRefrigerants, 8), (std::vector<std::string>{"Nobody"}));
 }
 
+TEST_F(RefrigerantScreenTest, VendorHintFollowsTheCursorAndModeChanges) {
+  AddRecord(kRefrigerants, {"R-12"});
+  console_.Key(key::kF1);
+  for (int i = 0; i < 7; ++i) console_.Key(key::kTab);
+  console_.Then([&] {
+        EXPECT_EQ(console_.AttrAt(14, 7), 159);
+        EXPECT_EQ(console_.AttrAt(14, 22), 159);
+      })
+      .Key(key::kF3)  // leaves the field by a mode change
+      .Then([&] {
+        EXPECT_EQ(console_.AttrAt(14, 7), 31);
+        EXPECT_EQ(console_.AttrAt(14, 22), 31);
+      })
+      .Key(key::kEsc);
+  EXPECT_EQ(RunRefrigerants(), 0);
+}
+
 TEST_F(RefrigerantScreenTest, ModeLabelClickAndHelp) {
   AddRecord(kRefrigerants, {"R-22"});
   console_.Click(1, 3)  // the mode label opens the mode menu

@@ -39,12 +39,19 @@ const SearchOrder& MaintenanceVisit::CurrentSearchOrder() const {
   return module_.search_orders[static_cast<std::size_t>(search_order_)];
 }
 
+const FieldDescriptor& MaintenanceVisit::Field(int i) const {
+  static const FieldDescriptor kNone;
+  if (i < 1 || i > field_count_ || static_cast<std::size_t>(i) >= form_.fields.size()) return kNone;
+  return form_.fields[static_cast<std::size_t>(i)];
+}
+
 std::string MaintenanceVisit::FieldValue(int i) const {
   if (i < 1 || i > field_count_) return {};
   return TrimRight(form_.texts[static_cast<std::size_t>(i)][kShownText]);
 }
 
 bool MaintenanceVisit::FieldBlank(int i) const {
+  if (i < 1 || i > field_count_) return true;
   std::string text = FieldValue(i);
   int type = EffectiveType(Field(i));
   std::string digits;

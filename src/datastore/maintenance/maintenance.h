@@ -99,7 +99,8 @@ class MaintenanceVisit {
   int SearchOrderNumber() const { return search_order_; }
 
   Form& GetForm() { return form_; }
-  const FieldDescriptor& Field(int i) const { return form_.fields[static_cast<std::size_t>(i)]; }
+  // Field i's descriptor; an empty one for a number outside the form.
+  const FieldDescriptor& Field(int i) const;
   // The field's text as shown, without trailing blanks.
   std::string FieldValue(int i) const;
   // True when the field holds no value (masks and a bare century aside).

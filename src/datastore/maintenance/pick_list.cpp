@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "screen/toolbox.h"
 #include "shell/ui/messages.h"
@@ -20,6 +21,7 @@ struct ListMemory {
   int table = 0;
   int field = 0;
   std::vector<std::string> page;  // entry texts, blank-padded
+  std::vector<double> numbers;    // the record of each entry (0: blank line)
   int count = 0;                  // entries on the page
   int highlighted = 1;
 };
@@ -40,7 +42,9 @@ class PickList {
   bool Failed() const { return IsError(); }
   // Fills the page from the current record on; false on a data error.
   bool FillFromCurrent();
-  bool SeekEntry(int entry);
+  // Positions the table on a page entry: on the first record listing its
+  // text, or (exact) on the entry's own record.
+  bool SeekEntry(int entry, bool exact = true);
   // The text of the record just after (forward) or before a page entry;
   // none at the end of the table or on a data error (left in the error cell).
   std::optional<std::string> Beyond(int entry, bool forward);
@@ -60,6 +64,7 @@ class PickList {
 
 bool PickList::FillFromCurrent() {
   g_list.page.assign(static_cast<std::size_t>(rows_), std::string(static_cast<std::size_t>(width_ - 3), ' '));
+  g_list.numbers.assign(static_cast<std::size_t>(rows_), 0);
   g_list.count = 0;
   bool at_end = false;
   for (int i = 0; i < rows_; ++i) {
@@ -67,6 +72,7 @@ bool PickList::FillFromCurrent() {
     std::string text = EntryText();
     if (Failed()) return false;
     g_list.page[static_cast<std::size_t>(i)] = text;
+    g_list.numbers[static_cast<std::size_t>(i)] = RecordNumber(table_);
     g_list.count = i + 1;
     NextRecord(table_);
     if (ErrorCode() == err::kIndexEnd) {
@@ -82,10 +88,29 @@ bool PickList::FillFromCurrent() {
   return true;
 }
 
-bool PickList::SeekEntry(int entry) {
-  std::string record = RecordWithField(table_, field_, g_list.page[static_cast<std::size_t>(entry - 1)]);
+bool PickList::SeekEntry(int entry, bool exact) {
+  std::size_t k = static_cast<std::size_t>(entry - 1);
+  std::string record = RecordWithField(table_, field_, g_list.page[k]);
   if (Failed()) return false;
   SeekRecord(table_, record);
+  if (Failed() || !exact) return !Failed();
+  // Entries with the same text: the seek lands on the first of them, so
+  // step on to the entry's own record, or scrolling would repeat it.
+  double wanted = g_list.numbers[k];
+  while (wanted != 0 && RecordNumber(table_) != wanted) {
+    NextRecord(table_);
+    bool past = ErrorCode() == err::kIndexEnd;
+    if (past) SetError(0);
+    if (Failed()) return false;
+    if (!past && RecordNumber(table_) == wanted) break;
+    std::string text = past ? std::string() : EntryText();
+    if (Failed()) return false;
+    if (past || text != g_list.page[k]) {
+      // The entry's record is gone: settle for the first of its text.
+      SeekRecord(table_, record);
+      break;
+    }
+  }
   return !Failed();
 }
 
@@ -130,6 +155,8 @@ bool PickList::Down() {
   if (!text) return !Failed();
   g_list.page.erase(g_list.page.begin());
   g_list.page.push_back(*text);
+  g_list.numbers.erase(g_list.numbers.begin());
+  g_list.numbers.push_back(RecordNumber(table_));
   Draw();
   return true;
 }
@@ -144,6 +171,8 @@ bool PickList::Up() {
   if (!text) return !Failed();
   g_list.page.pop_back();
   g_list.page.insert(g_list.page.begin(), *text);
+  g_list.numbers.pop_back();
+  g_list.numbers.insert(g_list.numbers.begin(), RecordNumber(table_));
   if (g_list.count < rows_) ++g_list.count;
   Draw();
   return true;
@@ -208,9 +237,17 @@ bool PickList::End() {
 int PickList::Run() {
   bool same = g_list.table == table_ && g_list.field == field_ && !g_list.page.empty() &&
               static_cast<int>(g_list.page.size()) == rows_;
-  if (same) {
-    if (!SeekEntry(1)) return 0;
-  } else {
+  if (same && !SeekEntry(1)) {
+    // The table changed since the list was last shown: start from the top.
+    if (ErrorCode() != err::kIndexEnd) {
+      PressAnyKey("Error " + std::to_string(ErrorCode()) + " occurred while reading file");
+      g_list = ListMemory{};
+      return 0;
+    }
+    SetError(0);
+    same = false;
+  }
+  if (!same) {
     GoTop(table_);
     if (ErrorCode() == err::kIndexEnd) {
       // An empty table is nothing to list, not a data error.
@@ -259,7 +296,7 @@ int PickList::Run() {
   }
   if (ok && key == key::kEnter) {
     if (g_list.count == 0) key = key::kEsc;
-    else ok = SeekEntry(g_list.highlighted);
+    else ok = SeekEntry(g_list.highlighted, false);  // the first record listing that text
   }
   code_on_error = ErrorCode();
   HideMouse();

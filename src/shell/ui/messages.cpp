@@ -167,7 +167,7 @@ int ModeMenu() {
 
 void OpenNotice(std::string_view text) {
   WindowBox(0, 1, 10, 20, 12, 60, 112, 112);
-  PrintAt(text, 11, 25, 112);
+  PrintAt(text.substr(0, 35), 11, 25, 112);  // inside the frame
   FlushScreen();
 }
 
