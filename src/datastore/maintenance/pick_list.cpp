@@ -105,7 +105,7 @@ bool PickList::SeekEntry(int entry, bool exact) {
     if (!past && RecordNumber(table_) == wanted) break;
     std::string text = past ? std::string() : EntryText();
     if (Failed()) return false;
-    if (past || text != g_list.page[k]) {
+    if (past || UpperCase(text) != UpperCase(g_list.page[k])) {  // keys ignore letter case
       // The entry's record is gone: settle for the first of its text.
       SeekRecord(table_, record);
       break;
