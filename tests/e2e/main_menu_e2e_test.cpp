@@ -65,6 +65,17 @@ TEST_F(MainMenuEndToEnd, SecondCopyOnTheSameDirectoryIsRefused) {
   EXPECT_TRUE(WaitFor("Kelvo Manager Main Menu"));  // the first copy works on
 }
 
+TEST_F(MainMenuEndToEnd, MissingSupportFilesAreReportedAndNothingIsCreated) {
+  TmuxSession::Options options;
+  options.directory = data_dir_.string();
+  options.env = {"KELVO_SUPPORT_DIR=" + (data_dir_ / "nowhere").string()};
+  session_ = std::make_unique<TmuxSession>(ShellQuote(KELVO_BINARY), options);
+  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  EXPECT_NE(Screen().find("Support files not found"), std::string::npos) << Screen();
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "KVINVENT.DBF"));
+  EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
+}
+
 TEST_F(MainMenuEndToEnd, SigtermShutsDownInOrder) {
   StartProgram();
   session_->Tmux("run-shell 'kill -TERM " + std::to_string(session_->Pid()) + "'");
