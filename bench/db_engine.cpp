@@ -3,7 +3,9 @@
 // compress-like rewrite, each beside the time to write the same table bytes
 // sequentially with no index and synced to the disk (the physical floor),
 // and the peak memory. The engine itself does not sync; the ratios say how
-// far each step is from merely putting the table's bytes on the disk.
+// far each step is from merely putting the table's bytes on the disk. The
+// reindex is shown as is and with its index files synced afterwards, and
+// its ratio to the floor beside the target of 3.
 //
 //   bench_db_engine [largest record count] [directory] [reindex]
 //
@@ -194,6 +196,41 @@ void Report(const char* what, Took took, Took floor, std::uint64_t operations, c
   std::printf("\n");
 }
 
+// The four key field lists of the acquisition indexes.
+std::vector<kelvo::DbKeyFields> KeyFields() {
+  std::vector<kelvo::DbKeyFields> key_fields;
+  for (const auto& columns : kKeyColumns) {
+    kelvo::DbKeyFields fields;
+    for (int column : columns) fields.field_numbers.push_back(column + 1);
+    key_fields.push_back(fields);
+  }
+  return key_fields;
+}
+
+// One reindex of all four indexes from the table (the engine does not sync),
+// then the same with the index files forced to the disk afterwards, each as
+// a ratio to the floor; the target is a reindex within 3 floors.
+void MeasureReindex(const std::string& dir, const OpenTable& t, Took floor, std::uint64_t n) {
+  std::vector<int> handles(std::begin(t.index), std::end(t.index));
+  Timer start;
+  Check(kelvo::DbReindex(t.table, handles, KeyFields(), true), "reindex");
+  Took took = Elapsed(start);
+  Report("reindex 4 indexes (bulk)", took, floor, n, "records/s");
+  Timer sync_start;
+  Check(kelvo::DbFlushAll(), "flush");
+  for (int i = 1; i <= 4; ++i) {
+    std::string path = dir + "/AQ" + std::to_string(i) + ".NDX";
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::fdatasync(fd) != 0) std::exit(1);
+    ::close(fd);
+  }
+  Took synced = took;
+  synced += Elapsed(sync_start);
+  Report("  the same + sync of the indexes", synced, floor, 0, "");
+  std::printf("  %-32s %8.2f (wall; target <= 3.00: %s) | cpu %.2f s\n", "  reindex / floor",
+              took.wall / floor.wall, took.wall <= 3 * floor.wall ? "met" : "NOT met", took.cpu);
+}
+
 // Only the floor and a reindex of a table filled without indexes: the quick
 // check of the bulk build.
 void RunReindexOnly(const std::string& dir, std::uint64_t n, Took floor) {
@@ -205,18 +242,9 @@ void RunReindexOnly(const std::string& dir, std::uint64_t n, Took floor) {
     double number = 0;
     Check(kelvo::DbWriteRecord(t.table, number, record), "append");
   }
-  std::vector<int> handles(std::begin(t.index), std::end(t.index));
-  std::vector<kelvo::DbKeyFields> key_fields;
-  for (const auto& columns : kKeyColumns) {
-    kelvo::DbKeyFields fields;
-    for (int column : columns) fields.field_numbers.push_back(column + 1);
-    key_fields.push_back(fields);
-  }
-  for (int round = 0; round < 2; ++round) {
-    Timer start;
-    Check(kelvo::DbReindex(t.table, handles, key_fields, true), "reindex");
-    Report("reindex 4 indexes (bulk)", Elapsed(start), floor, n, "records/s");
-  }
+  const char* rounds_text = std::getenv("KELVO_BENCH_ROUNDS");  // more rounds for profiling
+  const int rounds = rounds_text != nullptr ? std::max(1, std::atoi(rounds_text)) : 2;
+  for (int round = 0; round < rounds; ++round) MeasureReindex(dir, t, floor, n);
   CloseTable(t);
   std::filesystem::remove(dir + "/AQ.DBF");
   for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/AQ" + std::to_string(i) + ".NDX");
@@ -362,16 +390,7 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
   Report("delete (4 keys removed)", Elapsed(start), floor, picks.size(), "deletes/s");
 
   // Reindex: all four indexes built in bulk from the table.
-  start = Timer();
-  std::vector<int> handles(std::begin(t.index), std::end(t.index));
-  std::vector<kelvo::DbKeyFields> key_fields;
-  for (const auto& columns : kKeyColumns) {
-    kelvo::DbKeyFields fields;
-    for (int column : columns) fields.field_numbers.push_back(column + 1);
-    key_fields.push_back(fields);
-  }
-  Check(kelvo::DbReindex(t.table, handles, key_fields, true), "reindex");
-  Report("reindex 4 indexes (bulk)", Elapsed(start), floor, n, "records/s");
+  MeasureReindex(dir, t, floor, n);
 
   // Compress-like rewrite: live records in invoice order into a new table
   // with four fresh indexes.
@@ -420,6 +439,9 @@ int main(int argc, char** argv) {
     g_record_length += kColumns[i].width;
   }
   std::printf("dBASE engine benchmark in %s\n", dir.c_str());
+  std::printf("floor: the table's bytes (header, records, end mark) written to a new file in\n"
+              "1 MB sequential writes, then fdatasync; only the writes and the sync are timed.\n"
+              "Each ratio is a step's wall time / the floor's wall time (cpu: cpu / floor cpu).\n");
   for (std::uint64_t n = 10000; n <= largest; n *= 10) RunSize(dir, n, reindex_only);
   std::filesystem::remove_all(dir);
   std::printf("\npeak RSS %.1f MB\n", double(PeakRssKb()) / 1024.0);

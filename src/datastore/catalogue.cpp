@@ -124,14 +124,9 @@ int FillIndexFromTable(int table, int slot) {
   if (int code = DbRecordCount(state.handle, count)) return code;
   if (count <= 0) return 0;
   const IndexState& index = state.indexes[slot];
-  int key_code = 0;
-  int code = DbReindex(
-      state.handle, {index.handle},
-      [&](std::size_t, std::string_view record, std::string& key) {
-        key = KeyFromFields(state.handle, index.key_fields, record, key_code);
-      },
-      true);
-  return code != 0 ? code : key_code;
+  // The key is the upper-cased texts of the key fields, as KeyFromFields
+  // makes it.
+  return DbReindex(state.handle, {index.handle}, {DbKeyFields{index.key_fields, true}}, true);
 }
 
 int OpenOneTable(int table, bool announce_creation, NewIndexContents new_indexes) {

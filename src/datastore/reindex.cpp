@@ -26,23 +26,19 @@ const UtilityTexts kReindexTexts = {
 };
 
 // Opens the table with its indexes made anew and empty, then builds all of
-// them from the live records in one pass over the table.
+// them together from the live records.
 int BuildNewIndexes(int table) {
   if (int code = OpenTable(table, NewIndexContents::kEmpty)) return code;
   const int table_handle = TableHandle(table);
   std::vector<int> handles;
   for (int index = 1; index <= IndexCount(table); ++index) handles.push_back(IndexHandle(table, index));
-  int key_code = 0;
-  int code = DbReindex(
-      table_handle, handles,
-      [&](std::size_t slot, std::string_view record, std::string& key) {
-        int field_code = 0;
-        key = KeyFromFields(table_handle, IndexAt(table, static_cast<int>(slot) + 1).key_fields,
-                            record, field_code);
-        if (key_code == 0) key_code = field_code;
-      },
-      true);
-  if (code == 0) code = key_code;
+  // Each key is the upper-cased texts of its index's key fields, as
+  // KeyFromFields makes it.
+  std::vector<DbKeyFields> keys;
+  for (int index = 1; index <= IndexCount(table); ++index) {
+    keys.push_back(DbKeyFields{IndexAt(table, index).key_fields, true});
+  }
+  int code = DbReindex(table_handle, handles, keys, true);
   int close_code = CloseAllTables();
   return code != 0 ? code : close_code;
 }

@@ -1,6 +1,6 @@
 // Bulk index builds: from a key list in memory, or for a whole table with
-// the keys sorted in bounded memory (sorted runs spilled to a scratch file
-// and merged).
+// the keys held as short sort codes (key_codes.h) in bounded memory (sorted
+// runs spilled to a scratch file and merged when they do not fit).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,14 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <queue>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/dbf_table.h"
 #include "datastore/db/file_io.h"
 #include "datastore/db/handles.h"
+#include "datastore/db/key_codes.h"
 #include "datastore/db/ndx_bulk.h"
 #include "datastore/db/ndx_index.h"
 
@@ -30,8 +34,10 @@ using db::NdxIndex;
 
 // Memory for the keys of one reindex run, shared by its indexes.
 std::size_t g_sort_memory = std::size_t(48) << 20;
-constexpr std::size_t kReadChunkBytes = std::size_t(1) << 20;
+constexpr std::size_t kReadChunkBytes = std::size_t(256) << 10;
 constexpr std::size_t kRunBufferBytes = std::size_t(64) << 10;
+// Tables smaller than twice this are scanned by one thread.
+constexpr std::uint32_t kParallelRecords = 20000;
 
 // After a failed build the index is left empty but readable.
 void LeaveEmpty(NdxIndex& index) {
@@ -55,84 +61,59 @@ int WriteSorted(NdxIndex& index, const DbKeyList& keys) {
   return rc;
 }
 
-// Sorted runs of [key, record number] kept in one unlinked scratch file.
+// Sorted runs of fixed-width entries kept in one unlinked scratch file.
 class RunFile {
  public:
   RunFile() = default;
   RunFile(const RunFile&) = delete;
   RunFile& operator=(const RunFile&) = delete;
-  RunFile(RunFile&& other) noexcept
-      : fd_(other.fd_), end_(other.end_), dir_(std::move(other.dir_)),
-        runs_(std::move(other.runs_)) {
-    other.fd_ = -1;
-  }
   ~RunFile() {
     if (fd_ >= 0) ::close(fd_);
   }
-  int Spill(const DbKeyList& keys) {
+  void set_directory(std::string dir) { dir_ = std::move(dir); }
+  bool empty() const { return runs_.empty(); }
+
+  // Appends n sorted entries of size bytes as one run.
+  int Spill(const std::uint8_t* entries, std::size_t n, std::size_t size) {
     if (fd_ < 0) {
       if (int rc = OpenScratch(); rc != 0) return rc;
     }
-    std::vector<std::uint32_t> order;
-    db::SortKeyOrder(keys, order);
-    const std::size_t len = std::size_t(keys.key_length());
-    const std::size_t item = len + 4;
-    std::vector<std::uint8_t> buffer;
-    buffer.reserve(kRunBufferBytes + item);
-    Run run{end_, keys.size()};
-    for (std::uint32_t i : order) {
-      const auto* k = reinterpret_cast<const std::uint8_t*>(keys.key(i));
-      buffer.insert(buffer.end(), k, k + len);
-      std::uint8_t r[4];
-      db::Put32(r, keys.record(i));
-      buffer.insert(buffer.end(), r, r + 4);
-      if (buffer.size() >= kRunBufferBytes) {
-        if (int rc = db::WriteAt(fd_, buffer.data(), buffer.size(), end_); rc != 0) return rc;
-        end_ += std::int64_t(buffer.size());
-        buffer.clear();
-      }
-    }
-    if (!buffer.empty()) {
-      if (int rc = db::WriteAt(fd_, buffer.data(), buffer.size(), end_); rc != 0) return rc;
-      end_ += std::int64_t(buffer.size());
-    }
-    runs_.push_back(run);
+    if (int rc = db::WriteAt(fd_, entries, n * size, end_); rc != 0) return rc;
+    runs_.push_back(Run{end_, n});
+    end_ += std::int64_t(n * size);
     return 0;
   }
-  bool empty() const { return runs_.empty(); }
-  void set_directory(std::string dir) { dir_ = std::move(dir); }
 
-  // Streams the merged runs into the writer.
-  int Merge(int key_length, NdxBulkWriter& writer) {
-    const std::size_t item = std::size_t(key_length) + 4;
+  // Hands every entry of the runs, merged in order, to emit (which returns
+  // an error code).
+  template <class Emit>
+  int Merge(std::size_t size, Emit&& emit) {
     struct Reader {
-      std::int64_t next = 0;       // file offset of the next unread item
-      std::uint64_t left = 0;      // items not yet read from the file
+      std::int64_t next = 0;   // file offset of the next unread entry
+      std::uint64_t left = 0;  // entries not yet read from the file
       std::vector<std::uint8_t> buffer;
       std::size_t pos = 0, filled = 0;
+      const std::uint8_t* current() const { return buffer.data() + pos; }
     };
     std::vector<Reader> readers(runs_.size());
-    const std::size_t per_read = std::max<std::size_t>(1, kRunBufferBytes / item);
+    const std::size_t per_read = std::max<std::size_t>(1, kRunBufferBytes / size);
     auto refill = [&](Reader& r) -> int {
       std::size_t n = std::size_t(std::min<std::uint64_t>(r.left, per_read));
-      r.buffer.resize(n * item);
+      r.buffer.resize(n * size);
       if (n > 0) {
-        if (int rc = db::ReadAt(fd_, r.buffer.data(), n * item, r.next); rc != 0) return rc;
+        if (int rc = db::ReadAt(fd_, r.buffer.data(), n * size, r.next); rc != 0) return rc;
       }
-      r.next += std::int64_t(n * item);
+      r.next += std::int64_t(n * size);
       r.left -= n;
       r.pos = 0;
-      r.filled = n;
+      r.filled = n * size;
       return 0;
     };
-    auto cmp = [&](std::size_t a, std::size_t b) {  // true when a comes after b
-      const std::uint8_t* x = readers[a].buffer.data() + readers[a].pos * item;
-      const std::uint8_t* y = readers[b].buffer.data() + readers[b].pos * item;
-      int c = std::memcmp(x, y, std::size_t(key_length));
-      if (c != 0) return c > 0;
-      return db::Get32(x + key_length) > db::Get32(y + key_length);
+    // Entries hold distinct record numbers, so no two compare equal.
+    auto after = [&](std::size_t a, std::size_t b) {
+      return db::EntryLess(readers[b].current(), readers[a].current(), size);
     };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(cmp)> heap(cmp);
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(after)> heap(after);
     for (std::size_t i = 0; i < runs_.size(); ++i) {
       readers[i].next = runs_[i].offset;
       readers[i].left = runs_[i].count;
@@ -143,9 +124,9 @@ class RunFile {
       std::size_t i = heap.top();
       heap.pop();
       Reader& r = readers[i];
-      const std::uint8_t* x = r.buffer.data() + r.pos * item;
-      if (int rc = writer.Add(x, db::Get32(x + key_length)); rc != 0) return rc;
-      if (++r.pos == r.filled) {
+      if (int rc = emit(r.current()); rc != 0) return rc;
+      r.pos += size;
+      if (r.pos == r.filled) {
         if (int rc = refill(r); rc != 0) return rc;
       }
       if (r.pos < r.filled) heap.push(i);
@@ -170,7 +151,6 @@ class RunFile {
   std::string dir_;
   std::vector<Run> runs_;
 };
-
 }  // namespace
 
 void DbSetSortMemory(std::size_t bytes) { g_sort_memory = bytes; }
@@ -254,116 +234,319 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
 
 namespace {
 
+using db::KeyCoder;
+
+// Hands every live record numbered first to last, in order, to
+// visit(record, number), which returns an error code.
+template <class Visit>
+int ScanTable(db::DbfTable& table, std::uint32_t first_record, std::uint32_t last_record,
+              bool skip_deleted, Visit&& visit) {
+  if (last_record < first_record) return 0;
+  const std::size_t record_length = std::size_t(table.record_length());
+  const std::uint32_t chunk =
+      std::uint32_t(std::max<std::size_t>(1, kReadChunkBytes / record_length));
+  std::vector<std::uint8_t> buffer(
+      std::size_t(std::min(chunk, last_record - first_record + 1)) * record_length);
+  for (std::uint32_t first = first_record; first <= last_record; first += chunk) {
+    std::uint32_t n = std::min(chunk, last_record - first + 1);
+    if (int rc = table.ReadRecords(first, n, reinterpret_cast<char*>(buffer.data())); rc != 0) {
+      return rc;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t* record = buffer.data() + std::size_t(i) * record_length;
+      if (skip_deleted && record[0] == '*') continue;
+      if (int rc = visit(record, first + i); rc != 0) return rc;
+    }
+  }
+  return 0;
+}
+
+// Runs part(0) here and part(1) on a second thread when there are two
+// processors; the first failing code is returned.
+template <class Part>
+int InTwoParts(bool two, Part&& part) {
+  if (!two) return part(0);
+  int second = 0;
+  std::thread helper;
+  try {
+    helper = std::thread([&] { second = part(1); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the second part after the first.
+    int first = part(0);
+    return first != 0 ? first : part(1);
+  }
+  int first = part(0);
+  helper.join();
+  return first != 0 ? first : second;
+}
+
+// The key function's key for one record, blank-padded or cut to length.
+void FunctionKey(const KeySource& source, std::size_t slot, const std::uint8_t* record,
+                 std::size_t record_length, std::string& key, std::uint8_t* out,
+                 std::size_t length) {
+  key.clear();
+  (*source.function)(slot, std::string_view(reinterpret_cast<const char*>(record), record_length),
+                     key);
+  std::size_t n = std::min(key.size(), length);
+  std::memcpy(out, key.data(), n);
+  std::memset(out + n, ' ', length - n);
+}
+
+// One index being rebuilt.
+struct Build {
+  NdxIndex* index = nullptr;
+  std::size_t key_length = 0;
+  std::unique_ptr<KeyCoder> coder;
+  std::size_t size = 0;               // bytes per entry
+  std::unique_ptr<std::uint8_t[]> entries;  // entries not yet in a run (not cleared first)
+  std::size_t held = 0;
+  RunFile runs;
+  int result = 0;
+};
+
+// Writes the sorted entries of one build into its index: keys rebuilt from
+// their codes, and equal codes (equal keys) refused by a unique index.
+class EntryWriter {
+ public:
+  EntryWriter(Build& build, std::uint64_t total)
+      : coder_(*build.coder), writer_(*build.index, total), previous_(coder_.code_bytes()) {}
+  int Begin() { return writer_.Begin(); }
+  int Add(const std::uint8_t* entry) {
+    const std::size_t code = coder_.code_bytes();
+    const bool same = has_previous_ && std::memcmp(previous_.data(), entry, code) == 0;
+    std::memcpy(previous_.data(), entry, code);
+    has_previous_ = true;
+    return writer_.AddInOrder(coder_.Record(entry), same,
+                              [&](std::uint8_t* key) { coder_.Decode(entry, key); });
+  }
+  int Finish() { return writer_.Finish(); }
+
+ private:
+  const KeyCoder& coder_;
+  NdxBulkWriter writer_;
+  std::vector<std::uint8_t> previous_;
+  bool has_previous_ = false;
+};
+
+int WriteBuild(Build& b, std::uint64_t total) {
+  EntryWriter writer(b, total);
+  int rc = writer.Begin();
+  if (rc != 0) return rc;
+  if (b.runs.empty()) {
+    db::SortEntries(b.entries.get(), b.held, b.size);
+    for (std::size_t i = 0; rc == 0 && i < b.held; ++i) rc = writer.Add(&b.entries[i * b.size]);
+  } else {
+    if (b.held > 0) {
+      db::SortEntries(b.entries.get(), b.held, b.size);
+      rc = b.runs.Spill(b.entries.get(), b.held, b.size);
+    }
+    b.entries.reset();
+    if (rc == 0) rc = b.runs.Merge(b.size, [&](const std::uint8_t* e) { return writer.Add(e); });
+  }
+  b.entries.reset();
+  if (rc == 0) rc = writer.Finish();
+  return rc;
+}
+
+// The build in three steps: a first pass over the table finds the byte
+// ranges of the keys, a second one gathers every key as a short code
+// (sorting and spilling runs when the memory allowance fills), and then each
+// index is sorted and written on its own, two at a time.
 int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source,
             bool skip_deleted) {
   db::DbfTable* table = db::TableForHandle(table_handle);
   if (table == nullptr) return dberr::kBadHandle;
   if (table->defining()) return dberr::kWrongState;
-  struct Work {
-    NdxIndex* index;
-    DbKeyList keys;
-    RunFile runs;
-    std::uint64_t total = 0;
-    std::size_t limit = 0;
-  };
-  std::vector<Work> work;
-  work.reserve(index_handles.size());
-  for (int h : index_handles) {
-    NdxIndex* index = db::IndexForHandle(h);
-    if (index == nullptr) return dberr::kBadHandle;
-    work.push_back(Work{index, DbKeyList(index->key_length()), RunFile(), 0, 0});
+  std::vector<Build> builds(index_handles.size());
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    builds[i].index = db::IndexForHandle(index_handles[i]);
+    if (builds[i].index == nullptr) return dberr::kBadHandle;
+    builds[i].key_length = std::size_t(builds[i].index->key_length());
   }
-  if (work.empty()) return 0;
-  const std::size_t share = g_sort_memory / work.size();
-  for (Work& w : work) {
-    // Key bytes, record number and the sort's own array per entry.
-    std::size_t per_entry = std::size_t(w.index->key_length()) + 4 + 16;
-    w.limit = std::max<std::size_t>(64, share / per_entry);
-    // Room for one run (or the whole table when smaller) at once, so the
-    // list never grows by copying.
-    w.keys.Reserve(std::min<std::size_t>(w.limit, table->record_count()));
-    std::filesystem::path dir = std::filesystem::path(w.index->file_name()).parent_path();
-    w.runs.set_directory(dir.string());
-  }
-
-  const std::uint32_t count = table->record_count();
+  if (builds.empty()) return 0;
   const std::size_t record_length = std::size_t(table->record_length());
-  const std::uint32_t chunk =
-      std::uint32_t(std::max<std::size_t>(1, kReadChunkBytes / record_length));
-  std::vector<char> buffer(std::size_t(chunk) * record_length);
+
+  // The table in two halves, scanned side by side when there is a second
+  // processor and the keys come from field lists (a key function may not
+  // be safe to call from two threads).
+  const std::uint32_t count = table->record_count();
+  const bool two = source.function == nullptr && count >= 2 * kParallelRecords &&
+                   std::thread::hardware_concurrency() >= 2;
+  const std::uint32_t half = two ? count / 2 : count;
+  auto first_of = [&](int part) { return part == 0 ? 1u : half + 1; };
+  auto last_of = [&](int part) { return part == 0 ? half : count; };
+
+  // First pass: byte ranges of the records (field lists) or of the keys,
+  // and the number of live records in each half.
+  std::uint64_t live[2] = {0, 0};
+  std::vector<db::ByteRanges> ranges;
   std::string key;
+  std::size_t longest_key = 0;
+  for (const Build& b : builds) longest_key = std::max(longest_key, b.key_length);
+  std::vector<std::uint8_t> padded(longest_key + 1);
   int rc = 0;
-  for (std::uint32_t first = 1; rc == 0 && first <= count; first += chunk) {
-    std::uint32_t n = std::min(chunk, count - first + 1);
-    rc = table->ReadRecords(first, n, buffer.data());
-    for (std::uint32_t i = 0; rc == 0 && i < n; ++i) {
-      std::string_view record(buffer.data() + std::size_t(i) * record_length, record_length);
-      if (skip_deleted && record[0] == '*') continue;
-      for (std::size_t s = 0; rc == 0 && s < work.size(); ++s) {
-        Work& w = work[s];
-        if (source.function != nullptr) {
-          key.clear();
-          (*source.function)(s, record, key);
-          w.keys.Add(key, first + i);
-        } else {
-          char* slot = w.keys.AddSlot(first + i);
-          const std::size_t length = std::size_t(w.keys.key_length());
-          std::size_t filled = 0;
-          for (const KeySource::Part& part : source.parts[s]) {
-            std::size_t n = std::min(part.width, length - filled);
-            std::memcpy(slot + filled, record.data() + part.offset, n);
-            filled += n;
-          }
-          std::memset(slot + filled, ' ', length - filled);
-          if (source.upper[s]) {
-            for (std::size_t c = 0; c < length; ++c) {
-              if (slot[c] >= 'a' && slot[c] <= 'z') slot[c] = char(slot[c] - 'a' + 'A');
-            }
-          }
-        }
-        ++w.total;
-        if (w.keys.size() >= w.limit) {
-          rc = w.runs.Spill(w.keys);
-          w.keys.Clear();
-        }
+  if (source.function == nullptr) {
+    // Only the bytes from the first key field to the end of the last.
+    std::size_t span_first = record_length, span_end = 0;
+    for (const auto& parts : source.parts) {
+      for (const KeySource::Part& part : parts) {
+        span_first = std::min(span_first, part.offset);
+        span_end = std::max(span_end, part.offset + part.width);
       }
     }
-  }
-  // Each index is sorted and written on its own; up to as many at once as
-  // the machine has processors.
-  std::vector<int> results(work.size(), rc);
-  if (rc == 0) {
-    for (std::size_t i = 0; i < work.size(); ++i) results[i] = work[i].index->BeginRebuild();
-    auto build = [&](std::size_t i) {
-      Work& w = work[i];
-      if (results[i] != 0) return;
-      if (w.runs.empty()) {
-        results[i] = WriteSorted(*w.index, w.keys);
-      } else {
-        int r = w.keys.size() > 0 ? w.runs.Spill(w.keys) : 0;
-        NdxBulkWriter writer(*w.index, w.total);
-        if (r == 0) r = writer.Begin();
-        if (r == 0) r = w.runs.Merge(w.index->key_length(), writer);
-        if (r == 0) r = writer.Finish();
-        results[i] = r;
+    if (span_end <= span_first) span_first = span_end = 0;
+    ranges.assign(2, db::ByteRanges(span_first, span_end - span_first));
+    rc = InTwoParts(two, [&](int part) {
+      return ScanTable(*table, first_of(part), last_of(part), skip_deleted,
+                       [&](const std::uint8_t* record, std::uint32_t) {
+                         ranges[std::size_t(part)].Add(record);
+                         ++live[part];
+                         return 0;
+                       });
+    });
+    ranges[0].Merge(ranges[1]);
+  } else {
+    for (const Build& b : builds) ranges.emplace_back(0, b.key_length);
+    rc = ScanTable(*table, 1, count, skip_deleted, [&](const std::uint8_t* record, std::uint32_t) {
+      for (std::size_t s = 0; s < builds.size(); ++s) {
+        FunctionKey(source, s, record, record_length, key, padded.data(), builds[s].key_length);
+        ranges[s].Add(padded.data());
       }
-      w.keys = DbKeyList(w.index->key_length());
-    };
-    std::size_t workers = std::min<std::size_t>(
-        work.size(), std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4));
+      ++live[0];
+      return 0;
+    });
+  }
+  // A build that cannot go on leaves every index empty, as a failed one does.
+  auto fail = [&](int code) {
+    for (Build& b : builds) LeaveEmpty(*b.index);
+    return code;
+  };
+  if (rc != 0) return fail(rc);
+  const std::uint64_t total = live[0] + live[1];
+
+  std::size_t all_sizes = 0;
+  for (std::size_t s = 0; s < builds.size(); ++s) {
+    Build& b = builds[s];
+    std::vector<int> from(b.key_length, -1);
+    if (source.function == nullptr) {
+      std::size_t p = 0;
+      for (const KeySource::Part& part : source.parts[s]) {
+        for (std::size_t k = 0; k < part.width && p < b.key_length; ++k) {
+          from[p++] = int(part.offset + k);
+        }
+      }
+      b.coder = std::make_unique<KeyCoder>(std::move(from), source.upper[s], ranges[0]);
+    } else {
+      for (std::size_t p = 0; p < b.key_length; ++p) from[p] = int(p);
+      b.coder = std::make_unique<KeyCoder>(std::move(from), false, ranges[s]);
+    }
+    b.size = b.coder->entry_bytes();
+    all_sizes += b.size;
+    std::filesystem::path dir = std::filesystem::path(b.index->file_name()).parent_path();
+    b.runs.set_directory(dir.string());
+  }
+  ranges.clear();
+
+  // The entries of every index within the allowance (they sort in place).
+  const std::size_t limit =
+      std::max<std::size_t>(64, g_sort_memory / std::max<std::size_t>(1, all_sizes));
+  const std::size_t held_max = std::size_t(std::min<std::uint64_t>(limit, total));
+  for (Build& b : builds) {
+    b.entries.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(1, held_max * b.size)]);
+    if (b.entries == nullptr) return fail(dberr::kOutOfMemory);
+  }
+
+  // Second pass: the codes. When they all fit, the two halves fill their
+  // own parts of the entry lists side by side; otherwise one scan sorts and
+  // spills a run whenever the lists fill.
+  if (held_max == total) {
+    rc = InTwoParts(two, [&](int part) {
+      std::vector<std::size_t> at(builds.size(), part == 0 ? 0 : std::size_t(live[0]));
+      std::string part_key;
+      std::vector<std::uint8_t> part_padded(longest_key + 1);
+      return ScanTable(
+          *table, first_of(part), last_of(part), skip_deleted,
+          [&](const std::uint8_t* record, std::uint32_t number) {
+            for (std::size_t s = 0; s < builds.size(); ++s) {
+              Build& b = builds[s];
+              const std::uint8_t* from = record;
+              if (source.function != nullptr) {
+                FunctionKey(source, s, record, record_length, part_key, part_padded.data(),
+                            b.key_length);
+                from = part_padded.data();
+              }
+              // More records or a key outside the first pass's ranges: a
+              // key function that changed its mind.
+              if (at[s] == held_max || !b.coder->Encode(from, number, &b.entries[at[s]++ * b.size])) {
+                return int(dberr::kBadArgument);
+              }
+            }
+            return 0;
+          });
+    });
+    for (Build& b : builds) b.held = held_max;
+  } else {
+    rc = ScanTable(*table, 1, count, skip_deleted,
+                   [&](const std::uint8_t* record, std::uint32_t number) {
+      for (std::size_t s = 0; s < builds.size(); ++s) {
+        Build& b = builds[s];
+        if (b.held == held_max) {
+          db::SortEntries(b.entries.get(), b.held, b.size);
+          if (int r = b.runs.Spill(b.entries.get(), b.held, b.size); r != 0) return r;
+          b.held = 0;
+        }
+        const std::uint8_t* from = record;
+        if (source.function != nullptr) {
+          FunctionKey(source, s, record, record_length, key, padded.data(), b.key_length);
+          from = padded.data();
+        }
+        // A key outside the first pass's ranges: the key function gave a
+        // different key for the same record.
+        if (!b.coder->Encode(from, number, &b.entries[b.held * b.size])) {
+          return int(dberr::kBadArgument);
+        }
+        ++b.held;
+      }
+      return 0;
+    });
+  }
+
+  // Each index sorted and written on its own, the largest first, on at
+  // most two threads.
+  for (Build& b : builds) b.result = rc;
+  if (rc == 0) {
+    // Dropping an index's cached blocks belongs to this thread; emptying its
+    // file (which may take a while for a large one) to the worker.
+    for (Build& b : builds) b.result = b.index->BeginRebuildKeepingFile();
+    std::vector<std::size_t> order(builds.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return builds[a].index->group_length() > builds[b].index->group_length();
+    });
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
-      for (std::size_t i = next++; i < work.size(); i = next++) build(i);
+      for (std::size_t i = next++; i < order.size(); i = next++) {
+        Build& b = builds[order[i]];
+        if (b.result == 0) b.result = b.index->TruncateForRebuild();
+        if (b.result == 0) b.result = WriteBuild(b, total);
+        b.entries.reset();
+      }
     };
+    const std::size_t workers =
+        std::min<std::size_t>({builds.size(), 2, std::max(1u, std::thread::hardware_concurrency())});
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
+    try {
+      for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+      // Fewer helpers: this thread takes what they would have.
+    }
     worker();
     for (std::thread& t : threads) t.join();
   }
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    if (results[i] != 0) {
-      LeaveEmpty(*work[i].index);
-      if (rc == 0) rc = results[i];
+  for (Build& b : builds) {
+    if (b.result != 0) {
+      LeaveEmpty(*b.index);
+      if (rc == 0) rc = b.result;
     }
   }
   return rc;

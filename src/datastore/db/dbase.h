@@ -135,7 +135,10 @@ int DbIndexBuild(int handle, const DbKeyList& entries);
 // Convenience for reindexing: reads every record of the table in order and
 // builds each listed index from the keys that key_of gives; records whose
 // deletion mark is '*' are skipped when skip_deleted is set.
-// index_slot is the position of the index in index_handles.
+// index_slot is the position of the index in index_handles. The table is
+// read twice (the first pass learns the byte ranges of the keys), so key_of
+// is called twice for each record and index and must give the same key both
+// times (else 5); it is only ever called from the calling thread.
 using DbKeyFunction =
     std::function<void(std::size_t index_slot, std::string_view record, std::string& key)>;
 int DbReindex(int table_handle, const std::vector<int>& index_handles,
@@ -144,7 +147,9 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
 // The same with the keys given as field lists: each index's key is the
 // concatenation of the raw texts of its fields (numbered from 1), blank
 // padded or cut to the key length, with the letters a-z upper-cased when
-// upper_case is set. Faster than a key function for large tables.
+// upper_case is set. Faster than a key function for large tables: the
+// table is read by two threads at once when it is large and the machine has
+// a second processor.
 struct DbKeyFields {
   std::vector<int> field_numbers;
   bool upper_case = true;

@@ -4,10 +4,11 @@
 // that a first pass over the table finds. Positions holding a single value
 // are left out of the codes; every other position is stored as its distance
 // from the range's lowest byte in as few bits as the range needs, packed
-// high bits first. Codes therefore compare as byte strings exactly as the
-// keys do, and are usually a fraction of the key's length: a build sorts
-// these short fixed-width entries (code, then the record number high byte
-// first) and rebuilds each key only when it writes it.
+// into 64-bit words high bits first (a position never straddles two words)
+// and stored high byte first. Codes therefore compare as byte strings
+// exactly as the keys do, and are usually a fraction of the key's length: a
+// build sorts these short fixed-width entries (code, then the record number
+// high byte first) and rebuilds each key only when it writes it.
 #pragma once
 
 #include <cstddef>
@@ -16,17 +17,19 @@
 
 namespace kelvo::db {
 
-// Lowest and highest byte seen at each position of equally long texts.
+// Lowest and highest byte seen at each position first .. first + width - 1
+// of equally long texts.
 class ByteRanges {
  public:
-  explicit ByteRanges(std::size_t width);
+  ByteRanges(std::size_t first, std::size_t width);
   void Add(const std::uint8_t* text);
   void Merge(const ByteRanges& other);
   bool empty() const { return empty_; }
-  std::uint8_t low(std::size_t i) const { return low_[i]; }
-  std::uint8_t high(std::size_t i) const { return high_[i]; }
+  std::uint8_t low(std::size_t i) const { return low_[i - first_]; }
+  std::uint8_t high(std::size_t i) const { return high_[i - first_]; }
 
  private:
+  std::size_t first_;
   std::size_t width_;
   bool empty_ = true;
   std::vector<std::uint8_t> low_, high_;  // padded to whole blocks of 32
@@ -55,21 +58,32 @@ class KeyCoder {
   }
 
  private:
+  // Up to 8 bits for each of kDbMaxKeyLength positions, a word for each
+  // 64 bits at most (a word leaves at most 7 bits unused).
+  static constexpr std::size_t kMaxCodeWords = 16;
   struct Varying {
     std::uint32_t source;    // byte of the source text
     std::uint32_t position;  // byte of the key
     std::uint8_t low;        // lowest key byte
     std::uint8_t range;      // highest minus lowest
     std::uint8_t bits;       // bits of the distance from low
+    std::uint8_t word;       // word of the code that holds them
+    std::uint8_t shift;      // their place in it, from the low end
   };
   bool upper_case_;
   std::vector<std::uint8_t> constant_;  // the key with every varying byte at its lowest
   std::vector<Varying> varying_;
+  std::size_t words_ = 0;
   std::size_t code_bytes_ = 0;
 };
 
-// Sorts n entries of size bytes each as byte strings (stable); scratch
-// holds n * size bytes.
-void SortEntries(std::uint8_t* entries, std::uint8_t* scratch, std::size_t n, std::size_t size);
+// Longest entry: a code for the longest key, and the record number.
+constexpr std::size_t kMaxEntryBytes = 16 * 8 + 4;
+
+// Sorts n entries of size bytes (a multiple of 4) as byte strings, in
+// place. Entries must differ (they hold distinct record numbers).
+void SortEntries(std::uint8_t* entries, std::size_t n, std::size_t size);
+// Byte-string order of two such entries.
+bool EntryLess(const std::uint8_t* a, const std::uint8_t* b, std::size_t size);
 
 }  // namespace kelvo::db

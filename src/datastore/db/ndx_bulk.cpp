@@ -9,6 +9,7 @@ namespace kelvo::db {
 
 namespace {
 constexpr std::size_t kLeafBufferBlocks = 256;  // 128 KB written at a time
+constexpr std::size_t kInnerBufferBlocks = 32;  // nodes of a level written at once
 }
 
 NdxBulkWriter::NdxBulkWriter(NdxIndex& index, std::uint64_t total)
@@ -38,6 +39,9 @@ int NdxBulkWriter::Begin() {
     levels_.push_back(up);
   }
   if (block >= 0x7FFFFF) return dberr::kBadIndex;
+  for (std::size_t l = 1; l < levels_.size(); ++l) {
+    levels_[l].pages.assign(kInnerBufferBlocks * kBlockSize, 0);
+  }
   eof_ = std::uint32_t(block);
   root_ = levels_.back().first_block;
   leaf_buffer_.assign(kLeafBufferBlocks * kBlockSize, 0);
@@ -55,10 +59,21 @@ int NdxBulkWriter::FlushLeaves() {
   return rc;
 }
 
+int NdxBulkWriter::FlushLevel(LevelState& s) {
+  if (s.waiting == 0) return 0;
+  std::uint64_t first = s.first_block + s.node - s.waiting;
+  int rc = WriteAt(index_.fd(), s.pages.data(), s.waiting * kBlockSize,
+                   std::int64_t(first) * kBlockSize);
+  std::memset(s.pages.data(), 0, s.waiting * kBlockSize);
+  s.waiting = 0;
+  return rc;
+}
+
 int NdxBulkWriter::PushChild(std::size_t level, std::uint32_t block, const std::uint8_t* key) {
   LevelState& s = levels_[level];
   if (s.node >= s.nodes) return dberr::kBadArgument;
-  std::uint8_t* e = s.page + 4 + s.filled * std::uint64_t(group_);
+  std::uint8_t* page = s.page();
+  std::uint8_t* e = page + 4 + s.filled * std::uint64_t(group_);
   Put32(e, block);
   ++s.filled;
   if (s.filled < s.Target()) {
@@ -67,16 +82,16 @@ int NdxBulkWriter::PushChild(std::size_t level, std::uint32_t block, const std::
     return 0;
   }
   // The last child goes to the trailing slot; its key is this node's
-  // highest and moves up.
-  Put32(s.page, std::uint32_t(s.filled - 1));
+  // highest and moves up (before the page can be cleared by a write).
+  Put32(page, std::uint32_t(s.filled - 1));
   std::uint32_t self = s.first_block + std::uint32_t(s.node);
-  if (int rc = WriteAt(index_.fd(), s.page, kBlockSize, std::int64_t(self) * kBlockSize); rc != 0) {
-    return rc;
-  }
-  std::memset(s.page, 0, kBlockSize);
   s.filled = 0;
   ++s.node;
-  if (level + 1 < levels_.size()) return PushChild(level + 1, self, key);
+  ++s.waiting;
+  if (level + 1 < levels_.size()) {
+    if (int rc = PushChild(level + 1, self, key); rc != 0) return rc;
+  }
+  if (s.waiting == kInnerBufferBlocks || s.node == s.nodes) return FlushLevel(s);
   return 0;
 }
 
@@ -89,23 +104,39 @@ int NdxBulkWriter::Add(const std::uint8_t* key, std::uint32_t record) {
   }
   std::memcpy(previous_key_.data(), key, std::size_t(key_length_));
   has_previous_ = true;
+  std::uint8_t* slot = NextLeafKey(record);
+  std::memcpy(slot, key, std::size_t(key_length_));
+  return LeafKeyDone(slot);
+}
+
+std::uint8_t* NdxBulkWriter::NextLeafKey(std::uint32_t record) {
   ++added_;
   LevelState& s = levels_[0];
   std::uint8_t* page = leaf_buffer_.data() + leaf_buffer_blocks_ * kBlockSize;
   std::uint8_t* e = page + 4 + s.filled * std::uint64_t(group_);
   Put32(e, 0);
   Put32(e + 4, record);
-  std::memcpy(e + 8, key, std::size_t(key_length_));
+  return e + 8;
+}
+
+int NdxBulkWriter::LeafKeyDone(const std::uint8_t* key) {
+  LevelState& s = levels_[0];
   ++s.filled;
   if (s.filled < s.Target()) return 0;
+  std::uint8_t* page = leaf_buffer_.data() + leaf_buffer_blocks_ * kBlockSize;
   Put32(page, std::uint32_t(s.filled));
   std::uint32_t self = s.first_block + std::uint32_t(s.node);
   s.filled = 0;
   ++s.node;
-  if (++leaf_buffer_blocks_ == kLeafBufferBlocks) {
-    if (int rc = FlushLeaves(); rc != 0) return rc;
+  // The key lives in the leaf buffer, which a flush clears: the level
+  // above takes its copy first.
+  if (levels_.size() > 1) {
+    if (int rc = PushChild(1, self, key); rc != 0) return rc;
   }
-  if (levels_.size() > 1) return PushChild(1, self, key);
+  // Writes end on whole buffer lengths in the file (the first is one block
+  // short, after the header), so that each fills whole pages.
+  ++leaf_buffer_blocks_;
+  if ((leaf_buffer_first_ + leaf_buffer_blocks_) % kLeafBufferBlocks == 0) return FlushLeaves();
   return 0;
 }
 

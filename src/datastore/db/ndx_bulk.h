@@ -21,6 +21,17 @@ class NdxBulkWriter {
   int Begin();
   // Entries must come in key then record-number order.
   int Add(const std::uint8_t* key, std::uint32_t record);
+  // The same for a caller that knows the order is right and whether the key
+  // equals the one before: fill_key writes the key_length bytes of the key
+  // straight into the leaf.
+  template <class FillKey>
+  int AddInOrder(std::uint32_t record, bool same_key, FillKey&& fill_key) {
+    if (added_ >= total_) return dberr::kBadArgument;
+    if (same_key && index_.unique()) return dberr::kDuplicate;
+    std::uint8_t* key = NextLeafKey(record);
+    fill_key(key);
+    return LeafKeyDone(key);
+  }
   int Finish();
 
  private:
@@ -31,11 +42,20 @@ class NdxBulkWriter {
     std::uint64_t node = 0;        // node being filled
     std::uint64_t filled = 0;      // entries in it so far
     std::uint32_t first_block = 0;
-    std::uint8_t page[kBlockSize] = {};
+    // Finished nodes not yet written (they are consecutive blocks), and the
+    // node being filled after them.
+    std::vector<std::uint8_t> pages;
+    std::uint64_t waiting = 0;
+    std::uint8_t* page() { return pages.data() + waiting * kBlockSize; }
     std::uint64_t Target() const { return per_node + (node < rest ? 1 : 0); }
   };
+  // Room for the key of the next leaf entry, whose record number is set.
+  std::uint8_t* NextLeafKey(std::uint32_t record);
+  // Closes the leaf when the entry just filled in completes it.
+  int LeafKeyDone(const std::uint8_t* key);
   int PushChild(std::size_t level, std::uint32_t block, const std::uint8_t* key);
   int FlushLeaves();
+  int FlushLevel(LevelState& s);
 
   NdxIndex& index_;
   std::uint64_t total_;

@@ -707,11 +707,20 @@ int NdxIndex::Remove(Path& path) {
 }
 
 int NdxIndex::BeginRebuild() {
+  if (int rc = BeginRebuildKeepingFile(); rc != 0) return rc;
+  return TruncateForRebuild();
+}
+
+int NdxIndex::BeginRebuildKeepingFile() {
   if (!writable_) return dberr::kReadOnly;
   SharedBlockCache().DropFile(file_id_);
   free_blocks_.clear();
   ++version_;
   positioned_ = false;
+  return 0;
+}
+
+int NdxIndex::TruncateForRebuild() {
   if (::ftruncate(fd_, 0) != 0) return IoErrorCode(errno);
   return 0;
 }

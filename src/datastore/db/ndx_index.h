@@ -49,6 +49,11 @@ class NdxIndex {
   int inner_capacity() const { return inner_capacity_; }
   // Starts a rebuild: the cached blocks are dropped and the file emptied.
   int BeginRebuild();
+  // The same with the file left as it is, for a caller that truncates it
+  // itself with TruncateForRebuild (which, unlike BeginRebuild, may run on
+  // another thread).
+  int BeginRebuildKeepingFile();
+  int TruncateForRebuild();
   // Ends a rebuild whose blocks were written directly.
   int EndRebuild(std::uint32_t root, std::uint32_t eof);
 
