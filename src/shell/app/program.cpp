@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,10 +118,18 @@ int RunProgram(int argc, char** argv) {
       ClearBox(1, 1, 25, 80, 7);
     }
     exit_page = outcome.exit_page;
+    // Start-up that could not go on, or a data error that ended a module.
+    if (!outcome.go_on || ErrorCode() != 0) exit_status = 1;
   } catch (const ShutdownRequest&) {
     // A signal asked the program to end: tables are closed below, and the
     // terminal is given back as on every other path.
-    exit_page = false;
+    exit_status = 128 + ShutdownSignal();
+  } catch (const std::exception& failure) {
+    // Nothing should get here; if something does, the data files are still
+    // closed in order and the terminal given back before saying what.
+    g_after_exit.emplace_back();
+    g_after_exit.push_back(std::string("KELVO stopped: ") + failure.what());
+    exit_status = 2;
   }
   CloseDataFilesOnExit();
   ShutDown(exit_page);
