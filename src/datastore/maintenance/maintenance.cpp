@@ -332,6 +332,12 @@ bool MaintenanceVisit::Save() {
 // it is gone; a table found empty meanwhile means Add mode.
 bool MaintenanceVisit::BrowseModuleRecord() {
   SeekRecord(module_.table, module_.memory->record);
+  return ShowSeekResult();
+}
+
+// After a seek: Browse mode on the record reached, or Add mode when the
+// table turned out to be empty.
+bool MaintenanceVisit::ShowSeekResult() {
   if (ErrorCode() == err::kIndexEnd) {
     SetError(0);
     empty_ = true;
@@ -364,19 +370,7 @@ bool MaintenanceVisit::Search() {
     return false;
   module_.memory->record = record;
   SeekRecord(module_.table, record);
-  if (ErrorCode() == err::kIndexEnd) {
-    SetError(0);
-    empty_ = true;
-    EnterMode(mode::kAdd);
-    GoToField(1);
-    return true;
-  }
-  if (IsError() || !ReadAndShow()) return false;
-  mode_ = mode::kBrowse;
-  ShowModeLabel(mode_);
-  if (module_.mode_entered) module_.mode_entered(*this);
-  GoToField(1);
-  return true;
+  return ShowSeekResult();
 }
 
 bool MaintenanceVisit::Delete() {

@@ -129,6 +129,7 @@ class MaintenanceVisit {
   bool Save();
   bool Search();
   bool BrowseModuleRecord();
+  bool ShowSeekResult();
   bool Delete();
   bool Page(int key);
   bool PickList();
