@@ -1,6 +1,7 @@
 #include "inventory/refrigerants.h"
 
 #include "datastore/catalogue.h"
+#include "datastore/copy_cascade.h"
 #include "datastore/maintenance/maintenance.h"
 #include "datastore/maintenance/record_fields.h"
 #include "datastore/record_ops.h"
@@ -23,16 +24,19 @@ constexpr int kVendorPhone = 7;
 // is there in Add mode.
 constexpr int kHintRow = 14;
 
-// Where each transaction table keeps the refrigerant type, and the index
-// that begins with it.
-struct TypeColumn {
-  int table, field, index;
-};
-constexpr TypeColumn kTypeColumns[] = {
-    {kAcquisitions, 3, 2},
-    {kDisposals, 3, 2},
-    {kJobUsage, 11, 3},
-    {kPhysicalInventories, 2, 2},
+// Every transaction table names the refrigerant type; a renamed type is
+// carried into them and a deleted type takes its transactions with it. A
+// failure ends the work on that table without being reported.
+const CopyCascade kTypeCopies{
+    kRefrigerants,
+    CopyMatch::kExact,
+    true,
+    {
+        {kAcquisitions, 2, {{3, kTypeField}}},
+        {kDisposals, 2, {{3, kTypeField}}},
+        {kJobUsage, 3, {{11, kTypeField}}},
+        {kPhysicalInventories, 2, {{2, kTypeField}}},
+    },
 };
 
 ModuleMemory g_memory;
@@ -110,16 +114,11 @@ MaintenanceModule MakeModule() {
   m.after_save = [](MaintenanceVisit& v) {
     PaintHint(v, false);
     if (v.Mode() == mode::kAdd) return true;
-    std::string old_type = TrimRight(RecordField(kRefrigerants, v.RecordBeforeSave(), kTypeField));
-    std::string new_type = TrimRight(RecordField(kRefrigerants, v.Memory().record, kTypeField));
-    if (IsError()) return false;
-    if (old_type != new_type) RenameTypeInTransactions(old_type, new_type);
+    CarryChanges(kTypeCopies, v.RecordBeforeSave(), v.Memory().record);
     return true;
   };
   m.after_delete = [](MaintenanceVisit& v) {
-    std::string type = TrimRight(RecordField(kRefrigerants, v.Memory().record, kTypeField));
-    if (IsError()) return false;
-    DeleteTypeFromTransactions(type);
+    DeleteCopies(kTypeCopies, v.Memory().record);
     return true;
   };
   return m;
@@ -128,24 +127,16 @@ MaintenanceModule MakeModule() {
 }  // namespace
 
 void RenameTypeInTransactions(const std::string& old_type, const std::string& new_type) {
-  for (const TypeColumn& column : kTypeColumns) {
-    ForEachRecordWith(column.table, column.index, column.field, old_type, [&](std::string& record) {
-      SetRecordField(column.table, record, column.field, new_type);
-      if (!IsError()) UpdateRecord(column.table, record);
-      return !IsError();
-    });
-    SetError(0);
-  }
+  std::string before = RecordWithField(kRefrigerants, kTypeField, old_type);
+  std::string after = RecordWithField(kRefrigerants, kTypeField, new_type);
+  if (!IsError()) CarryChanges(kTypeCopies, before, after);
+  SetError(0);
 }
 
 void DeleteTypeFromTransactions(const std::string& type) {
-  for (const TypeColumn& column : kTypeColumns) {
-    ForEachRecordWith(column.table, column.index, column.field, type, [&](std::string& record) {
-      DeleteRecord(column.table, record);
-      return !IsError();
-    });
-    SetError(0);
-  }
+  std::string record = RecordWithField(kRefrigerants, kTypeField, type);
+  if (!IsError()) DeleteCopies(kTypeCopies, record);
+  SetError(0);
 }
 
 void ForgetRefrigerantScreen() { g_memory = ModuleMemory{}; }
