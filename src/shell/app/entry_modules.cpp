@@ -1,6 +1,7 @@
 #include "shell/app/entry_modules.h"
 
 #include "inventory/refrigerants.h"
+#include "reports/report_menu.h"
 
 namespace kelvo {
 
@@ -8,6 +9,9 @@ int RunMenuChoice(int choice) {
   switch (choice) {
     case 1:
       return RunRefrigerants();
+    case 10:
+      RunReportMenu();
+      return 0;
     default:
       // Modules not yet part of the program return to the menu at once.
       return 0;

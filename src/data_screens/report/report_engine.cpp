@@ -1,0 +1,443 @@
+#include "data_screens/report/report_engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "data_screens/report/output_name.h"
+#include "data_screens/report/report_output.h"
+#include "data_screens/report/report_settings.h"
+#include "data_screens/report/report_viewer.h"
+#include "datastore/catalogue.h"
+#include "datastore/maintenance/pick_list.h"
+#include "datastore/record_ops.h"
+#include "forms/date_text.h"
+#include "forms/field_types.h"
+#include "forms/form_editor.h"
+#include "forms/form_library.h"
+#include "forms/load_form.h"
+#include "screen/screen_library.h"
+#include "screen/toolbox.h"
+#include "shell/ui/help_viewer.h"
+#include "shell/ui/messages.h"
+
+namespace kelvo {
+namespace {
+
+constexpr std::string_view kHelpFile = "KELVO.HLP";
+constexpr std::string_view kReadError = "Error reading data files";
+constexpr std::string_view kCreateError = "Error creating report";
+constexpr std::string_view kInvalidDate = "Invalid date - please try again!";
+constexpr std::string_view kInvalidEntry = "Invalid entry - please try again!";
+constexpr char kFormFeed = '\f';
+
+// Printer status codes that mean "off line" (write fault, out of paper).
+constexpr int kPrinterWriteFault = 25;
+constexpr int kPrinterOutOfPaper = 27;
+
+int g_poll_interval_ms = 250;
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string ErrorOccurred(int code) { return "Error " + std::to_string(code) + " occurred"; }
+
+}  // namespace
+
+void SetReportPollInterval(int ms) { g_poll_interval_ms = std::max(0, ms); }
+
+// ---- ReportForm -------------------------------------------------------------
+
+int ReportForm::FieldCount() const { return form_.FieldCount(); }
+
+std::string ReportForm::Text(int i) const {
+  if (i < 1 || i > FieldCount()) return {};
+  const FieldDescriptor& field = form_.fields[static_cast<std::size_t>(i)];
+  return PadRight(form_.texts[static_cast<std::size_t>(i)][kShownText],
+                  static_cast<std::size_t>(std::max(0, field.DisplayWidth())));
+}
+
+std::string ReportForm::Trimmed(int i) const { return TrimRight(TrimLeft(Text(i))); }
+
+bool ReportForm::Blank(int i) const { return IsBlank(Text(i)); }
+
+bool ReportForm::StartsBlank(int i) const { return IsBlank(Text(i).substr(0, 2)); }
+
+bool ReportForm::Yes(int i) const { return TrimLeft(Text(i)).substr(0, 1) == "Y"; }
+
+std::string ReportForm::RecordDate(int i, std::string_view if_blank) const {
+  if (StartsBlank(i)) return std::string(if_blank);
+  return DateToRecord(Text(i));
+}
+
+void ReportForm::SetText(int i, std::string_view text) {
+  if (i < 1 || i > FieldCount()) return;
+  const FieldDescriptor& field = form_.fields[static_cast<std::size_t>(i)];
+  form_.texts[static_cast<std::size_t>(i)][kShownText] =
+      PadRight(text, static_cast<std::size_t>(std::max(0, field.DisplayWidth())));
+  CheckField(i, form_.texts, form_.fields);
+  ShowFields(i, i, form_.texts, form_.fields);
+}
+
+// ---- ReportRun --------------------------------------------------------------
+
+ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title,
+                     bool printer)
+    : definition_(definition), output_(output), title_(std::move(title)), printer_(printer) {}
+
+void ReportRun::Raw(std::string_view text) { output_.Write(text); }
+
+void ReportRun::Line(std::string_view text) {
+  output_.Write(text);
+  output_.Write("\r\n");
+  ++line_counter_;
+  if (definition_.paged && line_counter_ > PageLimit()) NewPage();
+}
+
+int ReportRun::PageLimit() const { return LinesPerPage() - definition_.page_limit_reduction; }
+
+void ReportRun::StartPage() {
+  if (definition_.paged) output_.Write(PageHeaderText(definition_.width, title_, page_));
+  WriteHeadings();
+}
+
+void ReportRun::WriteHeadings() {
+  line_counter_ = 4;
+  if (definition_.paged && !definition_.headings.empty()) {
+    output_.Write(definition_.headings);
+    output_.Write("\r\n");
+    output_.Write(std::string(static_cast<std::size_t>(definition_.width), '-'));
+    output_.Write("\r\n");
+    line_counter_ = 6;
+  }
+}
+
+void ReportRun::NewPage() {
+  output_.Write(std::string(1, kFormFeed));
+  ++page_;
+  StartPage();
+}
+
+bool ReportRun::Active() const { return !halted_ && output_.Error() == 0; }
+
+bool ReportRun::Poll() {
+  if (!Active()) return false;
+  if (g_poll_interval_ms > 0) {
+    std::int64_t now = NowMs();
+    if (last_poll_ms_ < 0) last_poll_ms_ = now;
+    if (now - last_poll_ms_ < g_poll_interval_ms) return true;
+    last_poll_ms_ = now;
+  }
+  int row = 0, col = 0;
+  int key = GetKeyOrClick(row, col);
+  if (key == key::kEsc) {
+    output_.Write(std::string(1, kFormFeed));
+    halted_ = true;
+  }
+  return Active();
+}
+
+// ---- The selection form and the run ----------------------------------------
+
+class ReportScreen {
+ public:
+  explicit ReportScreen(const ReportDefinition& definition) : def_(definition) {}
+  void Run();
+
+ private:
+  // Steps of the run; each false when the report must end.
+  bool Open();
+  void ResetForm();
+  void PaintLabel(int field, bool highlighted);
+  bool FieldMoves();
+  void LookUp();
+  // True after a complete run (the form is cleared for the next one).
+  bool Produce();
+  void EndWithReadError();
+
+  const ReportDefinition& def_;
+  ReportForm form_;
+  int normal_attr_ = 31;
+  int highlight_attr_ = 159;
+  int shown_field_ = 0;
+};
+
+void RunReport(const ReportDefinition& definition) {
+  ReportScreen screen(definition);
+  screen.Run();
+}
+
+void ReportScreen::EndWithReadError() {
+  HideMouse();
+  if (WindowLevel() > 0) CloseWindow();
+  ShowMouse();
+  PressAnyKey(kReadError);
+  CloseAllTables();
+  SetError(0);
+}
+
+bool ReportScreen::Open() {
+  MousePresses(1);
+  bool mono = IsMonochrome();
+  highlight_attr_ = mono ? 240 : 159;
+  normal_attr_ = mono ? 15 : 31;
+  if (FormFieldCount(kFormLibraryName, def_.form) == 0) {
+    PressAnyKey(MessageText(msg::kSupportFileError));
+    return false;
+  }
+  OpenDataFiles();
+  if (IsError()) {
+    EndWithReadError();
+    return false;
+  }
+  for (const FieldLookup& lookup : def_.lookups) SetIndex(lookup.table, 1);
+  for (auto [table, index] : def_.index_orders) SetIndex(table, index);
+  BrightBackgrounds();
+  if (LoadForm(kFormLibraryName, def_.form, form_.form_) != 0 || form_.form_.fields.empty()) {
+    CloseAllTables();
+    SetError(0);
+    PressAnyKey(MessageText(msg::kSupportFileError));
+    return false;
+  }
+  if (mono) {
+    ReplaceAttr(24, 1, 25, 80, 143, 240);
+    ReplaceAttr(24, 1, 25, 80, 112, 0);
+  }
+  SetError(0);
+  if (def_.prepare && !def_.prepare(form_)) {
+    if (IsError()) {
+      EndWithReadError();
+    } else {
+      CloseAllTables();
+      SetError(0);
+    }
+    return false;
+  }
+  if (IsError()) {
+    EndWithReadError();
+    return false;
+  }
+  return true;
+}
+
+void ReportScreen::PaintLabel(int field, bool highlighted) {
+  for (const FieldLabel& label : def_.labels) {
+    if (label.field == field)
+      PaintAttr(label.row, label.first_col, label.row, label.last_col, highlighted ? highlight_attr_ : normal_attr_);
+  }
+}
+
+// Clears the form and puts in the defaults; the editor shows it on its
+// next step.
+void ReportScreen::ResetForm() {
+  Form& f = form_.form_;
+  for (int i = 1; i <= f.FieldCount(); ++i) f.texts[static_cast<std::size_t>(i)][kShownText].clear();
+  FormBuffer(f.texts).clear();
+  if (def_.destination_field > 0)
+    f.texts[static_cast<std::size_t>(def_.destination_field)][kShownText] = "PRINTER";
+  for (const auto& [field, text] : def_.defaults) {
+    if (field >= 1 && field <= f.FieldCount()) f.texts[static_cast<std::size_t>(field)][kShownText] = text;
+  }
+  form_.state_ = EditState{};
+  form_.state_.current_field = 1;
+  form_.phase_ = edit_phase::kNew;
+  if (shown_field_ != 0) PaintLabel(shown_field_, false);
+  shown_field_ = 1;
+  PaintLabel(1, true);
+}
+
+// After an editor step: repaints the labels when the field changed and
+// runs the report's field-exit action. False after a data error there.
+bool ReportScreen::FieldMoves() {
+  int now = form_.state_.current_field;
+  if (now == shown_field_) return true;
+  int left = shown_field_;
+  PaintLabel(left, false);
+  PaintLabel(now, true);
+  shown_field_ = now;
+  if (def_.field_left) {
+    SetError(0);
+    def_.field_left(form_, left);
+    if (IsError()) return false;
+  }
+  return true;
+}
+
+void ReportScreen::LookUp() {
+  int field = form_.state_.current_field;
+  auto it = std::find_if(def_.lookups.begin(), def_.lookups.end(),
+                         [&](const FieldLookup& l) { return l.field == field; });
+  if (it == def_.lookups.end()) return;
+  HideCursor();
+  int key = LookupList(it->table, 1, 30, 20, 3, 48);
+  if (key == key::kEnter && !IsError()) {
+    std::string value = FieldText(it->table, 1);
+    if (!IsError()) {
+      form_.SetText(field, TrimRight(value));
+      form_.phase_ = edit_phase::kNew;
+      StuffKeys("\t");
+    }
+  }
+  SetError(0);
+  ShowCursor();
+}
+
+void ReportScreen::Run() {
+  if (!Open()) return;
+  ResetForm();
+  ShowClock(true);
+  for (;;) {
+    EditForm(form_.form_.texts, form_.form_.fields, form_.state_, 0, form_.phase_);
+    ShowClock();
+    int key = form_.state_.key;
+    if (ErrorCode() == err::kFieldCheck) {
+      int field = form_.state_.previous_field;
+      bool date = field >= 1 && field <= form_.FieldCount() &&
+                  IsDateType(EffectiveType(form_.form_.fields[static_cast<std::size_t>(field)]));
+      PressAnyKey(date ? kInvalidDate : kInvalidEntry);
+      SetError(0);
+    }
+    if (!FieldMoves()) {
+      EndWithReadError();
+      return;
+    }
+    switch (key) {
+      case key::kF10:
+        if (Produce()) {
+          ResetForm();
+          ShowClock(true);
+        }
+        break;
+      case key::kF8:
+        LookUp();
+        break;
+      case key::kAltH:
+        ShowHelp(kHelpFile, def_.help_page);
+        SetError(0);
+        break;
+      case key::kEsc:
+        CloseAllTables();
+        SetError(0);
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+bool ReportScreen::Produce() {
+  HideMouse();
+  HideCursor();
+  SetError(0);
+  // Checks that refuse the run before anything is opened.
+  std::string refusal = def_.check ? def_.check(form_) : std::string();
+  if (refusal.empty() && IsError()) refusal = std::string(kReadError);
+  std::string destination = def_.destination_field > 0 ? form_.Trimmed(def_.destination_field) : "SCREEN";
+  bool printer = false;
+  if (refusal.empty()) {
+    if (destination == "PRINTER") {
+      destination = ReportDevice();
+      if (ErrorCode() == err::kGeneral) SetError(0);
+      else printer = true;
+    } else if (destination != "SCREEN") {
+      refusal = OutputNameRefusal(destination);
+    }
+  }
+  if (!refusal.empty()) {
+    SetError(0);
+    PressAnyKey(refusal);
+    ShowCursor();
+    ShowMouse();
+    return false;
+  }
+
+  WindowBox(0, 1, 10, 20, 12, 60, 112, 112);
+  bool window_open = true;
+  auto close_window = [&] {
+    if (window_open) CloseWindow();
+    window_open = false;
+  };
+  PrintAt(MessageText(msg::kWorking), 11, 27, 112);
+  FlushScreen();
+  SetError(0);
+  std::string title = def_.title_of ? def_.title_of(form_) : def_.title;
+
+  ReportOutput output;
+  output.Open(destination, printer);
+  ReportRun run(def_, output, title, printer);
+  if (output.IsOpen() && printer) {
+    PrintString which = def_.print_string;
+    if (which == PrintString::kByWidth) which = def_.width == 132 ? PrintString::kCondensed : PrintString::kNormal;
+    output.Write(which == PrintString::kCondensed ? CondensedPrintString() : NormalPrintString());
+  }
+  if (output.IsOpen()) {
+    if (def_.paged) output.Write(PageHeaderText(def_.width, title, 1));
+    output.Flush();
+  }
+  int code = output.Error();
+  bool complete = false;
+  if (code == kPrinterWriteFault || code == kPrinterOutOfPaper) {
+    close_window();
+    PressAnyKey(MessageText(msg::kPrinterOffLine));
+  } else if (code != 0) {
+    close_window();
+    PressAnyKey(ErrorOccurred(code));
+  } else {
+    // The header went out: the headings, then the report's own data loop.
+    SetError(0);
+    run.WriteHeadings();
+    if (def_.body) def_.body(form_, run);
+    int data_error = ErrorCode();
+    if (run.Halted()) {
+      code = err::kGeneral;
+    } else {
+      if (data_error == 0 && output.Error() == 0) {
+        if (def_.paged)
+          output.Write("\r\n " + std::to_string(run.Items()) + " items reported - end of report\r\n");
+        else
+          output.Write("\r\n");
+        output.Write(std::string(1, kFormFeed));
+        output.Flush();
+      }
+      code = output.Error() != 0 ? output.Error() : data_error;
+      if (code != 0) {
+        close_window();
+        PressAnyKey(kCreateError);
+      } else {
+        SuccessTone();
+        complete = true;
+      }
+    }
+  }
+
+  // Close-down: the printer gets its normal print again; the output is
+  // closed; SCREEN is shown; an unfinished file and SCREEN are deleted.
+  if (printer && output.IsOpen()) output.Write(NormalPrintString());
+  output.Close();
+  if (code == 0 && output.Error() != 0) {
+    code = output.Error();
+    close_window();
+    PressAnyKey(kCreateError);
+    complete = false;
+  }
+  close_window();
+  SetError(code);
+  PaintLabel(shown_field_, false);
+  form_.state_.current_field = 1;
+  form_.state_.previous_field = 0;
+  shown_field_ = 1;
+  PaintLabel(1, true);
+  if (destination == "SCREEN" && code == 0) ViewReport();
+  if (!printer && output.Created() && (destination == "SCREEN" || code != 0)) {
+    int keep = ErrorCode();
+    DeleteFile(destination);
+    SetError(keep);
+  }
+  SetError(0);
+  ShowCursor();
+  ShowMouse();
+  return complete;
+}
+
+}  // namespace kelvo

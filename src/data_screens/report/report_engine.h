@@ -1,0 +1,144 @@
+// The report engine: the one run every report follows. A report is a
+// ReportDefinition (its selection form, label positions, F8 lists, checks,
+// data loop and layout); RunReport shows the form, and on F10 opens the
+// working window and the output (printer, the viewer's file "SCREEN" or a
+// file), writes page headers and column headings, pages, halts on Esc,
+// writes the closing line and tells the user about every failure.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "forms/edit_state.h"
+#include "forms/field_descriptor.h"
+
+namespace kelvo {
+
+class ReportOutput;
+
+// A label painted brighter while the cursor is in its field.
+struct FieldLabel {
+  int field, row, first_col, last_col;
+};
+// F8 in the field lists field 1 of the table and copies the choice in.
+struct FieldLookup {
+  int field, table;
+};
+
+enum class PrintString { kByWidth, kNormal, kCondensed };
+
+class ReportForm;
+class ReportRun;
+
+struct ReportDefinition {
+  std::string form;  // form and screen name, e.g. "REPORT1"
+  int width = 80;    // 80 or 132 columns
+  std::string title;
+  // A title made from the selection (overrides `title` when set).
+  std::function<std::string(const ReportForm&)> title_of;
+  std::vector<FieldLabel> labels;
+  std::vector<FieldLookup> lookups;
+  // Default texts besides the output destination's "PRINTER".
+  std::vector<std::pair<int, std::string>> defaults;
+  int destination_field = 0;
+  // Table and index pairs made current before the form is shown.
+  std::vector<std::pair<int, int>> index_orders;
+  // The column heading record; empty when the report has no headings.
+  std::string headings;
+  // Labels: no page header, headings, paging or closing line.
+  bool paged = true;
+  PrintString print_string = PrintString::kByWidth;
+  // A page holds LinesPerPage() minus this many counted lines.
+  int page_limit_reduction = 0;
+  int help_page = 5;
+
+  // Preparation after the form is shown; false leaves the report (the hook
+  // shows its own message; a data error left in the error cell shows
+  // "Error reading data files").
+  std::function<bool(ReportForm&)> prepare;
+  // The cursor left a field; a data error left in the error cell ends the
+  // report with "Error reading data files".
+  std::function<void(ReportForm&, int field)> field_left;
+  // Checks before the run; a non-empty text refuses it with that message.
+  std::function<std::string(ReportForm&)> check;
+  // The data loop: writes the lines through the run. A data error left in
+  // the error cell ends the report with "Error creating report".
+  std::function<void(ReportForm&, ReportRun&)> body;
+};
+
+// The selection form as reports see it.
+class ReportForm {
+ public:
+  int FieldCount() const;
+  // The field's text at its full display width.
+  std::string Text(int i) const;
+  std::string Trimmed(int i) const;
+  bool Blank(int i) const;
+  // The first two characters blank: an empty date.
+  bool StartsBlank(int i) const;
+  bool Yes(int i) const;
+  // A date field as YYYYMMDD, or `if_blank` when it is empty.
+  std::string RecordDate(int i, std::string_view if_blank) const;
+  // Puts a text into a field (checked, stored and shown).
+  void SetText(int i, std::string_view text);
+  int CurrentField() const { return state_.current_field; }
+
+ private:
+  friend class ReportScreen;
+  Form form_;
+  EditState state_;
+  int phase_ = 1;
+};
+
+// One run of a report: lines, items, pages and the keyboard.
+class ReportRun {
+ public:
+  ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer);
+
+  // Writes a line (CR LF added), counts it and starts a new page when the
+  // page is full.
+  void Line(std::string_view text);
+  // Writes text as it is, uncounted (labels, form feeds).
+  void Raw(std::string_view text);
+  void CountItem() { ++items_; }
+  // Polls the keyboard; Esc halts the report. False once the report must
+  // stop (halted, or the output failed).
+  bool Poll();
+  bool Active() const;
+  bool Halted() const { return halted_; }
+  int Items() const { return items_; }
+  int LineCounter() const { return line_counter_; }
+  int PageLimit() const;
+  int Page() const { return page_; }
+  bool Printer() const { return printer_; }
+  // Form feed, next page number, page header and column headings.
+  void NewPage();
+  // The header of the current page, the headings and the line counter.
+  void StartPage();
+  // The column headings (when the report has them) and the line counter.
+  void WriteHeadings();
+
+ private:
+  const ReportDefinition& definition_;
+  ReportOutput& output_;
+  std::string title_;
+  bool printer_;
+  bool halted_ = false;
+  int page_ = 1;
+  int line_counter_ = 0;
+  int items_ = 0;
+  std::int64_t last_poll_ms_ = -1;
+};
+
+// Runs the report's selection form until the user leaves it with Esc.
+void RunReport(const ReportDefinition& definition);
+
+// How often a running report looks at the keyboard, in milliseconds of
+// real time from the start of the run (0: between every two records).
+void SetReportPollInterval(int ms);
+
+}  // namespace kelvo

@@ -1,0 +1,63 @@
+#include "data_screens/report/report_output.h"
+
+#include "screen/toolbox.h"
+
+namespace kelvo {
+
+ReportOutput::~ReportOutput() {
+  if (handle_ >= 0) {
+    int code = ErrorCode();
+    CloseHandle(handle_);
+    SetError(code);
+  }
+}
+
+bool ReportOutput::Open(const std::string& name, bool device) {
+  SetError(0);
+  // A name with a NUL (no printer port could be read) names no device.
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    SetError(err::kFileNotFound);
+  } else {
+    if (!device) {
+      CreateEmptyFile(name);
+      // Only a plain file made here may be deleted again: never a device
+      // (or anything else) the name happened to point at.
+      created_ = !IsError() && FileExists(name);
+    }
+    if (!IsError()) handle_ = OpenHandle(name);
+  }
+  error_ = ErrorCode();
+  return error_ == 0;
+}
+
+void ReportOutput::Write(std::string_view text) {
+  if (error_ != 0 || handle_ < 0) return;
+  buffer_.append(text);
+  if (buffer_.size() >= kBufferBytes) Flush();
+}
+
+void ReportOutput::Flush() {
+  if (buffer_.empty() || handle_ < 0 || error_ != 0) {
+    buffer_.clear();
+    return;
+  }
+  int before = ErrorCode();
+  SetError(0);
+  WriteHandle(handle_, buffer_);
+  buffer_.clear();
+  if (IsError()) error_ = ErrorCode();
+  else SetError(before);
+}
+
+void ReportOutput::Close() {
+  Flush();
+  if (handle_ < 0) return;
+  int code = ErrorCode();
+  SetError(0);
+  CloseHandle(handle_);
+  handle_ = -1;
+  if (IsError() && error_ == 0) error_ = ErrorCode();
+  SetError(code);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,29 @@
+#include "data_screens/report/report_text.h"
+
+#include "forms/date_text.h"
+#include "forms/number_text.h"
+#include "screen/toolbox.h"
+
+namespace kelvo {
+
+std::string Column(std::string_view text, int width) {
+  return PadRight(text, static_cast<std::size_t>(width < 0 ? 0 : width));
+}
+
+std::string RecordDateText(std::string_view record_date) { return DateFromRecord(record_date); }
+
+std::string PhoneText(std::string_view digits) {
+  std::string d = PadRight(digits, 10);
+  return "(" + d.substr(0, 3) + ") " + d.substr(3, 3) + "-" + d.substr(6, 4);
+}
+
+std::string AmountColumn(double value) { return Column(FormatUsing(value, "########,.##"), 12); }
+
+double ColumnNumber(std::string_view text) {
+  std::string kept;
+  for (char c : text)
+    if ((c >= '0' && c <= '9') || c == '-' || c == '.') kept.push_back(c);
+  return LeadingNumber(kept);
+}
+
+}  // namespace kelvo

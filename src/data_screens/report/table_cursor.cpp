@@ -1,0 +1,99 @@
+#include "data_screens/report/table_cursor.h"
+
+#include "datastore/catalogue.h"
+#include "datastore/db/dbase.h"
+#include "datastore/record_ops.h"
+#include "screen/toolbox.h"
+
+namespace kelvo {
+
+TableCursor::TableCursor(int table, int index) : table_(table) {
+  if (index > 0) SetIndex(table, index);
+}
+
+bool TableCursor::Read() {
+  std::string record;
+  int code = DbReadRecord(TableHandle(table_), RecordNumber(table_), record);
+  if (code != 0) {
+    SetError(code);
+    failed_ = true;
+    valid_ = false;
+    return false;
+  }
+  record_ = std::move(record);
+  valid_ = true;
+  return true;
+}
+
+// After a move: a record to read, the end of the index, or a failure.
+bool TableCursor::Settle(bool end_keeps_record) {
+  int code = ErrorCode();
+  if (code == err::kIndexEnd) {
+    SetError(0);
+    if (end_keeps_record && valid_) return false;
+    valid_ = false;
+    return false;
+  }
+  if (code != 0) {
+    failed_ = true;
+    valid_ = false;
+    return false;
+  }
+  return Read();
+}
+
+bool TableCursor::Top() {
+  GoTop(table_);
+  return Settle(false);
+}
+
+bool TableCursor::Seek(std::string_view record) {
+  SeekRecord(table_, record);
+  return Settle(false);
+}
+
+bool TableCursor::SeekWith(std::initializer_list<FieldValue> fields) {
+  std::string record = BlankRecord(table_);
+  for (const FieldValue& f : fields) {
+    if (IsError()) break;
+    std::string name, type;
+    int width = 0, decimals = 0;
+    int code = DbFieldInfo(TableHandle(table_), f.field, name, type, width, decimals);
+    if (code == 0)
+      code = DbPutField(TableHandle(table_), f.field, name, PadRight(f.text, static_cast<std::size_t>(width)), record);
+    SetError(code);
+  }
+  if (IsError()) {
+    failed_ = true;
+    valid_ = false;
+    return false;
+  }
+  return Seek(record);
+}
+
+bool TableCursor::Next() {
+  if (!valid_) return false;
+  NextRecord(table_);
+  return Settle(false);
+}
+
+bool TableCursor::Previous() {
+  if (!valid_) return false;
+  PreviousRecord(table_);
+  return Settle(true);
+}
+
+std::string TableCursor::Field(int n) const {
+  std::string value;
+  if (!valid_) return value;
+  int code = DbGetField(TableHandle(table_), n, {}, value, record_);
+  if (code != 0) {
+    SetError(code);
+    value.clear();
+  }
+  return value;
+}
+
+std::string TableCursor::Trimmed(int n) const { return TrimRight(Field(n)); }
+
+}  // namespace kelvo

@@ -1,0 +1,53 @@
+// The one way reports walk a table: a cursor over a table in the order of
+// one of its indexes. Moves report whether a record is there; the end of
+// the index (123) is not an error, any other failure is left in the error
+// cell and makes Failed() true. The record is read once per move.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+class TableCursor {
+ public:
+  // Makes the index current (when given) and stands before the first record.
+  explicit TableCursor(int table, int index = 0);
+
+  // Each gives Valid().
+  bool Top();
+  // The first record whose key is not below the record's key; past every
+  // key, the last record (as SeekRecord). False only when the index is empty.
+  bool Seek(std::string_view record);
+  // Seek with a record whose given fields hold the given texts.
+  struct FieldValue {
+    int field;
+    std::string_view text;
+  };
+  bool SeekWith(std::initializer_list<FieldValue> fields);
+  // One record on; at the end Valid() becomes false.
+  bool Next();
+  // One record back; at the first record the cursor stays there and the
+  // result is false.
+  bool Previous();
+
+  bool Valid() const { return valid_; }
+  bool Failed() const { return failed_; }
+  int Table() const { return table_; }
+  const std::string& Record() const { return record_; }
+  // Field n of the current record, raw at its full width.
+  std::string Field(int n) const;
+  std::string Trimmed(int n) const;
+
+ private:
+  bool Settle(bool end_keeps_record);
+  bool Read();
+
+  int table_;
+  bool valid_ = false;
+  bool failed_ = false;
+  std::string record_;
+};
+
+}  // namespace kelvo

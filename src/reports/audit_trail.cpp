@@ -1,0 +1,243 @@
+// The refrigerant audit trail: from a physical inventory of one
+// refrigerant, every later acquisition, disposal, job usage and physical
+// inventory of it in date order, with a running balance.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "data_screens/report/report_text.h"
+#include "data_screens/report/table_cursor.h"
+#include "datastore/catalogue.h"
+#include "reports/refrigerant_completion.h"
+#include "reports/stock_reports.h"
+#include "screen/toolbox.h"
+#include "shell/ui/messages.h"
+
+namespace kelvo {
+namespace {
+
+// Selection form REPORT2.
+constexpr int kTypeField = 1, kFromDate = 2, kToDate = 3, kDestination = 4;
+
+constexpr std::string_view kNoDate = "00000000";
+constexpr std::string_view kExhausted = "99999999";
+
+// Physical inventories: date, type, technician, counted level, adjustment.
+constexpr int kInvDate = 1, kInvType = 2, kInvTechnician = 3, kInvCounted = 5, kInvAdjustment = 6;
+// Acquisitions and disposals.
+constexpr int kMoveInvoice = 1, kMoveDate = 2, kMoveType = 3, kMoveAmount = 4, kMoveVendor = 5;
+// Job usage.
+constexpr int kUseInvoice = 1, kUseDate = 2, kUseTechnician = 3, kUseCustomer = 4, kUseType = 11,
+              kUseNet = 14;
+
+enum class Kind { kInventory, kAcquisition, kDisposal, kJobUsage };
+
+// One of the four merged tables, standing on its next record of the
+// refrigerant (or exhausted).
+struct Source {
+  Kind kind;
+  TableCursor cursor;
+  int type_field;
+  int date_field;
+  std::string next{kExhausted};
+
+  // The date of the record the cursor stands on when it is of the type.
+  void Take(const std::string& type) {
+    next = cursor.Valid() && cursor.Field(type_field) == type ? cursor.Field(date_field) : std::string(kExhausted);
+  }
+  void Advance(const std::string& type) {
+    cursor.Next();
+    Take(type);
+  }
+  bool Exhausted() const { return next == kExhausted; }
+};
+
+std::string Heading() {
+  return "   DATE   " + std::string("  ") + " TRANSACTION  " + "  " + "INVOICE #   " + "  " +
+         Column("VENDOR OR CUSTOMER", 25) + "  " + "    LOSS    " + "  " + "    GAIN    " + "  " +
+         "   BALANCE  " + "  " + Column(" TECHNICIAN", 20);
+}
+
+// The line record; the balance column carries the running balance from
+// line to line (and page to page).
+struct TrailLine {
+  std::string date, kind, invoice, party, loss, gain, balance, technician;
+
+  std::string Text() const {
+    return Column(date, 10) + "  " + Column(kind, 14) + "  " + Column(invoice, 12) + "  " + Column(party, 25) +
+           "  " + Column(loss, 12) + "  " + Column(gain, 12) + "  " + Column(balance, 12) + "  " +
+           Column(technician, 20);
+  }
+  // A signed movement: a gain adds to the printed balance, a loss takes
+  // from it; both are taken back from their printed columns.
+  void Move(double amount) {
+    const std::string blank(12, ' ');
+    double before = ColumnNumber(balance);
+    if (amount >= 0) {
+      loss = blank;
+      gain = AmountColumn(amount);
+      balance = AmountColumn(before + ColumnNumber(gain));
+    } else {
+      gain = blank;
+      loss = AmountColumn(std::fabs(amount));
+      balance = AmountColumn(before - ColumnNumber(loss));
+    }
+  }
+};
+
+std::string KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kInventory: return " INVENTORY    ";
+    case Kind::kAcquisition: return " ACQUISITION  ";
+    case Kind::kDisposal: return " DISPOSAL     ";
+    default: return " JOB USAGE    ";
+  }
+}
+
+void WriteMovement(Source& s, TrailLine& line) {
+  const TableCursor& r = s.cursor;
+  line.kind = KindName(s.kind);
+  line.date = RecordDateText(s.next);
+  switch (s.kind) {
+    case Kind::kAcquisition:
+    case Kind::kDisposal: {
+      line.invoice = r.Field(kMoveInvoice);
+      line.party = r.Field(kMoveVendor);
+      line.technician.clear();
+      double amount = ColumnNumber(r.Field(kMoveAmount));
+      line.Move(s.kind == Kind::kAcquisition ? amount : -amount);
+      break;
+    }
+    case Kind::kJobUsage:
+      line.invoice = r.Field(kUseInvoice);
+      line.party = r.Field(kUseCustomer);
+      line.technician = r.Field(kUseTechnician);
+      line.Move(ColumnNumber(r.Field(kUseNet)));
+      break;
+    case Kind::kInventory:
+      line.invoice.clear();
+      line.party.clear();
+      line.technician = r.Field(kInvTechnician);
+      line.Move(ColumnNumber(r.Field(kInvAdjustment)));
+      break;
+  }
+}
+
+void WriteTrail(ReportForm& form, ReportRun& run) {
+  const std::string type = form.Text(kTypeField);
+  const std::string from = form.RecordDate(kFromDate, kNoDate);
+  const std::string to = form.RecordDate(kToDate, kExhausted);
+
+  // The starting inventory: the first of the type, or with a from date the
+  // first on or after it (the last one when all lie before it).
+  Source inventories{Kind::kInventory, TableCursor(kPhysicalInventories, 2), kInvType, kInvDate};
+  TableCursor& start = inventories.cursor;
+  start.SeekWith({{kInvType, type}, {kInvDate, kNoDate}});
+  if (from != kNoDate) {
+    start.SeekWith({{kInvType, type}, {kInvDate, from}});
+    while (start.Valid() && start.Field(kInvType) != type && start.Previous()) {
+    }
+  }
+  if (!start.Valid()) return;
+  const std::string start_date = start.Field(kInvDate);
+
+  // The transaction sources stand on their first record after the start
+  // date: the starting count already holds every transaction dated on or
+  // before it (they are closed by that inventory).
+  std::array<Source, 3> movements = {
+      Source{Kind::kAcquisition, TableCursor(kAcquisitions, 2), kMoveType, kMoveDate},
+      Source{Kind::kDisposal, TableCursor(kDisposals, 2), kMoveType, kMoveDate},
+      Source{Kind::kJobUsage, TableCursor(kJobUsage, 3), kUseType, kUseDate},
+  };
+  for (Source& s : movements) {
+    if (!s.cursor.Top()) continue;
+    s.cursor.SeekWith({{s.type_field, type}, {s.date_field, start_date}});
+    s.Take(type);
+    while (!s.Exhausted() && s.next <= start_date) s.Advance(type);
+    if (s.cursor.Failed()) return;
+  }
+
+  TrailLine line;
+  line.date = RecordDateText(start_date);
+  line.kind = KindName(Kind::kInventory);
+  line.loss = line.gain = std::string(12, ' ');
+  line.balance = AmountColumn(ColumnNumber(start.Field(kInvCounted)));
+  line.technician = start.Field(kInvTechnician);
+  run.Line(line.Text());
+  run.CountItem();
+  inventories.Advance(type);
+  run.Poll();
+
+  // The fixed cycle: acquisitions, disposals, job usage, inventories. A
+  // source writes while its next date is not later than every other's.
+  std::array<Source*, 4> cycle = {&movements[0], &movements[1], &movements[2], &inventories};
+  auto clip = [&](Source& s) {
+    if (s.next > to) s.next = std::string(kExhausted);
+  };
+  auto first_of_others = [&](const Source* self) {
+    std::string earliest(kExhausted);
+    for (Source* other : cycle) {
+      clip(*other);
+      if (other != self) earliest = std::min(earliest, other->next);
+    }
+    return earliest;
+  };
+  while (run.Active()) {
+    for (Source* s : cycle) {
+      while (run.Active()) {
+        clip(*s);
+        if (s->Exhausted() || s->next > first_of_others(s)) break;
+        WriteMovement(*s, line);
+        run.Line(line.Text());
+        run.CountItem();
+        s->Advance(type);
+        if (s->cursor.Failed()) return;
+      }
+    }
+    if (std::all_of(cycle.begin(), cycle.end(), [](const Source* s) { return s->Exhausted(); })) break;
+    run.Poll();
+  }
+}
+
+std::string CheckSelection(ReportForm& form) {
+  if (form.Blank(kTypeField)) return "You must specify a refrigerant";
+  TableCursor inventories(kPhysicalInventories, 2);
+  inventories.SeekWith({{kInvType, form.Text(kTypeField)}, {kInvDate, kNoDate}});
+  if (inventories.Failed()) return {};
+  if (!inventories.Valid() || inventories.Field(kInvType) != form.Text(kTypeField))
+    return "No inventory on record for this refrigerant";
+  return {};
+}
+
+}  // namespace
+
+ReportDefinition AuditTrailReport() {
+  ReportDefinition d;
+  d.form = "REPORT2";
+  d.width = 132;
+  d.title_of = [](const ReportForm& form) { return "Refrigerant Audit Trail for " + form.Text(kTypeField); };
+  d.labels = {{kTypeField, 13, 11, 28}};
+  d.lookups = {{kTypeField, kRefrigerants}};
+  d.destination_field = kDestination;
+  d.index_orders = {{kAcquisitions, 2}, {kDisposals, 2}, {kJobUsage, 3}, {kPhysicalInventories, 2}};
+  d.headings = Heading();
+  d.prepare = [](ReportForm& form) {
+    NearestRefrigerantType("");
+    if (IsError()) return false;
+    form.SetText(kTypeField, "");
+    TableCursor inventories(kPhysicalInventories, 2);
+    if (inventories.Top()) return true;
+    if (!inventories.Failed()) PressAnyKey("No physical inventory records on file");
+    return false;
+  };
+  d.field_left = [](ReportForm& form, int field) {
+    if (field != kTypeField || form.Blank(kTypeField)) return;
+    std::string type = NearestRefrigerantType(form.Trimmed(kTypeField));
+    if (!IsError()) form.SetText(kTypeField, type);
+  };
+  d.check = CheckSelection;
+  d.body = WriteTrail;
+  return d;
+}
+
+}  // namespace kelvo

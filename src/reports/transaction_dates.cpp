@@ -1,0 +1,30 @@
+#include "reports/transaction_dates.h"
+
+#include "screen/toolbox.h"
+
+namespace kelvo {
+
+std::string EmptyTableRefusal(int table, const std::string& message) {
+  TableCursor cursor(table);
+  if (cursor.Top() || cursor.Failed()) return {};
+  return message;
+}
+
+void ForEachInDateRange(const ReportForm& form, int table, int date_field, int from_field, int to_field,
+                        ReportRun& run, const std::function<void(const TableCursor&)>& visit) {
+  const std::string from = form.RecordDate(from_field, "00000000");
+  const std::string to = form.RecordDate(to_field, "99999999");
+  TableCursor cursor(table);
+  if (from != "00000000") cursor.SeekWith({{date_field, from}});
+  else cursor.Top();
+  while (cursor.Valid() && run.Active()) {
+    std::string date = cursor.Field(date_field);
+    if (!form.StartsBlank(from_field) && date < from) break;
+    if (!form.StartsBlank(to_field) && date > to) break;
+    visit(cursor);
+    cursor.Next();
+    run.Poll();
+  }
+}
+
+}  // namespace kelvo

@@ -1,0 +1,108 @@
+// Fixture for report runs through the headless console: the support files
+// and an empty data directory, known report settings, the keyboard polled
+// between every two records, and helpers to fill tables and read outputs.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data_screens/report/report_engine.h"
+#include "data_screens/report/report_settings.h"
+#include "data_screens/report/report_text.h"
+#include "datastore/catalogue.h"
+#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_ops.h"
+#include "platform/headless_console.h"
+#include "screen/toolbox.h"
+#include "support/screen_fixture.h"
+
+namespace kelvo::test {
+
+inline constexpr std::string_view kCompany = "Cold Air Service";
+
+class ReportTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    // Reports read no keys unless a test halts one (and then polls them
+    // between every two records).
+    SetReportPollInterval(1 << 30);
+    ReportSettings s;
+    s.company = PadRight(kCompany, 40);
+    s.printer_port = '0';
+    s.printer_width = 80;
+    s.page_length = 66;
+    s.normal_string = "<NORMAL>";
+    s.condensed_string = "<CONDEN>";
+    CurrentReportSettings() = s;
+  }
+  void TearDown() override {
+    CurrentReportSettings() = ReportSettings{};
+    SetReportPollInterval(250);
+    ScreenTest::TearDown();
+  }
+
+  // Appends records given as field texts, opening the table once.
+  void AddRecords(int table, const std::vector<std::vector<std::string>>& records) {
+    OpenTable(table);
+    for (const auto& fields : records) {
+      std::string record = BlankRecord(table);
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        SetRecordField(table, record, static_cast<int>(i + 1), fields[i]);
+      AppendRecord(table, record);
+      ASSERT_EQ(ErrorCode(), 0) << "appending to table " << table;
+    }
+    CloseAllTables();
+  }
+
+  // Runs a report's selection form until the script leaves it.
+  void Run(const ReportDefinition& report) {
+    try {
+      RunReport(report);
+    } catch (const HeadlessScriptEnded&) {
+      ADD_FAILURE() << "the report form was still open when the script ended";
+    }
+    EXPECT_TRUE(console_.ScriptDone());
+  }
+
+  // Replaces the default "PRINTER" of the destination field (the cursor
+  // must be in it) by a text.
+  void TypeDestination(const std::string& name) {
+    for (int i = 0; i < 7; ++i) console_.Key(key::kDel);
+    console_.Type(name);
+  }
+
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static bool Exists(const std::string& name) { return std::ifstream(name).good(); }
+
+  int Count(int tone) {
+    int n = 0;
+    for (int t : console_.Tones()) n += t == tone;
+    return n;
+  }
+  bool Shown(std::string_view text) { return Find(text).first != 0; }
+};
+
+// A number stored as dBASE keeps it: right-aligned in the column width.
+inline std::string Num(const std::string& text, int width = 10) {
+  return std::string(static_cast<std::size_t>(std::max<int>(0, width - static_cast<int>(text.size()))), ' ') + text;
+}
+
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+inline std::string ClosingLines(int items) {
+  return "\r\n " + std::to_string(items) + " items reported - end of report\r\n\f";
+}
+
+}  // namespace kelvo::test
