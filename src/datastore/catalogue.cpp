@@ -2,11 +2,13 @@
 
 #include <sstream>
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "core/text.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_transfer.h"
 #include "forms/field_descriptor.h"
 #include "forms/form_library.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {
@@ -59,8 +61,6 @@ constexpr CatalogueEntry kCatalogue[kTableCount] = {
     {"KVUSARC.DBF", "USAGE", 2, {{{"KVUSARC1.NDX", "2 1 11", true}}}},
     {"KVPHYARC.DBF", "PHYSINVE", 2, {{{"KVPHARC1.NDX", "1 2", true}}}},
 };
-
-constexpr std::string_view kCreatingNotice = "Creating data files, please wait...";
 
 std::array<TableState, kTableCount + 1> g_tables;  // [0] unused
 TableState g_scratch;
@@ -129,16 +129,10 @@ int FillIndexFromTable(int table, int slot) {
   return DbReindex(state.handle, {index.handle}, {DbKeyFields{index.key_fields, true}}, true);
 }
 
-int OpenOneTable(int table, bool announce_creation, NewIndexContents new_indexes) {
+int OpenOneTable(int table, NewIndexContents new_indexes) {
   TableState& state = g_tables[table];
   bool table_created = false;
   if (!FileExists(state.file_name)) {
-    if (announce_creation && !g_creation_announced) {
-      g_creation_announced = true;
-      TeletypeLine("");
-      TeletypeLine(kCreatingNotice);
-      FlushScreen();
-    }
     if (int code = CreateTableFile(state)) return code;
     table_created = true;
   }
@@ -178,9 +172,9 @@ int OpenOneTable(int table, bool announce_creation, NewIndexContents new_indexes
   return 0;
 }
 
-int OpenAndReport(int table, bool announce_creation, NewIndexContents new_indexes) {
+int OpenAndReport(int table, NewIndexContents new_indexes) {
   SetError(0);
-  int code = OpenOneTable(table, announce_creation, new_indexes);
+  int code = OpenOneTable(table, new_indexes);
   if (code != 0) {
     CloseAllTables();
     SetError(code);
@@ -215,9 +209,20 @@ void InitCatalogue() {
   g_creation_announced = false;
 }
 
+bool TakeCreationNotice() {
+  if (g_creation_announced) return false;
+  for (int table : kEntryTables) {
+    if (!FileExists(g_tables[table].file_name)) {
+      g_creation_announced = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 int OpenDataFiles() {
   for (int table : kEntryTables) {
-    if (int code = OpenAndReport(table, true, NewIndexContents::kKeysFromTable)) return code;
+    if (int code = OpenAndReport(table, NewIndexContents::kKeysFromTable)) return code;
   }
   return 0;
 }
@@ -227,7 +232,7 @@ int OpenTable(int table, NewIndexContents new_indexes) {
     SetError(dberr::kBadArgument);
     return dberr::kBadArgument;
   }
-  return OpenAndReport(table, false, new_indexes);
+  return OpenAndReport(table, new_indexes);
 }
 
 int CloseAllTables() {

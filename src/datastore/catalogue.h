@@ -75,10 +75,13 @@ enum class NewIndexContents {
 
 // Opens tables 1 to 8 and 10 with their indexes, creating whatever is
 // missing; stops at the first failure, closes all tables and leaves the
-// failing code in the error cell. The first table created in the run
-// writes "Creating data files, please wait..." to the console.
+// failing code in the error cell.
 int OpenDataFiles();
-// The same for one table (no console notice).
+// True once per run (until InitCatalogue): when an entry table's file is
+// missing, so that OpenDataFiles is about to create it. The caller shows
+// the creation notice before opening.
+bool TakeCreationNotice();
+// The same for one table.
 int OpenTable(int table, NewIndexContents new_indexes = NewIndexContents::kKeysFromTable);
 // Closes every open index and table; every close is tried, and the code of
 // the first failing one ends up in the error cell.

@@ -2,27 +2,15 @@
 
 #include <string>
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "datastore/utility_screen.h"
-#include "screen/toolbox.h"
-#include "shell/ui/messages.h"
+#include "datastore/set_aside.h"
 
 namespace kelvo {
 namespace {
-
-const UtilityTexts kCompressTexts = {
-    "File Compression Utility",
-    {"This utility will remove deleted records from your",
-     "data files. This utility may take some time to run",
-     "to completion and is best run after hours. It is",
-     "not possible to interrupt this utility once started."},
-    "Utility Menu ",
-    "Insufficient disk space for compression",
-    "An error occurred during file compression.",
-    "Please re-index your data files. See ",
-};
 
 int CountLiveRecords(int table_handle, double& live) {
   live = 0;
@@ -95,24 +83,6 @@ int CompressTable(int table) {
   old_files.Discard();
   SetError(0);
   return 0;
-}
-
-void CompressDataFiles() {
-  if (!RunUtilityOpeningScreen(kCompressTexts)) return;
-  if (!EnoughSpaceForUtility(kCompressTexts)) return;
-  OpenNotice(MessageText(msg::kUpdating));
-  int code = 0;
-  for (int table : kEntryTables) {
-    code = CompressTable(table);
-    if (code != 0) break;
-  }
-  CloseNotice();
-  if (code != 0) {
-    ShowUtilityFailure(kCompressTexts);
-  } else {
-    SoundUtilitySuccess();
-  }
-  SetError(code);
 }
 
 }  // namespace kelvo

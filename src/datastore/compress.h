@@ -6,10 +6,6 @@
 
 namespace kelvo {
 
-// Runs the utility's screen; failures are reported on the screen and leave
-// their code in the error cell.
-void CompressDataFiles();
-
 // Compresses one table without any screen; returns the failing code (0 =
 // success), with the table's files as they were before on failure.
 int CompressTable(int table);

@@ -4,10 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

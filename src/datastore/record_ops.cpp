@@ -4,7 +4,8 @@
 
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 
 namespace kelvo {
 namespace {

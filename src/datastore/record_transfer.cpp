@@ -4,7 +4,8 @@
 
 #include "datastore/db/dbase.h"
 #include "forms/field_types.h"
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 
 namespace kelvo {
 namespace {

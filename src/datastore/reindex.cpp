@@ -3,27 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "datastore/utility_screen.h"
-#include "screen/toolbox.h"
-#include "shell/ui/messages.h"
+#include "datastore/set_aside.h"
 
 namespace kelvo {
 namespace {
-
-const UtilityTexts kReindexTexts = {
-    "File Reindexing Utility",
-    {"This utility will create new indexes for your data",
-     "files. This utility may take some time to run to",
-     "completion and is best run after hours. It is not",
-     "possible to interrupt this utility once started."},
-    "Utility Menu",
-    "Insufficient disk space for reindexing",
-    "An error occurred during file reindexing.",
-    "Please compress your data files. See ",
-};
 
 // Opens the table with its indexes made anew and empty, then builds all of
 // them together from the live records.
@@ -68,24 +56,6 @@ int ReindexTable(int table) {
   old_files.Discard();
   SetError(0);
   return 0;
-}
-
-void ReindexDataFiles() {
-  if (!RunUtilityOpeningScreen(kReindexTexts)) return;
-  if (!EnoughSpaceForUtility(kReindexTexts)) return;
-  OpenNotice(MessageText(msg::kUpdating));
-  int code = 0;
-  for (int table : kEntryTables) {
-    code = ReindexTable(table);
-    if (code != 0) break;
-  }
-  CloseNotice();
-  if (code != 0) {
-    ShowUtilityFailure(kReindexTexts);
-  } else {
-    SoundUtilitySuccess();
-  }
-  SetError(code);
 }
 
 }  // namespace kelvo

@@ -5,10 +5,6 @@
 
 namespace kelvo {
 
-// Runs the utility's screen; failures are reported on the screen and leave
-// their code in the error cell.
-void ReindexDataFiles();
-
 // Rebuilds the indexes of one table without any screen; returns the failing
 // code (0 = success), with the old index files back in place on failure.
 int ReindexTable(int table);

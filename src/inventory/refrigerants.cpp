@@ -1,9 +1,9 @@
 #include "inventory/refrigerants.h"
 
+#include "data_screens/maintenance/maintenance.h"
 #include "datastore/catalogue.h"
 #include "datastore/copy_cascade.h"
-#include "datastore/maintenance/maintenance.h"
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "screen/toolbox.h"
 #include "shell/ui/messages.h"

@@ -13,32 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "core/text.h"
 #include "platform/console.h"
 
 namespace kelvo {
-
-// ---- Error cell -----------------------------------------------------------
-// One global code, 0 = no error, set by file services, data operations and
-// form checks and tested right after the call.
-bool IsError();
-int ErrorCode();
-void SetError(int code);
-
-// Error cell codes shared across the program.
-namespace err {
-constexpr int kNoIndexMatch = 122;   // no index entry equals the key
-constexpr int kIndexEnd = 123;       // end of index reached, or empty
-constexpr int kDuplicateKey = 124;   // duplicate key in a unique index
-constexpr int kWrongWidth = 110;     // field value of the wrong width
-constexpr int kNotDbase = 115;       // not a dBASE III table
-constexpr int kGeneral = 200;        // missing form, disk space, halted, ...
-constexpr int kFieldCheck = 255;     // a form field failed its check
-constexpr int kShortRead = 62;
-constexpr int kShortWrite = 61;
-constexpr int kEmptyBuffer = 83;
-constexpr int kNameTooLong = 64;
-constexpr int kFileNotFound = 53;
-}  // namespace err
 
 // ---- Screen output -------------------------------------------------------
 // The virtual video memory: 25 x 80 cell words (character low byte,
@@ -133,53 +114,12 @@ void WaitTicks(int n);
 std::uint32_t TickCount();
 
 // ---- Dates -------------------------------------------------------------------
-// Day 1 = January 1, 1980; valid -29219 (01-01-1900) .. 31368 (11-17-2065).
-constexpr int kFirstDay = -29219;
-constexpr int kLastDay = 31368;
-constexpr int kBadDay = -32768;
-std::string DayToText(int day);      // MM-DD-YYYY, or ten "%" outside the range
-std::string DayToTextDMY(int day);   // DD-MM-YYYY
-int TextToDay(std::string_view text);
-int TextToDayDMY(std::string_view text);
 // Today's date from the system clock as a day number, and the time of day.
 int Today();
 struct TimeOfDay {
   int hour = 0, minute = 0, second = 0;
 };
 TimeOfDay Now();
-
-// ---- Text routines -----------------------------------------------------------
-bool IsBlank(std::string_view text);  // empty, or only blanks and NULs
-int FirstCharCode(std::string_view text);  // -1 for an empty text
-std::int32_t ParseInteger(std::string_view text);
-std::string ProperCase(std::string_view text);
-std::string UpperCase(std::string_view text);
-std::string TrimRight(std::string_view text);
-std::string TrimLeft(std::string_view text);
-std::string PadRight(std::string_view text, std::size_t width);  // cut or blank-pad
-
-// ---- File services -------------------------------------------------------------
-// Failures set the error cell with the DOS-style codes of the toolbox.
-int DosVersion();
-bool FileExists(std::string_view name);  // wildcards * and ? allowed
-std::int32_t FileSize(std::string_view name);
-void DeleteFile(std::string_view name);
-void RenameFile(std::string_view old_name, std::string_view new_name);
-std::int64_t DiskFree(int drive);
-int OpenHandle(std::string_view name);  // -1 on failure
-void CloseHandle(int handle);
-// Reads exactly buffer.size() bytes; fewer set error 62.
-void ReadHandle(int handle, std::string& buffer);
-void ReadHandle(int handle, void* data, std::size_t bytes);
-void WriteHandle(int handle, std::string_view text);
-void SeekHandle(int handle, std::int32_t position);
-std::string ReadLine(int handle, std::size_t max_length);
-void CreateEmptyFile(std::string_view name);
-int ExtendHandles(int n);
-// The error cell code for a POSIX errno value, through the DOS error table.
-int ErrorCodeForErrno(int posix_errno);
-// The error cell code for a DOS error code.
-int ErrorCodeForDosError(int dos_code);
 
 // ---- Start-up and tests -----------------------------------------------------
 // Puts the screen, cursor, adapter type, keyboard buffer, mouse and error

@@ -105,34 +105,6 @@ TEST_F(CatalogueTest, EveryTableIsCreatedFromItsFormWithItsIndexes) {
   }
 }
 
-TEST_F(CatalogueTest, FirstOpeningCreatesTheNineEntryTablesWithOneNotice) {
-  ASSERT_EQ(OpenDataFiles(), 0);
-  for (const TableCase& c : kTables) {
-    bool entry = std::find(kEntryTables.begin(), kEntryTables.end(), c.table) != kEntryTables.end();
-    EXPECT_EQ(fs::exists(c.file), entry) << c.file;
-    for (const IndexCase& ic : c.indexes) EXPECT_EQ(fs::exists(ic.file), entry) << ic.file;
-    EXPECT_EQ(TableHandle(c.table) != 0, entry) << c.file;
-  }
-  auto [row, col] = Find("Creating data files, please wait...");
-  EXPECT_GT(row, 1);  // on a line of its own after an empty one
-  EXPECT_EQ(col, 1);
-
-  // A later creation in the same run shows nothing more.
-  CloseAllTables();
-  fs::remove("KVCERT.DBF");
-  ASSERT_EQ(OpenDataFiles(), 0);
-  EXPECT_TRUE(fs::exists("KVCERT.DBF"));
-  int notices = 0;
-  for (int r = 1; r <= 25; ++r)
-    if (Row(r).find("Creating data files") != std::string::npos) ++notices;
-  EXPECT_EQ(notices, 1);
-  // Tables outside the entry set are created when first opened, silently.
-  CloseAllTables();
-  ASSERT_EQ(OpenTable(kConfiguration), 0);
-  EXPECT_TRUE(fs::exists("KVCONFIG.DBF"));
-  EXPECT_TRUE(fs::exists("KVCNFG1.NDX"));
-}
-
 TEST_F(CatalogueTest, MissingFormLibraryCreatesNothing) {
   fs::remove("KELVO.QFL");
   EXPECT_EQ(OpenDataFiles(), 200);

@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "e2e_fixture.h"
 #include "screen/support_files.h"

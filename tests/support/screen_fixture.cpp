@@ -1,8 +1,8 @@
 #include "support/screen_fixture.h"
 
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/pick_list.h"
-#include "datastore/maintenance/record_fields.h"
+#include "data_screens/pick_list.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "forms/form_editor.h"
 #include "forms/form_library.h"

@@ -7,9 +7,18 @@
 
 namespace kelvo {
 
+int OpenDataFilesWithNotice() {
+  if (TakeCreationNotice()) {
+    TeletypeLine("");
+    TeletypeLine("Creating data files, please wait...");
+    FlushScreen();
+  }
+  return OpenDataFiles();
+}
+
 DataStartup PrepareDataFiles() {
   InitCatalogue();
-  OpenDataFiles();
+  OpenDataFilesWithNotice();
   if (IsError()) {
     return {false, "Error " + std::to_string(ErrorCode()) + " occurred while creating/opening datafiles"};
   }

@@ -13,4 +13,8 @@ struct DataStartup {
 
 DataStartup PrepareDataFiles();
 
+// Opens the entry tables; before the first table the run creates, writes
+// "Creating data files, please wait..." to the console.
+int OpenDataFilesWithNotice();
+
 }  // namespace kelvo

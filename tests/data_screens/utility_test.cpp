@@ -10,13 +10,16 @@
 #include <sstream>
 
 #include "datastore/catalogue.h"
+#include "data_screens/utilities/compress_screen.h"
 #include "datastore/compress.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
+#include "data_screens/utilities/reindex_screen.h"
 #include "datastore/reindex.h"
-#include "datastore/utility_screen.h"
+#include "datastore/set_aside.h"
+#include "data_screens/utilities/utility_screen.h"
 #include "shell/ui/window.h"
-#include "store_fixture.h"
+#include "datastore/store_fixture.h"
 
 namespace kelvo {
 namespace {

@@ -2,7 +2,7 @@
 // is a leap year in this calendar, 1900 included.
 #include <cstdio>
 
-#include "screen/toolbox.h"
+#include "core/calendar.h"
 
 namespace kelvo {
 namespace {

@@ -1,9 +1,9 @@
-#include "datastore/maintenance/maintenance.h"
+#include "data_screens/maintenance/maintenance.h"
 
 #include <algorithm>
 
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/pick_list.h"
+#include "data_screens/pick_list.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "forms/field_types.h"

@@ -1,6 +1,5 @@
-// File services in the manner of DOS: failures land in the error cell as the
-// program's error codes instead of being reported by the system. Handles
-// are POSIX file descriptors.
+#include "core/file_services.h"
+
 #include <fcntl.h>
 #include <glob.h>
 #include <sys/resource.h>
@@ -12,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
 
 namespace kelvo {
 namespace {

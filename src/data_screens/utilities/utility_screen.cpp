@@ -1,4 +1,4 @@
-#include "datastore/utility_screen.h"
+#include "data_screens/utilities/utility_screen.h"
 
 #include <utility>
 
@@ -90,42 +90,6 @@ bool EnoughSpaceForUtility(const UtilityTexts& texts) {
 }
 
 void SetFreeSpaceProbe(std::function<std::int64_t()> probe) { FreeSpaceProbe() = std::move(probe); }
-
-std::string OldFileName(std::string_view name) {
-  std::string base(name.substr(0, name.find('.')));
-  return base + ".OLD";
-}
-
-bool SetAside::Add(const std::string& name) {
-  SetError(0);
-  RenameFile(name, OldFileName(name));
-  if (IsError()) return false;
-  names_.push_back(name);
-  return true;
-}
-
-void SetAside::PutBack() {
-  int saved = ErrorCode();
-  for (auto it = names_.rbegin(); it != names_.rend(); ++it) {
-    RemoveIfPresent(*it);
-    RenameFile(OldFileName(*it), *it);
-  }
-  names_.clear();
-  SetError(saved);
-}
-
-void SetAside::Discard() {
-  int saved = ErrorCode();
-  for (const std::string& name : names_) DeleteFile(OldFileName(name));
-  names_.clear();
-  SetError(saved);
-}
-
-void RemoveIfPresent(const std::string& name) {
-  int saved = ErrorCode();
-  if (FileExists(name)) DeleteFile(name);
-  SetError(saved);
-}
 
 void ShowUtilityFailure(const UtilityTexts& texts) {
   HideMouse();

@@ -1,4 +1,6 @@
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
+
+#include <cstdint>
 
 namespace kelvo {
 namespace {

@@ -1,11 +1,12 @@
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 
 #include <vector>
 
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 
 namespace kelvo {
 

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "screen/toolbox.h"
+#include "core/text.h"
 
 namespace kelvo {
 

@@ -1,6 +1,5 @@
-// What the compress and reindex utilities share: their opening screen, the
-// free-space check, the file renames to and from ".OLD", and the boxes and
-// tones that end a run.
+// What the compress and reindex screens share: their opening screen, the
+// free-space check, and the boxes and tones that end a run.
 #pragma once
 
 #include <array>
@@ -8,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kelvo {
 
@@ -33,28 +31,6 @@ bool EnoughSpaceForUtility(const UtilityTexts& texts);
 // The free space the check uses; tests may replace the probe (an empty
 // function gives the drive's real free space back).
 void SetFreeSpaceProbe(std::function<std::int64_t()> probe);
-
-// "KVINVENT.DBF" -> "KVINVENT.OLD".
-std::string OldFileName(std::string_view name);
-
-// Files renamed to their ".OLD" names, so that a failed run can put them
-// back and a successful one delete them.
-class SetAside {
- public:
-  // Renames name to its ".OLD" name; false (error cell set) on failure.
-  bool Add(const std::string& name);
-  // Puts every set-aside file back under its own name, replacing any new
-  // file of that name; the error cell is left as it was.
-  void PutBack();
-  // Deletes the set-aside files.
-  void Discard();
-
- private:
-  std::vector<std::string> names_;
-};
-
-// Deletes a file if it exists, leaving the error cell as it was.
-void RemoveIfPresent(const std::string& name);
 
 // End of a run: the failure box (waits for a key) or the success tones.
 void ShowUtilityFailure(const UtilityTexts& texts);

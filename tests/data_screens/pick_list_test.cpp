@@ -1,4 +1,4 @@
-#include "datastore/maintenance/pick_list.h"
+#include "data_screens/pick_list.h"
 
 #include <cstdio>
 

@@ -1,0 +1,11 @@
+// The file compression utility's screen: the opening screen, the free-space
+// check, the run over the entry tables under the "Updating files" notice
+// and the end box or tones.
+#pragma once
+
+namespace kelvo {
+
+// Failures are reported on the screen and leave their code in the error cell.
+void CompressDataFiles();
+
+}  // namespace kelvo
