@@ -8,7 +8,7 @@
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_viewer.h"
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/pick_list.h"
+#include "data_screens/pick_list.h"
 #include "datastore/record_ops.h"
 #include "forms/date_text.h"
 #include "forms/field_types.h"
