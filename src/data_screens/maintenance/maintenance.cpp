@@ -378,6 +378,14 @@ bool MaintenanceVisit::Delete() {
     PressAnyKey(MessageText(8));
     return true;
   }
+  if (module_.delete_check) {
+    std::string refusal = module_.delete_check(*this);
+    if (IsError()) return false;
+    if (!refusal.empty()) {
+      PressAnyKey(refusal);
+      return true;
+    }
+  }
   SuccessTone();
   if (!AskYesNo(MessageText(9))) return true;
   if (module_.before_delete && !module_.before_delete(*this)) return false;

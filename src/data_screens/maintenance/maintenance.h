@@ -63,6 +63,7 @@ struct MaintenanceModule {
   std::function<bool(MaintenanceVisit&)> save_checks;         // false: refused, message shown
   std::function<bool(MaintenanceVisit&)> after_save;          // follow-ups; false: data error
   std::function<void(MaintenanceVisit&)> blank_search;        // all search fields blank
+  std::function<std::string(MaintenanceVisit&)> delete_check;  // non-empty: the message refusing the delete
   std::function<bool(MaintenanceVisit&)> before_delete;       // reversing updates; false: data error
   std::function<bool(MaintenanceVisit&)> after_delete;        // dependent deletions; false: data error
   std::function<void(MaintenanceVisit&, int field)> field_left;
