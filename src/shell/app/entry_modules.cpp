@@ -1,5 +1,9 @@
 #include "shell/app/entry_modules.h"
 
+#include "inventory/acquisitions.h"
+#include "inventory/disposals.h"
+#include "inventory/job_usage.h"
+#include "inventory/physical_inventory.h"
 #include "inventory/refrigerants.h"
 #include "reports/report_menu.h"
 
@@ -9,6 +13,14 @@ int RunMenuChoice(int choice) {
   switch (choice) {
     case 1:
       return RunRefrigerants();
+    case 2:
+      return RunJobUsage();
+    case 3:
+      return RunAcquisitions();
+    case 4:
+      return RunDisposals();
+    case 5:
+      return RunPhysicalInventory();
     case 10:
       RunReportMenu();
       return 0;

@@ -1,0 +1,98 @@
+// The rules shared by the four transaction screens (acquisitions,
+// disposals, job usage, physical inventory): finding a refrigerant type,
+// the closed rule, and the balance rule that keeps each refrigerant's
+// level (field 10 of table 1, the only stored balance) in step with the
+// transactions that move it.
+//
+// A level moves only through LevelMoves: the signed change a stored
+// transaction makes, worked out from its old and new record texts. The
+// screens check the moves (CheckLevelMoves) before they write the
+// transaction and apply them (ApplyLevelMoves) right after, so a
+// transaction is never stored without its level or the other way round.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inventory/quantity.h"
+
+namespace kelvo {
+
+// Where a transaction table keeps what the balance rule needs.
+struct TransactionKind {
+  int table = 0;
+  int date_field = 0;       // record date YYYYMMDD
+  int type_field = 0;       // refrigerant type
+  int amount_field = 0;     // the quantity that moves the level
+  int sign = 1;             // +1 the amount raises the level, -1 it lowers it
+  int type_date_index = 0;  // the index that begins with the type, then the date
+};
+
+extern const TransactionKind kAcquisitionKind;  // table 2: the amount received raises the level
+extern const TransactionKind kDisposalKind;     // table 3: the amount disposed of lowers it
+extern const TransactionKind kJobUsageKind;     // table 4: the job's net quantity, signed
+extern const TransactionKind kInventoryKind;    // table 8: the difference counted minus book
+
+// Fields of the refrigerant table the rules use.
+inline constexpr int kRefrigerantTypeField = 1;
+inline constexpr int kRefrigerantLevelField = 10;
+// Fields of the physical inventory table.
+inline constexpr int kInventoryDateField = 1;
+inline constexpr int kInventoryTypeField = 2;
+
+// Decimals of the stored levels (the amount fields' format).
+inline constexpr int kLevelDecimals = 2;
+
+// The first stored refrigerant type not below the typed text (compared as
+// index keys, without regard to case), so a partly typed type is completed
+// and one not on file becomes the next stored one. Nothing when the
+// refrigerant table is empty; the error cell is then clear, or holds a
+// data error.
+std::optional<std::string> FindRefrigerant(std::string_view typed);
+
+// True when a physical inventory of the type is dated on or after the
+// record date (YYYYMMDD): a transaction of that type and date is closed.
+// A blank type or date is never closed. Data errors stay in the error cell.
+bool PriorToInventory(std::string_view type, std::string_view record_date);
+
+// The level of a refrigerant type on file; nothing when no refrigerant has
+// exactly that type (letter case aside) or its level is not a number. The
+// refrigerant table is left on that record.
+std::optional<Quantity> RefrigerantLevel(std::string_view type);
+
+// The signed change of one refrigerant's level.
+struct LevelMove {
+  std::string type;
+  Quantity change;
+  bool new_type = false;  // the type of the record being stored (it must be on file)
+};
+
+// The level changes that storing `new_record` in place of `old_record`
+// makes (either may be empty: an added or a deleted transaction): the old
+// amount given back to the old type, the new amount taken by the new type,
+// one move per type. Nothing when an amount is not a number.
+std::optional<std::vector<LevelMove>> LevelMoves(const TransactionKind& kind, std::string_view old_record,
+                                                 std::string_view new_record);
+
+// Empty when every move can be made: its refrigerant is on file and the
+// new level fits the level field. Otherwise the message that refuses the
+// save. A type that is gone and only gets an amount back (a transaction of
+// a deleted refrigerant being changed or removed) is passed over.
+std::string CheckLevelMoves(const std::vector<LevelMove>& moves);
+
+// Moves the levels: each refrigerant is read, its level changed and
+// written back. False on a data error (left in the error cell).
+bool ApplyLevelMoves(const std::vector<LevelMove>& moves);
+
+// The sum of the signed amounts of the acquisitions, disposals and jobs of
+// a type dated after the record date: what the current level holds beyond
+// the level on that date.
+std::optional<Quantity> MovedAfter(std::string_view type, std::string_view record_date);
+
+// Messages of the level checks.
+inline constexpr std::string_view kLevelOutOfRange = "Refrigerant level would be out of range";
+inline constexpr std::string_view kLevelUnreadable = "Refrigerant level on file is not a number";
+
+}  // namespace kelvo

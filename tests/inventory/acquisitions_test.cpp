@@ -1,0 +1,228 @@
+#include <functional>
+
+#include "datastore/catalogue.h"
+#include "datastore/record_ops.h"
+#include "inventory/transaction_fixture.h"
+
+namespace kelvo {
+namespace {
+
+using test::TransactionTest;
+
+class AcquisitionScreenTest : public TransactionTest {
+ protected:
+  void SetUp() override {
+    TransactionTest::SetUp();
+    AddRefrigerant("R-12", "50.00");
+    AddRefrigerant("R-22", "100.00");
+    // A count of R-22 on 03-31-1993 closes everything of R-22 up to that day.
+    AddRecord(kPhysicalInventories, {"19930331", "R-22", "", "100.00", "100.00", "0.00"});
+    AddRecord(kVendors, {"Cold Supply", "1 Ice Road", "", "Fargo", "ND", "581021234", "7015551234"});
+  }
+  // Types a whole acquisition in Add mode: invoice, date, type, amount.
+  void Enter(std::string_view invoice, std::string_view date, std::string_view type, std::string_view amount) {
+    console_.Key(key::kF1).Type(invoice).Key(key::kTab);
+    TypeDate(date);
+    console_.Type(type).Key(key::kTab).Type(amount);
+  }
+};
+
+// Every save check of Add mode, in its order, with the level it leaves.
+TEST_F(AcquisitionScreenTest, SaveChecksInOrder) {
+  AddRefrigerant("R-99", "9500000.00");
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    const char* message;  // nullptr: saved
+    const char* level;    // of R-22 afterwards
+  };
+  const Case cases[] = {
+      {"no invoice", [&] { console_.Key(key::kF1); }, "You must enter an invoice number", "100.00"},
+      {"no date", [&] { console_.Key(key::kF1).Type("A1"); }, "You must enter a date", "100.00"},
+      {"no type",
+       [&] {
+         console_.Key(key::kF1).Type("A1").Key(key::kTab);
+         TypeDate("04-01-1993");
+       },
+       "You must enter a refrigerant type", "100.00"},
+      {"no amount",
+       [&] {
+         console_.Key(key::kF1).Type("A1").Key(key::kTab);
+         TypeDate("04-01-1993");
+         console_.Type("R-22");
+       },
+       "You must enter an amount", "100.00"},
+      {"type left incomplete by F10",
+       [&] {
+         console_.Key(key::kF1).Type("A1").Key(key::kTab);
+         TypeDate("04-01-1993");
+         console_.Key(key::kTab).Type("5").Key(key::kShiftTab).Type("R-2");
+       },
+       "Refrigerant type specified is not on file", "100.00"},
+      {"on the count's day", [&] { Enter("A1", "03-31-1993", "R-22", "30"); }, "Date specified is prior to last inventory",
+       "100.00"},
+      {"before the count", [&] { Enter("A1", "01-01-1900", "R-22", "30"); }, "Date specified is prior to last inventory",
+       "100.00"},
+      {"the day after the count", [&] { Enter("A1", "04-01-1993", "R-22", "30"); }, nullptr, "130.00"},
+      {"the same type on the same invoice",
+       [&] {
+         // The invoice brings its header along and the cursor waits in the type.
+         console_.Key(key::kF1).Type("a1").Key(key::kTab).Type("R-22").Key(key::kTab).Type("7");
+       },
+       "This refrigerant is already listed under this invoice", "130.00"},
+      {"more decimals than stored", [&] { Enter("A2", "11-17-2065", "R-22", "0.005"); }, nullptr, "130.01"},
+      {"the largest amount", [&] { Enter("A3", "04-02-1993", "R-22", "999999.99"); }, nullptr, "1000130.00"},
+      {"a level that no longer fits", [&] { Enter("A4", "04-03-1993", "R-99", "999999.99"); },
+       "Refrigerant level would be out of range", "1000130.00"},
+  };
+  for (const Case& c : cases) {
+    c.keys();
+    console_.Key(key::kF10).Then([&] {
+      if (c.message)
+        EXPECT_TRUE(Shows(c.message)) << c.what;
+      else
+        EXPECT_TRUE(Shows("Open")) << c.what;
+    });
+    if (c.message) console_.Key(' ');
+    console_.Key(key::kEsc);
+    EXPECT_EQ(RunAcquisitions(), 0) << c.what;
+    EXPECT_TRUE(console_.ScriptDone()) << c.what;
+    EXPECT_EQ(Level("R-22"), c.level) << c.what;
+  }
+  EXPECT_EQ(Column(kAcquisitions, 1), (std::vector<std::string>{"A1", "A2", "A3"}));
+  EXPECT_EQ(Column(kAcquisitions, 4), (std::vector<std::string>{"     30.00", "      0.01", " 999999.99"}));
+  EXPECT_EQ(Level("R-12"), "50.00");
+  EXPECT_EQ(Level("R-99"), "9500000.00");
+}
+
+// Amounts and dates the fields refuse as they are left: nothing is stored.
+TEST_F(AcquisitionScreenTest, FieldsRefuseBadAmountsAndDates) {
+  struct Case {
+    std::function<void()> keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[&] { console_.Key(key::kF1).Type("A1").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("1000000").Key(key::kTab); },
+       "Invalid entry - please try again!"},
+      {[&] { console_.Key(key::kF1).Type("A1").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("-5").Key(key::kTab); },
+       "Invalid entry - please try again!"},
+      {[&] {
+         console_.Key(key::kF1).Type("A1").Key(key::kTab);
+         TypeDate("02-30-1993");
+       },
+       "Invalid date - please try again!"},
+      {[&] {
+         console_.Key(key::kF1).Type("A1").Key(key::kTab);
+         TypeDate("11-18-2065");
+       },
+       "Invalid date - please try again!"},
+  };
+  for (const Case& c : cases) {
+    c.keys();
+    console_.Then([&] { EXPECT_TRUE(Shows(c.message)) << c.message; }).Key(' ').Key(key::kF10).Key(' ').Key(key::kEsc);
+    EXPECT_EQ(RunAcquisitions(), 0);
+    EXPECT_TRUE(console_.ScriptDone());
+  }
+  EXPECT_TRUE(Column(kAcquisitions, 1).empty());
+  EXPECT_EQ(Level("R-22"), "100.00");
+}
+
+TEST_F(AcquisitionScreenTest, ChangesAndDeletesMoveTheLevel) {
+  Enter("B7", "04-10-1993", "R-22", "30");
+  console_.Key(key::kF10)
+      .Key(key::kF2)
+      .Then([&] {
+        EXPECT_EQ(ModeLabel(), " Browse ");
+        EXPECT_EQ(console_.Text(1, 10, 8), " Open   ");
+      })
+      .Key(key::kTab).Key(key::kTab).Key(key::kTab)
+      .Type("25")
+      .Key(key::kF10);
+  console_.Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_EQ(Level("R-22"), "125.00");  // 100 + 25
+
+  // Moving it to R-12 (typed in part and completed) gives R-22 its 25 back.
+  console_.Key(key::kTab).Key(key::kTab);
+  TypeOver("r-1", 30);
+  console_.Then([&] { EXPECT_EQ(console_.Text(6, 23, 4), "R-12"); }).Key(key::kF10).Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_EQ(Level("R-22"), "100.00");
+  EXPECT_EQ(Level("R-12"), "75.00");
+
+  console_.Key(key::kF4)
+      .Then([&] { EXPECT_TRUE(Shows("Really want to delete this record?")); })
+      .Key('y')
+      .Then([&] { EXPECT_EQ(ModeLabel(), "  Add   "); })
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+  EXPECT_EQ(Level("R-12"), "50.00");
+  EXPECT_TRUE(Column(kAcquisitions, 1).empty());
+}
+
+TEST_F(AcquisitionScreenTest, ClosedRecordsCanBeNeitherChangedNorDeleted) {
+  AddRecord(kAcquisitions, {"OLD", "19930331", "R-22", "     40.00"});
+  console_.Then([&] { EXPECT_EQ(console_.Text(1, 10, 8), " Closed "); })
+      .Key(key::kTab).Key(key::kTab).Key(key::kTab)
+      .Type("1")
+      .Key(key::kF10)
+      .Then([&] { EXPECT_TRUE(Shows("Cannot modify a closed record")); })
+      .Key(' ')
+      .Key(key::kF4)
+      .Then([&] { EXPECT_TRUE(Shows("Cannot delete a closed record")); })
+      .Key(' ')
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+  EXPECT_EQ(Column(kAcquisitions, 4), (std::vector<std::string>{"     40.00"}));
+  EXPECT_EQ(Level("R-22"), "100.00");
+}
+
+TEST_F(AcquisitionScreenTest, InvoiceAndVendorDetailsAreCopied) {
+  console_.Key(key::kF1).Type("C1").Key(key::kTab);
+  TypeDate("04-05-1993");
+  console_.Type("R-22").Key(key::kTab).Type("10").Key(key::kTab).Type("cold supply").Key(key::kTab)
+      .Then([&] {
+        EXPECT_EQ(console_.Text(10, 23, 11), "Cold Supply");
+        EXPECT_EQ(console_.Text(14, 23, 10), "58102-1234");
+        EXPECT_EQ(console_.Text(14, 43, 14), "(701) 555-1234");
+      })
+      .Key(key::kF10)
+      // A second refrigerant on the same invoice: the header comes along
+      // and the cursor waits in the type field.
+      .Type("c1")
+      .Key(key::kTab)
+      .Then([&] {
+        EXPECT_EQ(console_.Text(4, 56, 10), "04-05-1993");
+        EXPECT_EQ(console_.Text(13, 23, 5), "Fargo");
+      })
+      .Type("R-12").Key(key::kTab).Type("5").Key(key::kF10)
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+  EXPECT_EQ(Column(kAcquisitions, 3), (std::vector<std::string>{"R-12", "R-22"}));
+  EXPECT_EQ(Column(kAcquisitions, 10), (std::vector<std::string>{"581021234", "581021234"}));
+  EXPECT_EQ(Column(kAcquisitions, 11), (std::vector<std::string>{"7015551234", "7015551234"}));
+  EXPECT_EQ(Level("R-12"), "55.00");
+  EXPECT_EQ(Level("R-22"), "110.00");
+}
+
+TEST_F(AcquisitionScreenTest, NoRefrigerantsNoScreen) {
+  OpenDataFiles();
+  SetIndex(kRefrigerants, 1);
+  GoTop(kRefrigerants);
+  for (int i = 0; i < 2; ++i) {
+    std::string r = ReadCurrent(kRefrigerants);
+    DeleteRecord(kRefrigerants, r);
+    GoTop(kRefrigerants);
+  }
+  SetError(0);
+  CloseAllTables();
+  console_.Then([&] { EXPECT_TRUE(Shows("No refrigerant records on file")); }).Key(' ');
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+}
+
+}  // namespace
+}  // namespace kelvo
