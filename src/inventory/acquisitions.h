@@ -3,7 +3,7 @@
 // type per vendor invoice, moving the refrigerant's level by the amount.
 #pragma once
 
-#include "datastore/maintenance/maintenance.h"
+#include "data_screens/maintenance/maintenance.h"
 #include "inventory/transaction_screen.h"
 
 namespace kelvo {

@@ -1,7 +1,7 @@
 #include "inventory/physical_inventory.h"
 
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "inventory/transaction_screen.h"
 #include "screen/toolbox.h"

@@ -2,7 +2,7 @@
 
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "screen/toolbox.h"
 #include "shell/ui/messages.h"

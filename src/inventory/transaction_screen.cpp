@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "forms/date_text.h"

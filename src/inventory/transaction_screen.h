@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "datastore/maintenance/maintenance.h"
+#include "data_screens/maintenance/maintenance.h"
 #include "inventory/transaction_kit.h"
 
 namespace kelvo {
