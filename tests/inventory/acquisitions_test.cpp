@@ -226,3 +226,31 @@ TEST_F(AcquisitionScreenTest, NoRefrigerantsNoScreen) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// A transaction whose refrigerant is no longer on file (its level is
+// gone): it cannot be saved under that type, it can be moved to a type on
+// file, and it can be deleted; no other level moves.
+TEST_F(AcquisitionScreenTest, ARecordWhoseRefrigerantIsGone) {
+  AddRecord(kAcquisitions, {"X1", "19930501", "R-77", "     12.00"});
+  AddRecord(kAcquisitions, {"X2", "19930502", "R-77", "      3.00"});
+  console_.Key(key::kF10)
+      .Then([&] { EXPECT_TRUE(Shows("Refrigerant type specified is not on file")); })
+      .Key(' ');  // the cursor waits in the type
+  TypeOver("R-12", 30);
+  console_.Key(key::kF10)
+      .Key(key::kPgDn)
+      .Key(key::kF4).Key('y')
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+  EXPECT_EQ(Column(kAcquisitions, 1), (std::vector<std::string>{"X1"}));
+  EXPECT_EQ(Column(kAcquisitions, 3), (std::vector<std::string>{"R-12"}));
+  EXPECT_EQ(Level("R-12"), "62.00");
+  EXPECT_EQ(Level("R-22"), "100.00");
+}
+
+}  // namespace
+}  // namespace kelvo

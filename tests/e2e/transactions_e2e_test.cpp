@@ -1,0 +1,141 @@
+#include <filesystem>
+
+#include "datastore/catalogue.h"
+#include "datastore/record_fields.h"
+#include "datastore/record_ops.h"
+#include "e2e_fixture.h"
+#include "screen/support_files.h"
+#include "screen/toolbox.h"
+#include "support/independent_readers.h"
+
+namespace kelvo::test {
+namespace {
+
+class TransactionsEndToEnd : public EndToEndTest {
+ protected:
+  // A refrigerant with its opening level, put on file through our engine.
+  void AddRefrigerant(const std::string& type, const std::string& level) {
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(data_dir_);
+    SetSupportDirectory(SupportBuildDir().string());
+    InitCatalogue();
+    ASSERT_EQ(OpenDataFiles(), 0);
+    std::string record = BlankRecord(kRefrigerants);
+    SetRecordField(kRefrigerants, record, 1, type);
+    SetRecordField(kRefrigerants, record, 10, level);
+    AppendRecord(kRefrigerants, record);
+    ASSERT_EQ(ErrorCode(), 0);
+    CloseAllTables();
+    std::filesystem::current_path(old);
+  }
+  // Types MM-DD-YYYY into a date field; the cursor moves on after it.
+  void TypeDate(const std::string& date) {
+    session_->SendText(date.substr(0, 2) + date.substr(3, 2));
+    session_->SendKeys({"Left", "Left"});
+    session_->SendText(date.substr(6, 4));
+  }
+  void Open(const std::string& letter, const std::string& title) {
+    session_->SendText(letter);
+    ASSERT_TRUE(WaitFor(title)) << Screen();
+  }
+  void SaveAndLeave() {
+    session_->SendKeys({"F10"});
+    ASSERT_TRUE(WaitFor("  Add   ")) << Screen();
+    session_->SendKeys({"Escape"});
+    ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu")) << Screen();
+  }
+  std::vector<std::vector<std::string>> Records(const std::string& file) {
+    std::string error;
+    auto records = PythonDbfRecords((data_dir_ / file).string(), error);
+    EXPECT_TRUE(error.empty()) << error;
+    return records;
+  }
+};
+
+// One transaction of each kind in the real terminal; the stored level and
+// the tables are then read with the independent dBASE readers.
+TEST_F(TransactionsEndToEnd, OneOfEachKindMovesTheLevel) {
+  ASSERT_TRUE(HavePythonDbf());
+  ASSERT_TRUE(HavePerlXBase());
+  AddRefrigerant("R-22", "100.00");
+  StartProgram();
+
+  Open("a", "Refrigerant Acquisitions");
+  session_->SendText("A-100");
+  session_->SendKeys({"Tab"});
+  TypeDate("04-01-1993");
+  session_->SendText("r-2");  // completed to R-22 on leaving the field
+  session_->SendKeys({"Tab"});
+  session_->SendText("30.25");
+  SaveAndLeave();
+
+  Open("d", "Refrigerant Disposal");
+  session_->SendText("D-7");
+  session_->SendKeys({"Tab"});
+  TypeDate("04-02-1993");
+  session_->SendText("R-22");
+  session_->SendKeys({"Tab"});
+  session_->SendText("5.1");
+  SaveAndLeave();
+
+  Open("j", "Technician:");
+  session_->SendText("J-42");
+  session_->SendKeys({"Tab"});
+  TypeDate("04-03-1993");
+  for (int i = 0; i < 8; ++i) session_->SendKeys({"Tab"});
+  session_->SendText("R-22");
+  session_->SendKeys({"Tab"});
+  session_->SendText("1.5");
+  session_->SendKeys({"Tab"});
+  session_->SendText("4");
+  SaveAndLeave();
+
+  Open("i", "Inventory Date:");
+  TypeDate("04-30-1993");
+  session_->SendText("R-22");
+  session_->SendKeys({"Tab", "Tab", "Tab"});
+  session_->SendText("118");
+  SaveAndLeave();
+
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(WaitFor("Really want to exit the program?"));
+  session_->SendText("y");
+  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+
+  // 100 + 30.25 - 5.10 - 2.50 = 122.65 on the books; 118 counted. The
+  // reader gives numbers in Python's shortest form.
+  auto refrigerants = Records("KVINVENT.DBF");
+  ASSERT_EQ(refrigerants.size(), 1u);
+  EXPECT_EQ(refrigerants[0][9], "118.0");
+  auto acquisitions = Records("KVAQUI.DBF");
+  ASSERT_EQ(acquisitions.size(), 1u);
+  EXPECT_EQ(acquisitions[0][0], "A-100");
+  EXPECT_EQ(acquisitions[0][2], "R-22");
+  EXPECT_EQ(acquisitions[0][3], "30.25");
+  auto disposals = Records("KVDISP.DBF");
+  ASSERT_EQ(disposals.size(), 1u);
+  EXPECT_EQ(disposals[0][3], "5.1");
+  auto jobs = Records("KVUSAGE.DBF");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0][10], "R-22");
+  EXPECT_EQ(jobs[0][13], "-2.5");
+  auto counts = Records("KVPHYIN.DBF");
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0][1], "R-22");
+  EXPECT_EQ(counts[0][3], "122.65");
+  EXPECT_EQ(counts[0][4], "118.0");
+  EXPECT_EQ(counts[0][5], "-4.65");
+
+  std::string error;
+  auto by_type_date = PerlIndexEntries((data_dir_ / "KVPHYIN2.NDX").string(), error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(by_type_date.size(), 1u);
+  EXPECT_EQ(by_type_date[0].first.substr(0, 4), "R-22");
+  auto by_invoice = PerlIndexEntries((data_dir_ / "KVAQUI1.NDX").string(), error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(by_invoice.size(), 1u);
+  EXPECT_EQ(by_invoice[0].second, 1);
+}
+
+}  // namespace
+}  // namespace kelvo::test
