@@ -6,6 +6,7 @@
 #include "inventory/physical_inventory.h"
 #include "inventory/refrigerants.h"
 #include "reports/report_menu.h"
+#include "shell/app/file_utility_menu.h"
 
 namespace kelvo {
 
@@ -23,6 +24,9 @@ int RunMenuChoice(int choice) {
       return RunPhysicalInventory();
     case 10:
       RunReportMenu();
+      return 0;
+    case 11:
+      FileUtilityMenu();
       return 0;
     default:
       // Modules not yet part of the program return to the menu at once.

@@ -1,0 +1,380 @@
+#include "datastore/archive_move.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "core/text.h"
+#include "datastore/catalogue.h"
+#include "datastore/db/dbase.h"
+#include "datastore/record_ops.h"
+
+namespace kelvo {
+
+const std::array<ArchivePair, 4> kArchivePairs = {{
+    {kAcquisitions, kArchivedAcquisitions, 2, 3},
+    {kDisposals, kArchivedDisposals, 2, 3},
+    {kJobUsage, kArchivedJobUsage, 2, 11},
+    {kPhysicalInventories, kArchivedInventories, 1, 2},
+}};
+
+namespace {
+
+std::size_t g_batch_size = 4096;
+
+// The inventory fields the closed test and the newest-count rule read.
+constexpr int kInventoryDateField = 1;
+constexpr int kInventoryTypeField = 2;
+
+// Refrigerant types compare as their keys do: upper case, trailing blanks
+// ignored.
+std::string TypeKey(std::string_view type) { return UpperCase(TrimRight(type)); }
+
+std::string GetField(int table, int field, const std::string& record, int& code) {
+  std::string value;
+  code = DbGetField(TableHandle(table), field, {}, value, record);
+  return value;
+}
+
+// Makes what the table's files hold durable: the index blocks still in
+// memory are written, then the table file and its index files are synced.
+int SyncTable(int table) {
+  if (int code = DbFlushAll()) return code;
+  std::vector<std::string> names{TableFileName(table)};
+  for (int index = 1; index <= IndexCount(table); ++index) names.push_back(IndexFileName(table, index));
+  for (const std::string& name : names) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ErrorCodeForErrno(errno);
+    int rc = ::fsync(fd) == 0 ? 0 : ErrorCodeForErrno(errno);
+    ::close(fd);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+// The record number of a live record of the table that holds one of the
+// record's keys in a unique index (0 = none).
+int UniqueKeyHolder(int table, std::string_view record, double& holder) {
+  holder = 0;
+  for (int index = 1; index <= IndexCount(table); ++index) {
+    if (!IndexAt(table, index).unique) continue;
+    std::string key = BuildKey(table, index, record);
+    if (int code = ErrorCode()) return code;
+    double found = 0;
+    int code = DbIndexMove(IndexHandle(table, index), key, found, kMoveFind);
+    if (code == 0) {
+      holder = found;
+      return 0;
+    }
+    if (code != dberr::kNoMatch && code != dberr::kIndexEnd) return code;
+  }
+  return 0;
+}
+
+// The same record apart from the deletion mark.
+bool SameRecord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && a.substr(1) == b.substr(1);
+}
+
+// One batch of a move: the source records (by record number) go to the
+// target first, the target is synced, then they leave the source.
+class BatchMover {
+ public:
+  BatchMover(int source, int target, bool restore) : source_(source), target_(target), restore_(restore) {}
+
+  // Moves the given source records. Returns false when the table's run
+  // ends (result.end tells why).
+  bool Move(const std::vector<double>& records, TableMoveResult& result) {
+    std::vector<double> leaving;  // source records whose copy is in the target
+    bool go_on = true;
+    for (double number : records) {
+      std::string record;
+      if (int code = DbReadRecord(TableHandle(source_), number, record)) {
+        Fail(result, code);
+        go_on = false;
+        break;
+      }
+      if (record.empty() || record[0] == '*') continue;
+      double holder = 0;
+      if (int code = UniqueKeyHolder(target_, record, holder)) {
+        Fail(result, code);
+        go_on = false;
+        break;
+      }
+      if (holder != 0) {
+        std::string present;
+        if (int code = DbReadRecord(TableHandle(target_), holder, present)) {
+          Fail(result, code);
+          go_on = false;
+          break;
+        }
+        if (SameRecord(present, record)) {
+          // Left by an interrupted move: the target already has it.
+          leaving.push_back(number);
+          continue;
+        }
+        if (restore_) {
+          // A different live record holds the key: the archived record
+          // stays where it is rather than being lost.
+          ++result.kept;
+          continue;
+        }
+        result.end = MoveEnd::kDuplicate;
+        go_on = false;
+        break;
+      }
+      AppendRecord(target_, record);
+      if (int code = ErrorCode()) {
+        if (code == dberr::kDuplicate && restore_) {
+          ++result.kept;
+          SetError(0);
+          continue;
+        }
+        if (code == dberr::kDuplicate) {
+          result.end = MoveEnd::kDuplicate;
+        } else {
+          Fail(result, code);
+        }
+        go_on = false;
+        break;
+      }
+      leaving.push_back(number);
+    }
+    // What reached the target is made durable before anything leaves the
+    // source; if that fails, nothing leaves (the records are then in both
+    // tables or in the source only).
+    if (int code = SyncTable(target_)) {
+      Fail(result, code);
+      return false;
+    }
+    for (double number : leaving) {
+      SetRecordNumber(source_, number);
+      std::string record = ReadCurrent(source_);
+      if (!IsError()) DeleteRecord(source_, record);
+      if (int code = ErrorCode()) {
+        Fail(result, code);
+        go_on = false;
+        break;
+      }
+      ++result.moved;
+    }
+    SetError(0);
+    return go_on;
+  }
+
+ private:
+  static void Fail(TableMoveResult& result, int code) {
+    if (result.end == MoveEnd::kDone || result.end == MoveEnd::kDuplicate) {
+      result.end = MoveEnd::kFailed;
+      result.code = code;
+    }
+  }
+
+  int source_;
+  int target_;
+  bool restore_;
+};
+
+// Moves the candidates in batches until they are done or the table's run ends.
+void MoveInBatches(int source, int target, bool restore, const std::vector<double>& candidates,
+                   TableMoveResult& result) {
+  BatchMover mover(source, target, restore);
+  std::vector<double> batch;
+  for (std::size_t at = 0; at < candidates.size(); at += g_batch_size) {
+    std::size_t end = std::min(candidates.size(), at + g_batch_size);
+    batch.assign(candidates.begin() + static_cast<std::ptrdiff_t>(at),
+                 candidates.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!mover.Move(batch, result)) break;
+  }
+  // The deletions need no sync of their own before the next batch: one
+  // lost to a crash leaves its record in both tables, which the next run
+  // puts right. The source is synced once at the end.
+  if (int code = SyncTable(source)) {
+    if (result.end == MoveEnd::kDone || result.end == MoveEnd::kDuplicate) {
+      result.end = MoveEnd::kFailed;
+      result.code = code;
+    }
+  }
+  SetError(0);
+}
+
+// Walks index 1 of the table from its first entry (or from the first entry
+// not below `start`), handing each record to `visit` until it returns
+// false or the index ends. Returns the failing code, 0 otherwise.
+template <typename Visit>
+int WalkFirstIndex(int table, std::string_view start, Visit visit) {
+  int index_handle = IndexHandle(table, 1);
+  double number = 0;
+  int code = start.empty() ? DbIndexMove(index_handle, {}, number, kMoveFirst)
+                           : DbIndexMove(index_handle, start, number, kMoveNotBelow);
+  std::string record;
+  while (code == 0) {
+    if (int read = DbReadRecord(TableHandle(table), number, record)) return read;
+    if (record[0] != '*' && !visit(number, record)) return 0;
+    code = DbIndexMove(index_handle, {}, number, kMoveNext);
+  }
+  return code == dberr::kIndexEnd ? 0 : code;
+}
+
+// The date of the newest physical inventory of each refrigerant type; a
+// count without a type closes nothing and is never superseded.
+int NewestCounts(std::unordered_map<std::string, std::string>& newest) {
+  newest.clear();
+  int code = 0;
+  int walk = WalkFirstIndex(kPhysicalInventories, {}, [&](double, const std::string& record) {
+    std::string type = GetField(kPhysicalInventories, kInventoryTypeField, record, code);
+    if (code == 0 && !IsBlank(type)) {
+      std::string date = GetField(kPhysicalInventories, kInventoryDateField, record, code);
+      std::string& known = newest[TypeKey(type)];
+      if (date > known) known = date;
+    }
+    return code == 0;
+  });
+  return code != 0 ? code : walk;
+}
+
+bool InRange(std::string_view date, std::string_view first, std::string_view last) {
+  return date >= first && date <= last;
+}
+
+TableMoveResult ArchiveTable(const ArchivePair& pair, std::string_view first, std::string_view last) {
+  TableMoveResult result;
+  result.pair = pair;
+  const int data = pair.data_table;
+  const bool inventories = data == kPhysicalInventories;
+  if (int code = OpenTable(data)) {
+    result.end = MoveEnd::kOpenData;
+    result.code = code;
+    return result;
+  }
+  if (!inventories) {
+    if (int code = OpenTable(kPhysicalInventories)) {
+      result.end = MoveEnd::kOpenData;
+      result.code = code;
+      return result;
+    }
+  }
+  if (int code = OpenTable(pair.archive_table)) {
+    result.end = MoveEnd::kOpenArchive;
+    result.code = code;
+    return result;
+  }
+
+  // Transactions are closed by an inventory dated on or after them; an
+  // inventory is superseded by a newer one of the same refrigerant. Either
+  // way the newest count of each refrigerant decides.
+  std::unordered_map<std::string, std::string> newest;
+  std::vector<double> candidates;
+  int field_code = 0;
+  int code = NewestCounts(newest);
+  if (code == 0) {
+    code = WalkFirstIndex(data, {}, [&](double number, const std::string& record) {
+      std::string date = GetField(data, pair.date_field, record, field_code);
+      std::string type = field_code == 0 ? GetField(data, pair.type_field, record, field_code) : "";
+      if (field_code != 0) return false;
+      if (!InRange(date, first, last)) return true;
+      auto newest_count = newest.find(TypeKey(type));
+      if (newest_count == newest.end()) return true;
+      bool moves = inventories ? date < newest_count->second : date <= newest_count->second;
+      if (moves) candidates.push_back(number);
+      return true;
+    });
+  }
+  if (code == 0) code = field_code;
+  if (code != 0) {
+    result.end = MoveEnd::kFailed;
+    result.code = code;
+    return result;
+  }
+  MoveInBatches(data, pair.archive_table, false, candidates, result);
+  return result;
+}
+
+TableMoveResult RestoreTable(const ArchivePair& pair, std::string_view first, std::string_view last) {
+  TableMoveResult result;
+  result.pair = pair;
+  if (int code = OpenTable(pair.data_table)) {
+    result.end = MoveEnd::kOpenData;
+    result.code = code;
+    return result;
+  }
+  if (int code = OpenTable(pair.archive_table)) {
+    result.end = MoveEnd::kOpenArchive;
+    result.code = code;
+    return result;
+  }
+  // The archive's first index begins with the date: the walk starts at the
+  // first date and ends past the last.
+  std::vector<double> candidates;
+  int field_code = 0;
+  const int archive = pair.archive_table;
+  int code = WalkFirstIndex(archive, first, [&](double number, const std::string& record) {
+    std::string date = GetField(archive, pair.date_field, record, field_code);
+    if (field_code != 0 || date > last) return false;
+    if (InRange(date, first, last)) candidates.push_back(number);
+    return true;
+  });
+  if (code == 0) code = field_code;
+  if (code != 0) {
+    result.end = MoveEnd::kFailed;
+    result.code = code;
+    return result;
+  }
+  MoveInBatches(archive, pair.data_table, true, candidates, result);
+  return result;
+}
+
+bool StopsRun(MoveEnd end) { return end != MoveEnd::kDone && end != MoveEnd::kDuplicate; }
+
+MoveRunResult RunMoves(std::string_view first, std::string_view last, bool restore) {
+  MoveRunResult run;
+  CloseAllTables();  // every table is opened afresh for the run
+  for (const ArchivePair& pair : kArchivePairs) {
+    TableMoveResult result = restore ? RestoreTable(pair, first, last) : ArchiveTable(pair, first, last);
+    int close_code = CloseAllTables();
+    if (close_code != 0 && !StopsRun(result.end)) {
+      result.end = MoveEnd::kFailed;
+      result.code = close_code;
+    }
+    SetError(StopsRun(result.end) ? result.code : 0);
+    run.tables.push_back(result);
+    if (StopsRun(result.end)) {
+      run.stopped = true;
+      break;
+    }
+  }
+  CloseAllTables();
+  if (run.stopped) SetError(run.tables.back().code);
+  return run;
+}
+
+}  // namespace
+
+std::size_t MoveRunResult::moved() const {
+  std::size_t n = 0;
+  for (const TableMoveResult& t : tables) n += t.moved;
+  return n;
+}
+
+std::size_t MoveRunResult::kept() const {
+  std::size_t n = 0;
+  for (const TableMoveResult& t : tables) n += t.kept;
+  return n;
+}
+
+MoveRunResult ArchiveRecords(std::string_view first_date, std::string_view last_date) {
+  return RunMoves(first_date, last_date, false);
+}
+
+MoveRunResult RestoreRecords(std::string_view first_date, std::string_view last_date) {
+  return RunMoves(first_date, last_date, true);
+}
+
+void SetMoveBatchSize(std::size_t records) { g_batch_size = records < 1 ? 1 : records; }
+std::size_t MoveBatchSize() { return g_batch_size; }
+
+}  // namespace kelvo

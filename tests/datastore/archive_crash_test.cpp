@@ -1,0 +1,151 @@
+// An archive run that is killed at a random moment, or that meets a full
+// disk, leaves every record in its live table, its archive table or both;
+// after the indexes are rebuilt from the tables (what start-up recovery
+// does after an unclean end) the next run finishes the work exactly.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "archive_fixture.h"
+#include "datastore/reindex.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Tables = test::TableRecords;
+
+class ArchiveCrashTest : public test::ArchiveTest {
+ protected:
+  void SetUp() override {
+    ArchiveTest::SetUp();
+    std::mt19937 rng(7);
+    FillRandom(rng, 5, 3, 1200);
+    ArchiveRecords(kNoFirstDate, kNoLastDate);  // creates the archive tables
+    RestoreRecords(kNoFirstDate, kNoLastDate);
+    before_ = LiveTables();
+    OpenMoveLiveTables();
+    expected_ = ExpectedAfterArchive(before_, kNoFirstDate, kNoLastDate);
+    CloseAllTables();
+    pristine_ = data_dir_ / "pristine";
+    fs::create_directory(pristine_);
+    for (const auto& entry : fs::directory_iterator(data_dir_))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), pristine_ / entry.path().filename());
+  }
+
+  void BackToPristine() {
+    for (const auto& entry : fs::directory_iterator(pristine_))
+      fs::copy_file(entry.path(), data_dir_ / entry.path().filename(), fs::copy_options::overwrite_existing);
+    InitCatalogue();
+  }
+
+  // Runs the archive in a child process; `prepare` runs in the child
+  // first. Kills it after `kill_after` unless that is zero. Returns the
+  // wait status.
+  template <typename Prepare>
+  int RunChild(std::size_t batch, std::chrono::microseconds kill_after, Prepare prepare) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      prepare();
+      SetMoveBatchSize(batch);
+      InitCatalogue();
+      MoveRunResult run = ArchiveRecords(kNoFirstDate, kNoLastDate);
+      ::_exit(run.stopped ? 1 : 0);
+    }
+    if (kill_after.count() > 0) {
+      std::this_thread::sleep_for(kill_after);
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  }
+
+  // Every record of each live table and its archive is in one or the
+  // other (or both), and no other record has appeared.
+  void ExpectNothingLost() {
+    Tables now = LiveTables();
+    for (const ArchivePair& pair : kArchivePairs) {
+      std::set<std::string> was(before_[pair.data_table].begin(), before_[pair.data_table].end());
+      std::set<std::string> found(now[pair.data_table].begin(), now[pair.data_table].end());
+      found.insert(now[pair.archive_table].begin(), now[pair.archive_table].end());
+      EXPECT_EQ(found, was) << "table " << pair.data_table;
+    }
+    EXPECT_EQ(now[kRefrigerants], before_[kRefrigerants]);
+  }
+
+  // Start-up recovery after an unclean end, then a complete run.
+  void ExpectNextRunFinishes() {
+    for (const ArchivePair& pair : kArchivePairs) {
+      ASSERT_EQ(ReindexTable(pair.data_table), 0);
+      ASSERT_EQ(ReindexTable(pair.archive_table), 0);
+    }
+    InitCatalogue();
+    MoveRunResult run = ArchiveRecords(kNoFirstDate, kNoLastDate);
+    EXPECT_FALSE(run.stopped);
+    EXPECT_EQ(LiveTables(), expected_);
+    ExpectAllIndexesAgree();
+  }
+
+  Tables before_, expected_;
+  fs::path pristine_;
+};
+
+TEST_F(ArchiveCrashTest, KilledAtRandomMomentsLosesNoRecord) {
+  // How long an undisturbed run takes, to spread the kills over it.
+  auto start = std::chrono::steady_clock::now();
+  int status = RunChild(16, {}, [] {});
+  auto full_run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(LiveTables(), expected_);
+
+  std::mt19937 rng(11);
+  int killed = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    BackToPristine();
+    auto delay = std::chrono::microseconds(1 + rng() % std::uint64_t(full_run.count() + 1));
+    status = RunChild(1 + rng() % 64, delay, [] {});
+    if (WIFSIGNALED(status)) ++killed;
+    ExpectNothingLost();
+    ExpectNextRunFinishes();
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(killed, 6);
+}
+
+TEST_F(ArchiveCrashTest, FullDiskStopsTheRunAndLosesNoRecord) {
+  std::uintmax_t largest = 0;
+  for (const auto& entry : fs::directory_iterator(data_dir_))
+    if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
+  std::mt19937 rng(5);
+  int stopped = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    BackToPristine();
+    // Writes past the limit fail as on a full disk.
+    rlim_t limit = 4096 + rng() % largest;
+    int status = RunChild(1 + rng() % 64, {}, [limit] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit r {};
+      ::getrlimit(RLIMIT_FSIZE, &r);
+      r.rlim_cur = limit;
+      ::setrlimit(RLIMIT_FSIZE, &r);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 1) ++stopped;
+    ExpectNothingLost();
+    ExpectNextRunFinishes();
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(stopped, 2);
+}
+
+}  // namespace
+}  // namespace kelvo
