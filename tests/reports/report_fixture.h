@@ -74,6 +74,13 @@ class ReportTest : public ScreenTest {
     console_.Type(name);
   }
 
+  // A date typed as MMDDYY fills its field and moves on by itself; an empty
+  // one is left with Tab.
+  void TypeDate(const std::string& mmddyy) {
+    if (mmddyy.empty()) console_.Key(key::kTab);
+    else console_.Type(mmddyy);
+  }
+
   static std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream text;
@@ -89,6 +96,9 @@ class ReportTest : public ScreenTest {
   }
   bool Shown(std::string_view text) { return Find(text).first != 0; }
 };
+
+// A report column (the fixture's own Column reads a table).
+inline std::string Col(std::string_view text, int width) { return kelvo::Column(text, width); }
 
 // A number stored as dBASE keeps it: right-aligned in the column width.
 inline std::string Num(const std::string& text, int width = 10) {
