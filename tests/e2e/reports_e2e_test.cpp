@@ -6,7 +6,7 @@
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_text.h"
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "e2e_fixture.h"
 #include "screen/support_files.h"
