@@ -137,10 +137,25 @@ int main(int argc, char** argv) {
   CloseAllTables();
   double fill_seconds = Seconds(start);
 
-  // One raw record write, measured again now that the file is large.
+  // One raw record write: a whole acquisition record appended to the large
+  // table with no index upkeep (the records written here are removed again
+  // by marking them deleted; they are in no index).
   OpenDataFiles();
   std::vector<double> raw;
-  for (int i = 0; i < 200; ++i) raw.push_back(FillRaw(kCustomers, 1, [](std::string&, long) {}));
+  std::string sample = BlankRecord(kAcquisitions);
+  Put(kAcquisitions, sample, 1, "RAW");
+  for (int i = 0; i < 201; ++i) {
+    std::string r = sample;
+    if (i == 200) r[0] = '*';
+    double number = 0;
+    auto t0 = Clock::now();
+    DbWriteRecord(TableHandle(kAcquisitions), number, r);
+    raw.push_back(Seconds(t0));
+    if (i < 200) {
+      r[0] = '*';
+      DbWriteRecord(TableHandle(kAcquisitions), number, r);
+    }
+  }
   CloseAllTables();
   double raw_median = Median(raw);
 
@@ -184,6 +199,20 @@ int main(int argc, char** argv) {
     saves.push_back(took);
   }
   double m = Median(saves);
+  OpenDataFiles();
+  SetIndex(kAcquisitions, 1);
+  SeekRecord(kAcquisitions, RecordWithField(kAcquisitions, 1, "BENCH"));
+  int saved = 0;
+  while (!IsError() && TrimRight(FieldText(kAcquisitions, 1)).rfind("BENCH", 0) == 0) {
+    ++saved;
+    NextRecord(kAcquisitions);
+  }
+  SetError(0);
+  CloseAllTables();
+  if (saved != static_cast<int>(saves.size())) {
+    std::fprintf(stderr, "only %d of %zu acquisitions were saved\n", saved, saves.size());
+    return 1;
+  }
   std::printf("%-34s %12.3f %10.0f\n", "acquisition F10 to saved screen", m * 1e3, m / raw_median);
 
   SetActiveConsole(nullptr);
