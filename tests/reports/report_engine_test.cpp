@@ -105,6 +105,7 @@ TEST_F(ReportEngineTest, OutputThatCannotBeOpenedIsReportedAndNothingIsDeleted) 
       {"settings never read", '\0', nullptr, "Error 53 occurred"},
       {"a directory", '0', "SUBDIR", "Error 75 occurred"},
       {"a missing directory", '0', "NODIR/OUT.TXT", "Error 53 occurred"},
+      {"a file that takes no writes", '0', "/proc/version", "Error 86 occurred"},
   };
   for (const OutputFailure& c : cases) {
     SCOPED_TRACE(c.name);
