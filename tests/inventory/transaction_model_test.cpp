@@ -19,6 +19,7 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "inventory/transaction_fixture.h"
+#include "reports/audit_probe.h"
 
 namespace kelvo {
 namespace {
@@ -373,6 +374,13 @@ TEST_F(TransactionModelTest, RandomMovementsKeepEveryLevelExact) {
         "count-delete refused: Cannot delete a closed record"})
     EXPECT_GT(outcomes_[outcome], 0) << outcome;
   for (const auto& [outcome, n] : outcomes_) std::printf("%6d  %s\n", n, outcome.c_str());
+  // The audit trail of every counted refrigerant proves its stored level.
+  console_.ClearKeys();
+  for (const std::string& type : kTypes) {
+    bool counted = std::any_of(counts_.begin(), counts_.end(), [&](const Count& c) { return c.type == type; });
+    if (!counted) continue;
+    EXPECT_EQ(test::AuditClosingBalance(console_, type), ModelLevel(type)) << "audit trail of " << type;
+  }
 }
 
 }  // namespace
