@@ -140,8 +140,10 @@ int main(int argc, char** argv) {
               Seconds(start), kArchivedYear, moved.size());
 
   const std::string first = Date(kArchivedYear, 1, 1), last = Date(kArchivedYear, 12, 31);
-  double floor = WriteRaw(moved);
   double cpu = CpuSeconds();
+  double floor = WriteRaw(moved);
+  double floor_cpu = CpuSeconds() - cpu;
+  cpu = CpuSeconds();
   start = Clock::now();
   MoveRunResult archived = ArchiveRecords(first, last);
   double archive_wall = Seconds(start), archive_cpu = CpuSeconds() - cpu;
@@ -151,11 +153,15 @@ int main(int argc, char** argv) {
   double restore_wall = Seconds(start), restore_cpu = CpuSeconds() - cpu;
 
   std::printf("batch size %zu records\n", MoveBatchSize());
-  std::printf("raw write of the moved records, synced: %.3f s\n", floor);
-  std::printf("archive: %zu records moved, %.2f s (cpu %.2f s), %.1f x the floor%s\n", archived.moved(),
-              archive_wall, archive_cpu, archive_wall / floor, archived.stopped ? " STOPPED" : "");
-  std::printf("restore: %zu records moved, %.2f s (cpu %.2f s), %.1f x the floor%s\n", restored.moved(),
-              restore_wall, restore_cpu, restore_wall / floor, restored.stopped ? " STOPPED" : "");
+  // On a machine shared with other work the processor time tells the cost
+  // better than the wall clock; both are given.
+  std::printf("raw write of the moved records, synced: %.3f s (cpu %.3f s)\n", floor, floor_cpu);
+  auto line = [&](const char* what, const MoveRunResult& run, double wall, double cpu_time) {
+    std::printf("%s: %zu records moved, %.2f s (cpu %.2f s), %.1f x the floor (cpu %.1f x)%s\n", what, run.moved(),
+                wall, cpu_time, wall / floor, cpu_time / floor_cpu, run.stopped ? " STOPPED" : "");
+  };
+  line("archive", archived, archive_wall, archive_cpu);
+  line("restore", restored, restore_wall, restore_cpu);
   fs::current_path(base);
   fs::remove_all(dir);
   return archived.stopped || restored.stopped || archived.moved() != moved.size() + kTypes ? 1 : 0;

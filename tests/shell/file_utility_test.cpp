@@ -190,7 +190,7 @@ TEST_F(FileUtilityTest, UnusableArchiveFileStopsTheRunWithItsMessage) {
   EXPECT_EQ(Column(kAcquisitions, 1), (Strings{"A1993", "A1994", "A1995"}));
 }
 
-TEST_F(FileUtilityTest, HelpPagesOfTheMenuAndTheForm) {
+TEST_F(FileUtilityTest, HelpPagesAndButtonsOfTheMenuAndTheForm) {
   console_.Key(key::kAltH)
       .Then([&] { EXPECT_NE(Find("File Utility Menu").first, 0); EXPECT_NE(Find("Tools that look after").first, 0); })
       .Key(key::kEsc)
@@ -198,7 +198,11 @@ TEST_F(FileUtilityTest, HelpPagesOfTheMenuAndTheForm) {
       .Key(key::kAltH)
       .Then([&] { EXPECT_NE(Find("Archive, Restore, Compress, Re-Index").first, 0); })
       .Key(key::kEsc)
+      .Click(24, 5)  // the form's Alt H button
+      .Then([&] { EXPECT_NE(Find("Archive, Restore, Compress, Re-Index").first, 0); })
       .Key(key::kEsc)
+      .Click(24, 20)  // the form's Esc button leaves it
+      .Then([&] { EXPECT_EQ(HighlightedRow(), 5); })
       .Key(key::kEsc);
   FileUtilityMenu();
   EXPECT_TRUE(console_.ScriptDone());
