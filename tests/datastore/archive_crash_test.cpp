@@ -105,19 +105,23 @@ TEST_F(ArchiveCrashTest, KilledAtRandomMomentsLosesNoRecord) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(LiveTables(), expected_);
 
+  // Rounds until eight runs were killed in the middle (a run may finish
+  // before its kill on a machine that got faster meanwhile).
   std::mt19937 rng(11);
   int killed = 0;
-  for (int round = 0; round < 12; ++round) {
-    SCOPED_TRACE(round);
+  for (int round = 0; round < 40 && killed < 8; ++round) {
+    auto delay = std::chrono::microseconds(1 + rng() % std::uint64_t(full_run.count() * 4 / 5 + 1));
+    std::size_t batch = 1 + rng() % 64;
+    SCOPED_TRACE("round " + std::to_string(round) + ", batch " + std::to_string(batch) + ", killed after " +
+                 std::to_string(delay.count()) + " us");
     BackToPristine();
-    auto delay = std::chrono::microseconds(1 + rng() % std::uint64_t(full_run.count() + 1));
-    status = RunChild(1 + rng() % 64, delay, [] {});
+    status = RunChild(batch, delay, [] {});
     if (WIFSIGNALED(status)) ++killed;
     ExpectNothingLost();
     ExpectNextRunFinishes();
     if (HasFailure()) break;
   }
-  EXPECT_GT(killed, 6);
+  EXPECT_EQ(killed, 8);
 }
 
 TEST_F(ArchiveCrashTest, FullDiskStopsTheRunAndLosesNoRecord) {
