@@ -5,6 +5,7 @@
 #include "inventory/job_usage.h"
 #include "inventory/physical_inventory.h"
 #include "inventory/refrigerants.h"
+#include "reference/vendors.h"
 #include "reports/report_menu.h"
 #include "shell/app/file_utility_menu.h"
 
@@ -22,6 +23,8 @@ int RunMenuChoice(int choice) {
       return RunDisposals();
     case 5:
       return RunPhysicalInventory();
+    case 6:
+      return RunVendors();
     case 10:
       RunReportMenu();
       return 0;

@@ -1,0 +1,19 @@
+// The vendor screen: the suppliers of refrigerant and the firms that take
+// it back (table 6, form "VENDOR"). A changed vendor reaches the
+// refrigerants and the acquisitions and disposals that copy it.
+#pragma once
+
+#include "datastore/copy_cascade.h"
+
+namespace kelvo {
+
+// Main menu item 6. Returns 0 when the user leaves, -1 after a data error.
+int RunVendors();
+
+// Forgets the record and visit remembered between visits (a new run).
+void ForgetVendorScreen();
+
+// The tables that copy a vendor's name, address and telephone.
+const CopyCascade& VendorCopies();
+
+}  // namespace kelvo
