@@ -15,9 +15,11 @@ TEST_F(MainMenuEndToEnd, MenuMovesAskesAndExitsRestoringTheTerminal) {
   EXPECT_TRUE(std::filesystem::exists(data_dir_ / "KVINVENT.DBF"));
   EXPECT_TRUE(std::filesystem::exists(data_dir_ / "KVUSAGE4.NDX"));
 
-  // Arrows and a hot letter: "V" opens nothing yet but returns to the menu.
+  // Arrows and a hot letter: "V" opens the vendor screen; Esc returns to the menu.
   session_->SendKeys({"Down", "Down", "Right"});
   session_->SendText("v");
+  ASSERT_TRUE(WaitFor("Vendor Name:")) << Screen();
+  session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu"));
 
   // Alt-H shows the main menu's help page; Esc closes it.
