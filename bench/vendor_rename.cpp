@@ -26,7 +26,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/copy_cascade.h"
 #include "datastore/db/dbase.h"
-#include "datastore/maintenance/record_fields.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
 #include "reference/vendors.h"

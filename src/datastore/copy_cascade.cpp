@@ -8,18 +8,11 @@
 #include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 
 namespace kelvo {
 namespace {
-
-// Raw text of a field of a record text; the error cell is set on failure.
-std::string GetField(int table, std::string_view record, int field) {
-  std::string value;
-  int code = DbGetField(TableHandle(table), field, "", value, record);
-  if (code != 0) SetError(code);
-  return value;
-}
 
 int FieldWidth(int table, int field) {
   std::string name, type;
@@ -27,13 +20,6 @@ int FieldWidth(int table, int field) {
   int code = DbFieldInfo(TableHandle(table), field, name, type, width, decimals);
   if (code != 0) SetError(code);
   return width;
-}
-
-void PutField(int table, std::string& record, int field, std::string_view value) {
-  int width = FieldWidth(table, field);
-  if (IsError()) return;
-  int code = DbPutField(TableHandle(table), field, "", PadRight(value, static_cast<std::size_t>(width)), record);
-  if (code != 0) SetError(code);
 }
 
 // A value as a copy of `width` characters holds it, ready for comparing.
@@ -51,7 +37,7 @@ struct Expected {
 Expected ExpectedCopies(const CopyCascade& cascade, const CopyTarget& target, std::string_view original) {
   Expected e;
   for (const FieldCopy& copy : target.fields) {
-    std::string value = GetField(cascade.source_table, original, copy.source_field);
+    std::string value = RecordField(cascade.source_table, original, copy.source_field);
     int width = FieldWidth(target.table, copy.field);
     if (IsError()) return e;
     if (e.values.empty())
@@ -63,7 +49,7 @@ Expected ExpectedCopies(const CopyCascade& cascade, const CopyTarget& target, st
 
 bool HoldsCopies(const CopyTarget& target, const Expected& expected, std::string_view record) {
   for (std::size_t k = 0; k < target.fields.size(); ++k) {
-    std::string held = GetField(target.table, record, target.fields[k].field);
+    std::string held = RecordField(target.table, record, target.fields[k].field);
     if (IsError()) return false;
     if (Comparable(held, static_cast<int>(held.size()), target.match) != expected.values[k]) return false;
   }
@@ -103,7 +89,7 @@ std::vector<double> FindThroughIndex(const CopyTarget& target, const Expected& e
   while (!IsError()) {
     std::string record = ReadCurrent(target.table);
     if (IsError()) return found;
-    std::string held_key = UpperCase(GetField(target.table, record, lead));
+    std::string held_key = UpperCase(RecordField(target.table, record, lead));
     if (IsError()) return found;
     if (held_key > expected.lead_key) break;  // past the records of this value
     if (held_key == expected.lead_key) {
@@ -151,8 +137,8 @@ void ForEachCopy(const CopyCascade& cascade, std::string_view original,
 bool SourceChanged(const CopyCascade& cascade, const CopyTarget& target, std::string_view old_record,
                    std::string_view new_record) {
   for (const FieldCopy& copy : target.fields) {
-    std::string before = GetField(cascade.source_table, old_record, copy.source_field);
-    std::string after = GetField(cascade.source_table, new_record, copy.source_field);
+    std::string before = RecordField(cascade.source_table, old_record, copy.source_field);
+    std::string after = RecordField(cascade.source_table, new_record, copy.source_field);
     if (IsError()) return true;  // the walk reports it
     int width = static_cast<int>(std::max(before.size(), after.size()));
     if (Comparable(before, width, cascade.change) != Comparable(after, width, cascade.change)) return true;
@@ -174,8 +160,8 @@ void CarryChanges(const CopyCascade& cascade, std::string_view old_record, std::
   auto changed = [&](const CopyTarget& target) { return SourceChanged(cascade, target, old_record, new_record); };
   ForEachCopy(cascade, old_record, changed, [&](const CopyTarget& target, std::string& record) {
     for (const FieldCopy& copy : target.fields) {
-      std::string value = GetField(cascade.source_table, new_record, copy.source_field);
-      if (!IsError()) PutField(target.table, record, copy.field, value);
+      std::string value = RecordField(cascade.source_table, new_record, copy.source_field);
+      if (!IsError()) SetRecordField(target.table, record, copy.field, value);
     }
     if (!IsError()) UpdateRecord(target.table, record);
   });

@@ -1,7 +1,7 @@
 #include "reference/vendors.h"
 
 #include "datastore/catalogue.h"
-#include "datastore/maintenance/maintenance.h"
+#include "data_screens/maintenance/maintenance.h"
 #include "screen/toolbox.h"
 
 namespace kelvo {
