@@ -132,7 +132,7 @@ bool MaintenanceVisit::Enter() {
 
 int MaintenanceVisit::Run() {
   if (!Enter()) {
-    PressAnyKey(MessageText(7));
+    PressAnyKey(SupportFilesMessage());
     return 0;
   }
   OpenDataFiles();
@@ -143,7 +143,7 @@ int MaintenanceVisit::Run() {
   if (LoadForm(kFormLibraryName, module_.form_name, form_) != 0 || form_.fields.empty()) {
     CloseAllTables();
     SetError(0);
-    PressAnyKey(MessageText(7));
+    PressAnyKey(SupportFilesMessage());
     return 0;
   }
   field_count_ = form_.FieldCount();
@@ -242,7 +242,7 @@ bool MaintenanceVisit::Dispatch(int key) {
       return mode_ == mode::kBrowse ? Delete() : true;
     case key::kF5:
       if ((mode_ == mode::kBrowse || mode_ == mode::kSearch) && module_.search_orders.size() > 1)
-        NextSearchOrder();
+        return NextSearchOrder();
       return true;
     case key::kF8:
       return PickList();
@@ -415,7 +415,7 @@ bool MaintenanceVisit::PickList() {
   std::optional<PickListSpec> list;
   if (mode_ == mode::kSearch) {
     const SearchOrder& order = CurrentSearchOrder();
-    if (order.pick.table != 0 && field == order.pick_field) list = order.pick;
+    if (order.pick.table != 0 && (field == order.pick_field || order.pick_field == kAnyField)) list = order.pick;
   } else if (module_.pick_list) {
     list = module_.pick_list(*this, field);
   }
@@ -423,18 +423,40 @@ bool MaintenanceVisit::PickList() {
   int key = LookupList(list->table, list->field);
   if (IsError()) return false;
   if (key != key::kEnter) return true;
-  std::string value = FieldText(list->table, 1);
+  std::string value = FieldText(list->table, list->field);
   if (IsError()) return false;
   SetFieldText(field, TrimRight(value));
-  StuffKeys(mode_ == mode::kSearch ? ExtendedKey(key::kF10) : std::string("\t"));
+  if (mode_ == mode::kSearch) {
+    StuffKeys(ExtendedKey(key::kF10));
+  } else if (list->then_field > 0) {
+    // The cursor leaves the field as if moved there: the module's
+    // field-exit and entry actions run.
+    GoToField(list->then_field);
+    if (module_.field_left) module_.field_left(*this, field);
+    if (module_.field_entered) module_.field_entered(*this, list->then_field);
+  } else {
+    StuffKeys("\t");
+  }
   return true;
 }
 
-void MaintenanceVisit::NextSearchOrder() {
+// The next search order; in Browse mode the record shown stays, now
+// positioned in the new order.
+bool MaintenanceVisit::NextSearchOrder() {
   search_order_ = (search_order_ + 1) % static_cast<int>(module_.search_orders.size());
   SetIndex(module_.table, CurrentSearchOrder().index);
   if (module_.search_order_changed) module_.search_order_changed(*this);
-  if (mode_ == mode::kSearch) GoToField(CurrentSearchOrder().first_field);
+  if (mode_ == mode::kSearch) {
+    GoToField(CurrentSearchOrder().first_field);
+    return true;
+  }
+  SeekRecord(module_.table, module_.memory->record);
+  return ShowSeekResult();
+}
+
+std::string MaintenanceVisit::SupportFilesMessage() const {
+  if (!module_.support_files_message.empty()) return module_.support_files_message;
+  return MessageText(7);
 }
 
 int MaintenanceVisit::Fatal() {

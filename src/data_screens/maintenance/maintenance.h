@@ -28,18 +28,25 @@ struct ModuleMemory {
   bool visited = false;  // the table was positioned once
 };
 
-// A table and field listed by F8.
+// A table and field listed by F8; the chosen record's text of that field
+// goes into the form field.
 struct PickListSpec {
   int table = 0;
   int field = 1;
+  // Add and Browse mode: after a choice the cursor moves on to the next
+  // field (0), or to this field.
+  int then_field = 0;
 };
+
+// SearchOrder::pick_field for a list offered in every field.
+inline constexpr int kAnyField = -1;
 
 // One order in which Search mode looks records up (F5 steps through them).
 struct SearchOrder {
   int index = 1;               // index of the main table
   int first_field = 1;         // where the cursor goes in Search mode
   std::vector<int> fields;     // the fields typed for the search
-  int pick_field = 0;          // the field in which F8 lists the keys ...
+  int pick_field = 0;          // the field (or kAnyField) in which F8 lists the keys ...
   PickListSpec pick;           // ... of this table and field
 };
 
@@ -51,6 +58,8 @@ struct MaintenanceModule {
   int help_page = 1;
   ModuleMemory* memory = nullptr;
   std::string duplicate_message;  // the answer to a duplicate key on save
+  // Shown when the support files cannot be read; empty: the common message.
+  std::string support_files_message;
   // Transaction screens show the record status label and refuse to change
   // or delete closed records; they also keep the refrigerant table on its
   // type index.
@@ -114,6 +123,10 @@ class MaintenanceVisit {
   void Refuse(std::string_view message, int field);
   // Forces the next search to run even with blank search fields.
   void ForceNextSearch() { force_search_ = true; }
+  // Runs the search of Search mode with the values on the screen, in any
+  // mode (for a module whose save key searches instead in some cases).
+  // False after a data error.
+  bool RunSearch() { return Search(); }
 
   int Run();
 
@@ -134,7 +147,8 @@ class MaintenanceVisit {
   bool Delete();
   bool Page(int key);
   bool PickList();
-  void NextSearchOrder();
+  bool NextSearchOrder();
+  std::string SupportFilesMessage() const;
   int Fatal();
   int Leave();
 
