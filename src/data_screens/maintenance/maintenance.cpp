@@ -425,6 +425,8 @@ bool MaintenanceVisit::PickList() {
   if (key != key::kEnter) return true;
   std::string value = FieldText(list->table, list->field);
   if (IsError()) return false;
+  // A Search mode list offered in any field fills the order's first field.
+  if (mode_ == mode::kSearch && CurrentSearchOrder().pick_field == kAnyField) field = CurrentSearchOrder().first_field;
   SetFieldText(field, TrimRight(value));
   if (mode_ == mode::kSearch) {
     StuffKeys(ExtendedKey(key::kF10));

@@ -38,7 +38,8 @@ struct PickListSpec {
   int then_field = 0;
 };
 
-// SearchOrder::pick_field for a list offered in every field.
+// SearchOrder::pick_field for a list offered in every field; the choice
+// goes into the order's first field.
 inline constexpr int kAnyField = -1;
 
 // One order in which Search mode looks records up (F5 steps through them).
