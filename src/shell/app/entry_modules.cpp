@@ -5,6 +5,9 @@
 #include "inventory/job_usage.h"
 #include "inventory/physical_inventory.h"
 #include "inventory/refrigerants.h"
+#include "reference/customers.h"
+#include "reference/recovery_equipment.h"
+#include "reference/technicians.h"
 #include "reference/vendors.h"
 #include "reports/report_menu.h"
 #include "shell/app/file_utility_menu.h"
@@ -25,6 +28,12 @@ int RunMenuChoice(int choice) {
       return RunPhysicalInventory();
     case 6:
       return RunVendors();
+    case 7:
+      return RunCustomers();
+    case 8:
+      return RunTechnicians();
+    case 9:
+      return RunRecoveryEquipment();
     case 10:
       RunReportMenu();
       return 0;

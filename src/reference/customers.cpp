@@ -1,0 +1,98 @@
+#include "reference/customers.h"
+
+#include "data_screens/maintenance/maintenance.h"
+#include "datastore/catalogue.h"
+#include "screen/toolbox.h"
+
+namespace kelvo {
+namespace {
+
+// Field numbers of the customer form and table.
+constexpr int kNameField = 1;
+constexpr int kContractField = 10;
+
+// Job usage fields 4 to 10 copy customer fields 1 to 7. They are walked in
+// customer order (index 2) from the first record of the old name up to the
+// first record whose copy differs from the old customer in any way.
+const CopyCascade kCustomerCopies{
+    kCustomers,
+    CopyMatch::kExact,
+    false,
+    {
+        {kJobUsage, 2, {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {10, 7}}, CopyMatch::kExact,
+         CopyWalk::kUntilDifferent},
+    },
+};
+
+constexpr std::string_view kNameRequired = "You must enter a customer name";
+
+// The label of each search order's field, lit while that order is current.
+struct OrderLabel {
+  int row, first_column, last_column;
+};
+constexpr OrderLabel kOrderLabels[] = {{4, 11, 25}, {17, 29, 45}};
+constexpr int kByContract = 1;  // the search order number of the contract order
+
+ModuleMemory g_memory;
+
+void ShowOrderLabels(MaintenanceVisit& v) {
+  for (int order = 0; order < 2; ++order) {
+    const OrderLabel& l = kOrderLabels[order];
+    PaintAttr(l.row, l.first_column, l.row, l.last_column,
+              order == v.SearchOrderNumber() ? v.HighlightAttr() : v.NormalAttr());
+  }
+}
+
+SearchOrder Order(int index, int field, std::vector<int> fields) {
+  SearchOrder order;
+  order.index = index;
+  order.first_field = field;
+  order.fields = std::move(fields);
+  order.pick_field = field;
+  order.pick = {kCustomers, field};
+  return order;
+}
+
+MaintenanceModule MakeModule() {
+  MaintenanceModule m;
+  m.table = kCustomers;
+  m.form_name = "CUSTOMER";
+  m.help_page = 1;
+  m.memory = &g_memory;
+  m.duplicate_message = "This customer is already on file";
+  // By name (index 1), and by contract number and name (index 2): a search
+  // in that order runs with either field typed.
+  m.search_orders = {Order(1, kNameField, {kNameField}), Order(2, kContractField, {kContractField, kNameField})};
+  // Without a name there is nothing to save; with a contract number in the
+  // contract order, the save key searches by it instead.
+  m.save_checks = [](MaintenanceVisit& v) {
+    if (!v.FieldBlank(kNameField)) return true;
+    if (v.SearchOrderNumber() == kByContract && !v.FieldBlank(kContractField)) {
+      v.RunSearch();
+      return false;
+    }
+    v.Refuse(kNameRequired, kNameField);
+    return false;
+  };
+  m.blank_search = [](MaintenanceVisit& v) { v.Refuse(kNameRequired, kNameField); };
+  m.mode_entered = ShowOrderLabels;
+  m.search_order_changed = ShowOrderLabels;
+  m.after_save = [](MaintenanceVisit& v) {
+    if (v.Mode() == mode::kBrowse) CarryChanges(kCustomerCopies, v.RecordBeforeSave(), v.Memory().record);
+    return !IsError();
+  };
+  return m;
+}
+
+}  // namespace
+
+const CopyCascade& CustomerCopies() { return kCustomerCopies; }
+
+void ForgetCustomerScreen() { g_memory = ModuleMemory{}; }
+
+int RunCustomers() {
+  MaintenanceModule module = MakeModule();
+  return RunMaintenance(module);
+}
+
+}  // namespace kelvo

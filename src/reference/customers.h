@@ -1,0 +1,19 @@
+// The customer screen: the customers for whom jobs are done (table 5, form
+// "CUSTOMER"), searched by name or by contract number. A changed customer
+// reaches the job usage records that copy its name, address and telephone.
+#pragma once
+
+#include "datastore/copy_cascade.h"
+
+namespace kelvo {
+
+// Main menu item 7. Returns 0 when the user leaves, -1 after a data error.
+int RunCustomers();
+
+// Forgets the record and visit remembered between visits (a new run).
+void ForgetCustomerScreen();
+
+// The tables that copy a customer's name, address and telephone.
+const CopyCascade& CustomerCopies();
+
+}  // namespace kelvo

@@ -1,0 +1,69 @@
+#include "reference/technicians.h"
+
+#include "data_screens/maintenance/maintenance.h"
+#include "datastore/catalogue.h"
+#include "screen/toolbox.h"
+
+namespace kelvo {
+namespace {
+
+constexpr int kNameField = 1;
+
+// Job usage (no index on the technician: every record is examined) and
+// physical inventories (index 3, technician and type) name the technician
+// in their field 3. Only a copy of exactly the old name is renamed, and a
+// change of letter case alone renames nothing.
+const CopyCascade kTechnicianCopies{
+    kTechnicians,
+    CopyMatch::kIgnoreCase,
+    false,
+    {
+        {kJobUsage, 0, {{3, kNameField}}},
+        {kPhysicalInventories, 3, {{3, kNameField}}},
+    },
+};
+
+constexpr std::string_view kNameRequired = "You must enter an employee's name";
+
+ModuleMemory g_memory;
+
+MaintenanceModule MakeModule() {
+  MaintenanceModule m;
+  m.table = kTechnicians;
+  m.form_name = "CERTIFY";
+  m.help_page = 1;
+  m.memory = &g_memory;
+  m.duplicate_message = "This technician is already on file";
+  m.support_files_message = "Unable to locate support files";
+  SearchOrder by_name;
+  by_name.index = 1;
+  by_name.first_field = kNameField;
+  by_name.fields = {kNameField};
+  by_name.pick_field = kNameField;
+  by_name.pick = {kTechnicians, kNameField};
+  m.search_orders = {by_name};
+  m.save_checks = [](MaintenanceVisit& v) {
+    if (!v.FieldBlank(kNameField)) return true;
+    v.Refuse(kNameRequired, kNameField);
+    return false;
+  };
+  m.blank_search = [](MaintenanceVisit& v) { v.Refuse(kNameRequired, kNameField); };
+  m.after_save = [](MaintenanceVisit& v) {
+    if (v.Mode() == mode::kBrowse) CarryChanges(kTechnicianCopies, v.RecordBeforeSave(), v.Memory().record);
+    return !IsError();
+  };
+  return m;
+}
+
+}  // namespace
+
+const CopyCascade& TechnicianCopies() { return kTechnicianCopies; }
+
+void ForgetTechnicianScreen() { g_memory = ModuleMemory{}; }
+
+int RunTechnicians() {
+  MaintenanceModule module = MakeModule();
+  return RunMaintenance(module);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,19 @@
+// The technician screen: the employees who handle refrigerant and their
+// certification (table 7, form "CERTIFY"). A renamed technician reaches the
+// job usage records and physical inventories that name them.
+#pragma once
+
+#include "datastore/copy_cascade.h"
+
+namespace kelvo {
+
+// Main menu item 8. Returns 0 when the user leaves, -1 after a data error.
+int RunTechnicians();
+
+// Forgets the record and visit remembered between visits (a new run).
+void ForgetTechnicianScreen();
+
+// The tables that name a technician.
+const CopyCascade& TechnicianCopies();
+
+}  // namespace kelvo
