@@ -1,7 +1,11 @@
 #include "reference/customers.h"
 
+#include <algorithm>
+#include <random>
+
 #include "datastore/catalogue.h"
 #include "reference_fixture.h"
+#include "shell/ui/window.h"
 
 namespace kelvo {
 namespace {
@@ -118,6 +122,58 @@ TEST_F(CustomerScreenTest, RenameWithADifferentFirstCopyContactChangeAndDeletion
   EXPECT_EQ(RunCustomers(), 0);
   EXPECT_EQ(Changed(before, TransactionFiles()), Strings{});
   EXPECT_TRUE(Column(kCustomers, 1).empty());
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// Any key or click at any moment on the screen with two search orders and
+// copies in job usage: no data error, and the customer table's unique index
+// holds exactly the live names, in order.
+TEST_F(CustomerScreenTest, RandomKeysKeepTheFilesConsistent) {
+  for (const char* name : {"Acme", "Baker", "Cole"}) {
+    AddRecord(kCustomers, {name, "1 Main St", "", "Dayton", "OH", "454020000", "9375550100", "", "", "C-1"});
+    Usage(std::string("J-") + name, name, "1 Main St");
+  }
+  const int keys[] = {key::kF1, key::kF2, key::kF3, key::kF4, key::kF5, key::kF8, key::kF10, key::kPgUp,
+                      key::kPgDn, key::kCtrlPgUp, key::kCtrlPgDn, key::kUp, key::kDown, key::kHome, key::kEnd,
+                      key::kDel, key::kTab, key::kShiftTab, key::kEnter, key::kBackspace, key::kEsc, 'y', 'n',
+                      'A', 'c', 'C', '-', '1', '2', ' '};
+  std::mt19937 rng(20261213);
+  for (int round = 0; round < 150; ++round) {
+    std::string trail;
+    for (int i = 0; i < 80; ++i) {
+      if (rng() % 12 == 0) {
+        int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
+        console_.Click(r, c);
+        trail += " click(" + std::to_string(r) + "," + std::to_string(c) + ")";
+      } else {
+        int k = keys[rng() % std::size(keys)];
+        console_.Key(k);
+        trail += " " + std::to_string(k);
+      }
+    }
+    try {
+      while (RunCustomers() == 0) {
+      }
+      FAIL() << "a data error in round " << round << ": " << ErrorCode() << "\nkeys:" << trail;
+    } catch (const HeadlessScriptEnded&) {
+    }
+    CloseAllTables();
+    ResetWindows();
+    SetError(0);
+  }
+  Strings by_name = Column(kCustomers, 1);
+  Strings sorted = by_name;
+  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return UpperCase(PadRight(a, 30)) < UpperCase(PadRight(b, 30));
+  });
+  EXPECT_EQ(by_name, sorted);
+  EXPECT_EQ(Column(kCustomers, 1, 2).size(), by_name.size());
+  EXPECT_EQ(Column(kJobUsage, 1, 2).size(), 3u);  // no job usage record lost or doubled
 }
 
 }  // namespace
