@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 
 namespace kelvo {
@@ -35,8 +36,8 @@ constexpr int kInventoryTypeField = 2;
 std::string TypeKey(std::string_view type) { return UpperCase(TrimRight(type)); }
 
 std::string GetField(int table, int field, const std::string& record, int& code) {
-  std::string value;
-  code = DbGetField(TableHandle(table), field, {}, value, record);
+  std::string value = RecordField(table, record, field);
+  code = ErrorCode();
   return value;
 }
 
@@ -56,8 +57,9 @@ int SyncTable(int table) {
   return 0;
 }
 
-// The record number of a live record of the table that holds one of the
-// record's keys in a unique index (0 = none).
+// Finds a live record of the table that holds one of the record's keys in
+// a unique index: its record number goes to holder (0 = none). Returns a
+// failing code.
 int UniqueKeyHolder(int table, std::string_view record, double& holder) {
   holder = 0;
   for (int index = 1; index <= IndexCount(table); ++index) {
