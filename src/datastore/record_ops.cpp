@@ -24,17 +24,6 @@ int Move(int table, int move_code, std::string_view key = {}) {
   return code;
 }
 
-// Puts back the keys of indexes [0, done) after an update that could not
-// be completed: each index loses the new key and gets the old one again.
-void RestoreKeys(TableState& state, const std::vector<std::string>& old_keys,
-                 const std::vector<std::string>& new_keys, int done) {
-  for (int slot = 0; slot < done; ++slot) {
-    int handle = state.indexes[slot].handle;
-    DbKeyDelete(handle, new_keys[slot], state.record_number);
-    DbKeyAdd(handle, old_keys[slot], state.record_number);
-  }
-}
-
 }  // namespace
 
 std::string BuildKey(int table, int index, std::string_view record) {
@@ -99,33 +88,82 @@ std::string ReadCurrent(int table) {
   return record;
 }
 
+namespace {
+
+int g_bulk_depth = 0;
+
+// The end of one record operation: its index blocks written, then (unless
+// bulk work is under way) every changed file synced.
+int FinishOperation(int code) {
+  if (code != 0) {
+    DbAbortOperation();
+    return code;
+  }
+  if (int end = DbEndOperation(); end != 0) return end;
+  return g_bulk_depth > 0 ? 0 : DbSyncChanged();
+}
+
+// A unique index that already holds one of the record's keys.
+int FindDuplicate(const TableState& state, const std::vector<std::string>& keys, bool& duplicate) {
+  duplicate = false;
+  for (int slot = 0; slot < state.index_count && !duplicate; ++slot) {
+    if (!state.indexes[slot].unique) continue;
+    if (int code = DbKeyExists(state.indexes[slot].handle, keys[slot], duplicate)) return code;
+  }
+  return 0;
+}
+
+}  // namespace
+
+BulkWork::BulkWork() { ++g_bulk_depth; }
+
+BulkWork::~BulkWork() {
+  if (--g_bulk_depth == 0) DbSyncChanged();
+}
+
+int BulkWork::Finish() { return DbSyncChanged(); }
+
 void AppendRecord(int table, std::string_view record) {
   TableState& state = TableAt(table);
+  std::vector<std::string> keys(static_cast<std::size_t>(state.index_count));
+  for (int index = 1; index <= state.index_count; ++index) {
+    keys[index - 1] = BuildKey(table, index, record);
+    if (IsError()) return;
+  }
+  bool duplicate = false;
+  if (int code = FindDuplicate(state, keys, duplicate)) {
+    SetError(code);
+    return;
+  }
+  DbBeginOperation();
   double record_number = 0;
+  if (duplicate) {
+    // Refused: the record goes in marked deleted and into no index, so no
+    // moment exists in which the table holds two live records of one
+    // unique key.
+    std::string marked(record);
+    if (!marked.empty()) marked[0] = '*';
+    int code = FinishOperation(DbWriteRecord(state.handle, record_number, marked));
+    if (code == 0) {
+      state.record_number = record_number;
+      for (int slot = 0; slot < state.index_count; ++slot) state.indexes[slot].current_key.clear();
+    }
+    SetError(code != 0 ? code : dberr::kDuplicate);
+    return;
+  }
   int code = DbWriteRecord(state.handle, record_number, record);
+  for (int slot = 0; slot < state.index_count && code == 0; ++slot) {
+    code = DbKeyAdd(state.indexes[slot].handle, keys[slot], record_number);
+  }
+  code = FinishOperation(code);
   if (code != 0) {
+    // Nothing of the record is stored: the table and every index are as
+    // they were.
     SetError(code);
     return;
   }
   state.record_number = record_number;
-  for (int slot = 0; slot < state.index_count; ++slot) state.indexes[slot].current_key.clear();
-
-  for (int index = 1; index <= state.index_count; ++index) {
-    std::string key = BuildKey(table, index, record);
-    code = ErrorCode();
-    if (code == 0) code = DbKeyAdd(state.indexes[index - 1].handle, key, record_number);
-    if (code != 0) break;
-    state.indexes[index - 1].current_key = key;
-  }
-  if (code != 0) {
-    // The record stays in the table marked deleted and without keys (its
-    // keys in the earlier indexes are the current keys, which deletion
-    // removes), so every index agrees with the table. A duplicate is the
-    // expected answer; any other code is reported as it came.
-    DeleteRecord(table, record);
-    SetError(code);
-    return;
-  }
+  for (int slot = 0; slot < state.index_count; ++slot) state.indexes[slot].current_key = keys[slot];
   SetError(0);
 }
 
@@ -135,37 +173,28 @@ void UpdateRecord(int table, std::string_view record) {
     SetError(dberr::kBadRecordNumber);
     return;
   }
-  std::vector<std::string> old_keys(static_cast<std::size_t>(state.index_count));
   std::vector<std::string> new_keys(static_cast<std::size_t>(state.index_count));
   for (int slot = 0; slot < state.index_count; ++slot) {
-    IndexState& index = state.indexes[slot];
     new_keys[slot] = BuildKey(table, slot + 1, record);
-    int code = ErrorCode();
-    old_keys[slot] = CurrentKeyOf(index);
-    if (code == 0) code = DbKeyDelete(index.handle, old_keys[slot], state.record_number);
-    if (code != 0) {
-      RestoreKeys(state, old_keys, new_keys, slot);
-      SetError(code);
-      return;
-    }
-    code = DbKeyAdd(index.handle, new_keys[slot], state.record_number);
-    if (code != 0) {
-      // This index gets its old key back, and so does every index already
-      // changed, so that all of them keep agreeing with the record on disk.
-      DbKeyAdd(index.handle, old_keys[slot], state.record_number);
-      RestoreKeys(state, old_keys, new_keys, slot);
-      SetError(code);
-      return;
-    }
+    if (IsError()) return;
+  }
+  DbBeginOperation();
+  int code = 0;
+  for (int slot = 0; slot < state.index_count && code == 0; ++slot) {
+    IndexState& index = state.indexes[slot];
+    std::string old_key = CurrentKeyOf(index);
+    code = DbKeyDelete(index.handle, old_key, state.record_number);
+    if (code == 0) code = DbKeyAdd(index.handle, new_keys[slot], state.record_number);
   }
   double record_number = state.record_number;
-  int code = DbWriteRecord(state.handle, record_number, record);
-  if (code != 0) {
-    RestoreKeys(state, old_keys, new_keys, state.index_count);
-    SetError(code);
-    return;
+  if (code == 0) code = DbWriteRecord(state.handle, record_number, record);
+  // On any failure every index keeps its old key and the record its old
+  // text, on disk and in memory.
+  code = FinishOperation(code);
+  if (code == 0) {
+    for (int slot = 0; slot < state.index_count; ++slot) state.indexes[slot].current_key = new_keys[slot];
   }
-  SetError(0);
+  SetError(code);
 }
 
 void DeleteRecord(int table, std::string_view record) {
@@ -180,19 +209,18 @@ void DeleteRecord(int table, std::string_view record) {
     return;
   }
   marked[0] = '*';
+  DbBeginOperation();
   double record_number = state.record_number;
   int code = DbWriteRecord(state.handle, record_number, marked);
-  if (code != 0) {
-    SetError(code);
-    return;
-  }
-  for (int slot = 0; slot < state.index_count; ++slot) {
+  for (int slot = 0; slot < state.index_count && code == 0; ++slot) {
     IndexState& index = state.indexes[slot];
-    if (!index.current_key.empty())
-      DbKeyDelete(index.handle, CurrentKeyOf(index), state.record_number);
-    index.current_key.clear();
+    if (!index.current_key.empty()) code = DbKeyDelete(index.handle, CurrentKeyOf(index), state.record_number);
   }
-  SetError(0);
+  code = FinishOperation(code);
+  if (code == 0) {
+    for (int slot = 0; slot < state.index_count; ++slot) state.indexes[slot].current_key.clear();
+  }
+  SetError(code);
 }
 
 void SeekRecord(int table, std::string_view record) {

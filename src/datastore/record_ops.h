@@ -29,6 +29,11 @@ std::string FieldText(int table, int field);
 // keys as every index's current key.
 std::string ReadCurrent(int table);
 
+// Each of the three operations below is on disk, table and indexes in
+// agreement, when it returns, and durable (synced) unless bulk work is
+// under way. A failing write (a full disk) leaves the table and every
+// index as they were before the operation and reports its code.
+
 // Adds the record and its keys; the new record becomes current. A key
 // refused as a duplicate (124) leaves the new record in the table marked
 // deleted and in no index.
@@ -40,6 +45,19 @@ void UpdateRecord(int table, std::string_view record);
 // Marks the current record deleted (the given record text with "*" first)
 // and removes its keys from every index. It stays current.
 void DeleteRecord(int table, std::string_view record);
+
+// Bulk work (compress, archive, restore): while one of these lives, record
+// operations are not synced one by one; the last one to go syncs every
+// changed file once.
+class BulkWork {
+ public:
+  BulkWork();
+  ~BulkWork();
+  BulkWork(const BulkWork&) = delete;
+  BulkWork& operator=(const BulkWork&) = delete;
+  // Syncs now; the code of the first failing sync (0 = all durable).
+  int Finish();
+};
 
 // Positions on the first entry of the current index whose key begins with
 // the record's key (trailing blanks dropped), else the first one above it,

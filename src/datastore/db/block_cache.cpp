@@ -34,6 +34,16 @@ BlockRef& BlockRef::operator=(BlockRef&& other) noexcept {
   return *this;
 }
 
+void BlockRef::MarkDirty() const {
+  frame_->dirty = true;
+  if (!frame_->listed) frame_->owner->NoteChanged(frame_);
+}
+
+void BlockCache::NoteChanged(CacheFrame* f) {
+  f->listed = true;
+  changed_.push_back(f);
+}
+
 void BlockRef::Release() {
   if (frame_ != nullptr) {
     --frame_->pins;
@@ -111,20 +121,38 @@ int BlockCache::TakeFrame(std::int32_t& index) {
   }
   if (frames_.size() < capacity_) {
     frames_.push_back(std::make_unique<CacheFrame>());
+    frames_.back()->owner = this;
     index = static_cast<std::int32_t>(frames_.size() - 1);
     return 0;
   }
+  std::int32_t changed = -1;
   for (std::int32_t i = tail_; i >= 0; i = frame(i).prev) {
     CacheFrame& f = frame(i);
     if (f.pins != 0) continue;
-    if (int rc = WriteBack(f); rc != 0) return rc;
+    if (f.dirty) {
+      if (changed < 0) changed = i;
+      continue;
+    }
     HashErase(f.key);
     Unlink(i);
     f.in_use = false;
     index = i;
     return 0;
   }
-  return dberr::kOutOfMemory;
+  if (frames_.size() < 4 * capacity_) {
+    frames_.push_back(std::make_unique<CacheFrame>());
+    frames_.back()->owner = this;
+    index = static_cast<std::int32_t>(frames_.size() - 1);
+    return 0;
+  }
+  if (changed < 0) return dberr::kOutOfMemory;
+  CacheFrame& f = frame(changed);
+  if (int rc = WriteBack(f); rc != 0) return rc;
+  HashErase(f.key);
+  Unlink(changed);
+  f.in_use = false;
+  index = changed;
+  return 0;
 }
 
 int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref,
@@ -180,6 +208,7 @@ int BlockCache::Create(std::uint32_t file_id, int fd, std::uint32_t block, Block
   CacheFrame& f = frame(i);
   std::memset(f.data, 0, kBlockSize);
   f.dirty = true;
+  if (!f.listed) NoteChanged(&f);
   ++f.pins;
   ref.frame_ = &f;
   return 0;
@@ -216,6 +245,21 @@ int BlockCache::FlushFile(std::uint32_t file_id) {
   return first_error;
 }
 
+void BlockCache::DirtyFrames(std::uint32_t file_id, std::vector<CacheFrame*>& out) {
+  out.clear();
+  std::size_t kept = 0;
+  for (CacheFrame* f : changed_) {
+    if (!f->in_use || !f->dirty) {
+      f->listed = false;
+      continue;
+    }
+    changed_[kept++] = f;
+    if ((f->key >> 32) == file_id) out.push_back(f);
+  }
+  changed_.resize(kept);
+  std::sort(out.begin(), out.end(), [](const CacheFrame* a, const CacheFrame* b) { return a->key < b->key; });
+}
+
 void BlockCache::DropFile(std::uint32_t file_id) {
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     CacheFrame& f = *frames_[i];
@@ -246,6 +290,7 @@ int BlockCache::Resize(std::size_t capacity) {
   }
   frames_.clear();
   free_.clear();
+  changed_.clear();
   head_ = tail_ = -1;
   capacity_ = std::max<std::size_t>(capacity, 64);
   table_.assign(HashTableSize(capacity_), -1);

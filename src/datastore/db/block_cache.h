@@ -22,6 +22,8 @@ struct CacheFrame {
   std::uint32_t pins = 0;
   bool dirty = false;
   bool in_use = false;
+  bool listed = false;  // in the cache's list of changed frames
+  BlockCache* owner = nullptr;
   std::int32_t prev = -1, next = -1;  // recency list, head = most recent
 };
 
@@ -38,7 +40,7 @@ class BlockRef {
   void Release();
   bool valid() const { return frame_ != nullptr; }
   std::uint8_t* data() const { return frame_->data; }
-  void MarkDirty() const { frame_->dirty = true; }
+  void MarkDirty() const;
   std::uint32_t block() const { return static_cast<std::uint32_t>(frame_->key); }
 
  private:
@@ -60,6 +62,9 @@ class BlockCache {
 
   // Writes the file's changed blocks in block order.
   int FlushFile(std::uint32_t file_id);
+  // The file's changed blocks in block order, for a caller that writes them
+  // itself (and then clears their dirty flags).
+  void DirtyFrames(std::uint32_t file_id, std::vector<CacheFrame*>& out);
   // Drops every block of the file without writing.
   void DropFile(std::uint32_t file_id);
   int FlushAll();
@@ -78,13 +83,18 @@ class BlockCache {
   void PushFront(std::int32_t i);
   int WriteBack(CacheFrame& f);
   // A frame to (re)use: a never-used one while the cache grows, else the
-  // least recently used unpinned one, written back first when changed.
+  // least recently used unpinned unchanged one. Changed blocks wait for the
+  // end of their operation, so while none is unchanged the cache grows
+  // further (up to four times its size) before the least recently used
+  // changed block is written back early.
   int TakeFrame(std::int32_t& index);
   void Unpin(CacheFrame* f) { --f->pins; }
+  void NoteChanged(CacheFrame* f);
 
   std::size_t capacity_;
   std::vector<std::unique_ptr<CacheFrame>> frames_;
   std::vector<std::int32_t> free_;  // frames not holding a block
+  std::vector<CacheFrame*> changed_;  // every changed frame, and some no longer changed
   std::vector<std::int32_t> table_;  // open addressing, -1 = empty
   std::size_t mask_ = 0;
   std::int32_t head_ = -1, tail_ = -1;

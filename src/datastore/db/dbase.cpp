@@ -5,8 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+
 #include "datastore/db/block_cache.h"
 #include "datastore/db/dbf_table.h"
+#include "datastore/db/file_io.h"
+#include "datastore/db/operation.h"
 #include "datastore/db/handles.h"
 #include "datastore/db/ndx_index.h"
 
@@ -45,6 +49,19 @@ bool ToRecordNumber(double value, std::uint32_t& number) {
   if (!(value >= 0.0) || value > 2147483647.0 || std::floor(value) != value) return false;
   number = static_cast<std::uint32_t>(value);
   return true;
+}
+
+// Runs one change as part of the operation under way, or as an operation
+// of its own when none is.
+template <class Change>
+int Changing(Change&& change) {
+  if (db::InOperation()) return change();
+  db::BeginOperation();
+  if (int rc = change(); rc != 0) {
+    db::AbortOperation();
+    return rc;
+  }
+  return db::EndOperation();
 }
 
 int FieldIndex(DbfTable* table, int field_number, std::string_view name, int& index) {
@@ -112,6 +129,7 @@ int DbEndDefinition(int handle) {
 int DbClose(int handle) {
   DbfTable* table = TableOf(handle);
   if (table == nullptr) return dberr::kBadHandle;
+  db::LeaveOperation(table);
   int rc = table->Close();
   Tables()[std::size_t(handle - 1)].reset();
   return rc;
@@ -189,7 +207,11 @@ int DbWriteRecord(int handle, double& record_number, std::string_view record) {
   if (table == nullptr) return dberr::kBadHandle;
   std::uint32_t number = 0;
   if (!ToRecordNumber(record_number, number)) return dberr::kBadRecordNumber;
-  if (int rc = table->WriteRecord(number, record); rc != 0) return rc;
+  int rc = Changing([&] {
+    db::JoinOperation(table);
+    return table->WriteRecord(number, record);
+  });
+  if (rc != 0) return rc;
   record_number = number;
   return 0;
 }
@@ -222,6 +244,7 @@ int DbIndexOpen(int& handle, std::string_view file_name, int mode, bool unique,
 int DbIndexClose(int handle) {
   NdxIndex* index = IndexOf(handle);
   if (index == nullptr) return dberr::kBadHandle;
+  db::LeaveOperation(index);
   int rc = index->Close();
   Indexes()[std::size_t(handle - 1)].reset();
   return rc;
@@ -241,7 +264,17 @@ int DbKeyAdd(int handle, std::string_view key, double record_number) {
   if (index == nullptr) return dberr::kBadHandle;
   std::uint32_t number = 0;
   if (!ToRecordNumber(record_number, number) || number == 0) return dberr::kBadRecordNumber;
-  return index->Add(key, number);
+  return Changing([&] {
+    db::JoinOperation(index);
+    return index->Add(key, number);
+  });
+}
+
+int DbKeyExists(int handle, std::string_view key, bool& exists) {
+  exists = false;
+  NdxIndex* index = IndexOf(handle);
+  if (index == nullptr) return dberr::kBadHandle;
+  return index->Contains(key, exists);
 }
 
 int DbKeyDelete(int handle, std::string_view key, double record_number) {
@@ -249,7 +282,10 @@ int DbKeyDelete(int handle, std::string_view key, double record_number) {
   if (index == nullptr) return dberr::kBadHandle;
   std::uint32_t number = 0;
   if (!ToRecordNumber(record_number, number) || number == 0) return dberr::kBadRecordNumber;
-  return index->Delete(key, number);
+  return Changing([&] {
+    db::JoinOperation(index);
+    return index->Delete(key, number);
+  });
 }
 
 int DbIndexInfo(int handle, int& key_length, bool& unique, std::string& key_expression) {
@@ -259,6 +295,36 @@ int DbIndexInfo(int handle, int& key_length, bool& unique, std::string& key_expr
   unique = index->unique();
   key_expression = index->expression();
   return 0;
+}
+
+// ---- Operations ----------------------------------------------------------------------
+
+int DbBeginOperation() { return db::BeginOperation(); }
+int DbEndOperation() { return db::EndOperation(); }
+void DbAbortOperation() { db::AbortOperation(); }
+bool DbNeedsCheck() { return db::OperationNeedsCheck(); }
+
+int DbSyncChanged() {
+  int first = 0;
+  for (auto& table : Tables()) {
+    if (!table || !table->unsynced()) continue;
+    if (int rc = table->Sync(); rc != 0 && first == 0) first = rc;
+  }
+  for (auto& index : Indexes()) {
+    if (!index || !index->unsynced()) continue;
+    if (int rc = index->Sync(); rc != 0 && first == 0) first = rc;
+  }
+  return first;
+}
+
+int DbReplaceFile(std::string_view from, std::string_view to) { return db::ReplaceFile(from, to); }
+
+int DbSyncFileByName(std::string_view name) {
+  int fd = -1;
+  if (int rc = db::OpenFile(name, O_RDONLY, fd); rc != 0) return rc;
+  int rc = db::SyncFile(fd);
+  db::CloseFile(fd);
+  return rc;
 }
 
 // ---- Whole engine -------------------------------------------------------------------

@@ -101,6 +101,9 @@ int DbIndexClose(int handle);
 int DbIndexMove(int handle, std::string_view key, double& record_number, int move_code);
 // Keys shorter than the key length are blank-padded, longer ones cut.
 int DbKeyAdd(int handle, std::string_view key, double record_number);
+// Whether an entry with exactly this key is in the index; the index's
+// position stays where it was.
+int DbKeyExists(int handle, std::string_view key, bool& exists);
 // Removes the entry with this key and this record number (0 if there is none).
 int DbKeyDelete(int handle, std::string_view key, double record_number);
 
@@ -157,9 +160,45 @@ struct DbKeyFields {
 int DbReindex(int table_handle, const std::vector<int>& index_handles,
               const std::vector<DbKeyFields>& keys, bool skip_deleted);
 
+// Checks an open index against its table: each live record's key (made
+// from the field list as DbReindex makes it) exactly once with its record
+// number, nothing else, in a sound tree. agrees is false when anything
+// differs, a damaged tree included; the returned code is non-zero only when
+// the table itself cannot be read. The index's position is lost.
+int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted,
+                  bool& agrees);
+
 // Memory that DbReindex may use for keys before it sorts them in runs on a
 // scratch file beside the index (default 48 MB).
 void DbSetSortMemory(std::size_t bytes);
+
+// ---- Operations ----------------------------------------------------------------
+
+// A record operation (a record written with all its key changes) reaches
+// the files as one: the table is written at once, the index blocks it
+// changes stay in the cache and are written together at its end, blocks
+// that grow a file first. Every DbWriteRecord, DbKeyAdd and DbKeyDelete
+// called outside such a bracket is an operation of its own. Brackets nest;
+// the outermost end writes.
+int DbBeginOperation();
+// Writes what the operation changed. When a write fails (a full disk, a
+// failing device) every file the operation touched is put back as it was
+// before it began, in the files and in memory, and the code is returned.
+int DbEndOperation();
+// Puts back everything the operation changed so far and ends it.
+void DbAbortOperation();
+// Makes every file written since its last sync durable (fsync): the end of
+// a user's save, and once at the end of bulk work.
+int DbSyncChanged();
+// True once a failed operation could not be put back in the files: the
+// indexes may disagree with their tables until they are rebuilt.
+bool DbNeedsCheck();
+
+// Renames a file over any file of the new name and makes the rename
+// durable; the utilities put finished files in place with it.
+int DbReplaceFile(std::string_view from, std::string_view to);
+// fsync of a closed file by name (a file finished by other means).
+int DbSyncFileByName(std::string_view name);
 
 // ---- Whole engine -------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -39,12 +40,10 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-std::string FileNameText(std::string_view name) { return std::string(name); }
-
 }  // namespace
 
 DbfTable::~DbfTable() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CloseFile(fd_);
 }
 
 void DbfTable::StampDate() {
@@ -58,8 +57,8 @@ void DbfTable::StampDate() {
 
 int DbfTable::Create(std::string_view file_name, std::unique_ptr<DbfTable>& out) {
   if (file_name.empty()) return dberr::kBadArgument;
-  int fd = ::open(FileNameText(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return IoErrorCode(errno);
+  int fd = -1;
+  if (int rc = OpenFile(file_name, O_RDWR | O_CREAT | O_TRUNC, fd); rc != 0) return rc;
   std::unique_ptr<DbfTable> table(new DbfTable());
   table->fd_ = fd;
   table->writable_ = true;
@@ -135,17 +134,18 @@ int DbfTable::EndDefinition() {
   bytes.push_back(static_cast<char>(kTerminator));
   bytes.push_back(static_cast<char>(kEndOfFile));
   if (int rc = WriteAt(fd_, bytes.data(), bytes.size(), 0); rc != 0) return rc;
-  if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return IoErrorCode(errno);
+  if (int rc = TruncateFile(fd_, std::int64_t(bytes.size())); rc != 0) return rc;
   record_count_ = 0;
   defining_ = false;
   header_dirty_ = false;
+  unsynced_ = true;
   return 0;
 }
 
 int DbfTable::Open(std::string_view file_name, bool writable, std::unique_ptr<DbfTable>& out) {
   if (file_name.empty()) return dberr::kBadArgument;
-  int fd = ::open(FileNameText(file_name).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return IoErrorCode(errno);
+  int fd = -1;
+  if (int rc = OpenFile(file_name, writable ? O_RDWR : O_RDONLY, fd); rc != 0) return rc;
   std::unique_ptr<DbfTable> table(new DbfTable());
   table->fd_ = fd;
   table->writable_ = writable;
@@ -197,9 +197,23 @@ int DbfTable::Open(std::string_view file_name, bool writable, std::unique_ptr<Db
     if (table->fields_.size() > kMaxFields) return dberr::kNotDbase;
   }
   if (!terminated || table->fields_.empty() || offset != record_length) return dberr::kNotDbase;
-  if (count > kMaxRecords) return dberr::kPastEnd;
-  if (std::int64_t(header_length) + std::int64_t(count) * record_length > size) {
-    return dberr::kPastEnd;
+  // A header counting more records than the file holds (a power cut in the
+  // middle of an append, or a copy cut short) is read as the whole records
+  // present; a torn last record is dropped.
+  std::int64_t present = (size - header_length) / record_length;
+  if (count > present || count > kMaxRecords) {
+    std::uint32_t whole = std::uint32_t(std::min<std::int64_t>(present, kMaxRecords));
+    table->records_dropped_ = count - whole;
+    count = whole;
+    Put32(table->header_ + 4, count);
+    if (writable) {
+      if (int rc = WriteAt(fd, table->header_ + 4, 4, 4); rc != 0) return rc;
+      std::int64_t end = header_length + std::int64_t(count) * record_length;
+      if (int rc = TruncateFile(fd, end); rc != 0) return rc;
+      std::uint8_t eof = kEndOfFile;
+      if (int rc = WriteAt(fd, &eof, 1, end); rc != 0) return rc;
+      table->unsynced_ = true;
+    }
   }
   table->header_length_ = header_length;
   table->record_length_ = record_length;
@@ -241,8 +255,18 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
   if (defining_) return dberr::kWrongState;
   if (!writable_) return dberr::kReadOnly;
   if (record.size() != static_cast<std::size_t>(record_length_)) return dberr::kWrongWidth;
+  unsynced_ = true;
   if (number != 0) {
     if (number > record_count_) return dberr::kBadRecordNumber;
+    if (changing_ && number <= undo_count_) {
+      bool kept = false;
+      for (const auto& entry : undo_records_) kept = kept || entry.first == number;
+      if (!kept) {
+        std::string old;
+        if (int rc = ReadRecord(number, old); rc != 0) return rc;
+        undo_records_.emplace_back(number, std::move(old));
+      }
+    }
     int rc = WriteAt(fd_, record.data(), record.size(),
                      header_length_ + std::int64_t(number - 1) * record_length_);
     if (rc == 0) header_dirty_ = true;
@@ -255,11 +279,10 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
   append_buffer_.assign(record);
   append_buffer_.push_back(static_cast<char>(kEndOfFile));
   if (int rc = WriteAt(fd_, append_buffer_.data(), append_buffer_.size(), at); rc != 0) {
-    // Put the end byte back where it was; the count is unchanged.
-    if (::ftruncate(fd_, static_cast<off_t>(at)) == 0) {
-      std::uint8_t eof = kEndOfFile;
-      (void)WriteAt(fd_, &eof, 1, at);
-    }
+    // Put the end byte back where it was and drop what got past it; the
+    // count is unchanged.
+    std::uint8_t eof = kEndOfFile;
+    if (WriteAt(fd_, &eof, 1, at) == 0) (void)TruncateFile(fd_, at + 1);
     return rc;
   }
   std::uint8_t new_header[7];
@@ -277,11 +300,58 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
   return 0;
 }
 
+void DbfTable::BeginChange() {
+  changing_ = true;
+  undo_count_ = record_count_;
+  undo_records_.clear();
+}
+
+void DbfTable::EndChange() {
+  changing_ = false;
+  undo_records_.clear();
+}
+
+int DbfTable::UndoChanges() {
+  if (!writable_ || defining_) {
+    EndChange();
+    return 0;
+  }
+  int first = 0;
+  auto note = [&first](int rc) {
+    if (rc != 0 && first == 0) first = rc;
+  };
+  for (auto it = undo_records_.rbegin(); it != undo_records_.rend(); ++it) {
+    note(WriteAt(fd_, it->second.data(), it->second.size(),
+                 header_length_ + std::int64_t(it->first - 1) * record_length_));
+  }
+  std::int64_t end = header_length_ + std::int64_t(undo_count_) * record_length_;
+  if (record_count_ != undo_count_ || FileLength(fd_) > end + 1) {
+    record_count_ = undo_count_;
+    std::uint8_t count[4];
+    Put32(count, record_count_);
+    note(WriteAt(fd_, count, 4, 4));
+    std::memcpy(header_ + 4, count, 4);
+    std::uint8_t eof = kEndOfFile;
+    note(WriteAt(fd_, &eof, 1, end));
+    note(TruncateFile(fd_, end + 1));
+  }
+  EndChange();
+  return first;
+}
+
+int DbfTable::Sync() {
+  if (!unsynced_) return 0;
+  if (int rc = SyncFile(fd_); rc != 0) return rc;
+  unsynced_ = false;
+  return 0;
+}
+
 int DbfTable::WriteHeader() {
   StampDate();
   Put32(header_ + 4, record_count_);
   int rc = WriteAt(fd_, header_, 32, 0);
   if (rc == 0) header_dirty_ = false;
+  unsynced_ = true;
   return rc;
 }
 
@@ -292,7 +362,7 @@ int DbfTable::Close() {
   } else if (writable_ && header_dirty_) {
     rc = WriteHeader();
   }
-  if (fd_ >= 0 && ::close(fd_) != 0 && rc == 0) rc = IoErrorCode(errno);
+  if (int close_rc = CloseFile(fd_); close_rc != 0 && rc == 0) rc = close_rc;
   fd_ = -1;
   return rc;
 }

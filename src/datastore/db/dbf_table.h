@@ -24,6 +24,9 @@ class DbfTable {
   DbfTable& operator=(const DbfTable&) = delete;
 
   static int Create(std::string_view file_name, std::unique_ptr<DbfTable>& out);
+  // A header that counts more records than the file holds is taken down to
+  // the whole records present, as other dBASE tools do (and written so when
+  // the table is writable).
   static int Open(std::string_view file_name, bool writable, std::unique_ptr<DbfTable>& out);
 
   int DefineField(std::string_view name, std::string_view type, int width, int decimals);
@@ -44,6 +47,19 @@ class DbfTable {
   // Reads count whole records starting at first into buffer (bulk scans).
   int ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer);
 
+  // One operation's changes (see operation.h): BeginChange remembers the
+  // record count; each record overwritten during the operation keeps its
+  // old text, so that UndoChanges can put the file back as it was.
+  void BeginChange();
+  bool changing() const { return changing_; }
+  int UndoChanges();
+  void EndChange();
+  int Sync();
+  bool unsynced() const { return unsynced_; }
+  // What Open found and set right: records the header counted that the
+  // file does not hold (a torn last record is dropped).
+  std::uint32_t records_dropped() const { return records_dropped_; }
+
  private:
   DbfTable() = default;
   void StampDate();
@@ -59,6 +75,11 @@ class DbfTable {
   std::uint8_t header_[32] = {};
   std::vector<DbfField> fields_;
   std::string append_buffer_;
+  bool changing_ = false;
+  bool unsynced_ = false;
+  std::uint32_t undo_count_ = 0;
+  std::vector<std::pair<std::uint32_t, std::string>> undo_records_;
+  std::uint32_t records_dropped_ = 0;
 };
 
 }  // namespace kelvo::db

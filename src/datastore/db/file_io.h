@@ -1,21 +1,55 @@
-// Whole-buffer positioned reads and writes for the table and index files,
-// with failures turned into error-cell codes.
+// The engine's one door to the file system. Every call that opens, reads,
+// writes, syncs, truncates, renames or closes a table or index file goes
+// through the FileAccess in force, so that tests can put a faulty one in
+// its place (failing writes, short writes, a full disk at the Nth call).
+// The helpers below turn failures into the engine's result codes.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kelvo::db {
 
-// The error code for a failed system call's errno.
+// The system calls themselves, with POSIX results (-1 and errno on failure).
+class FileAccess {
+ public:
+  virtual ~FileAccess() = default;
+  virtual int Open(const char* path, int flags, int mode);
+  virtual ssize_t Read(int fd, void* buffer, std::size_t n, off_t offset);
+  virtual ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset);
+  virtual int Sync(int fd);
+  virtual int Truncate(int fd, off_t size);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Close(int fd);
+};
+
+// The access in force. SetFileAccess(nullptr) puts the real one back; the
+// caller keeps ownership of what it installs.
+FileAccess& Files();
+void SetFileAccess(FileAccess* access);
+
+// The engine's result code for a failed system call's errno.
 int IoErrorCode(int posix_errno);
 
+// Opens with O_CLOEXEC added; fd is -1 on failure.
+int OpenFile(std::string_view name, int flags, int& fd, int mode = 0644);
 // Reads exactly n bytes at offset; a short read gives dberr::kPastEnd.
 int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset);
-// Writes exactly n bytes at offset; a short write counts as a full disk.
+// Writes exactly n bytes at offset; a write that makes no progress counts
+// as a full disk.
 int WriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset);
+int SyncFile(int fd);
+int TruncateFile(int fd, std::int64_t size);
+int CloseFile(int fd);
+// Renames over any file of the new name, then syncs the directory so the
+// new name survives a power cut.
+int ReplaceFile(std::string_view from, std::string_view to);
+// Makes the directory entries of the folder holding name durable.
+int SyncDirectoryOf(std::string_view name);
 // Size of an open file, or -1.
 std::int64_t FileLength(int fd);
 

@@ -29,7 +29,7 @@ int GroupLength(int key_length) { return ((key_length + 3) & ~3) + 8; }
 NdxIndex::~NdxIndex() {
   if (fd_ >= 0) {
     SharedBlockCache().DropFile(file_id_);
-    ::close(fd_);
+    CloseFile(fd_);
   }
 }
 
@@ -55,8 +55,8 @@ int NdxIndex::Create(std::string_view file_name, bool unique, std::string_view e
       expression.size() > std::size_t(kMaxExpression)) {
     return dberr::kBadArgument;
   }
-  int fd = ::open(std::string(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return IoErrorCode(errno);
+  int fd = -1;
+  if (int rc = OpenFile(file_name, O_RDWR | O_CREAT | O_TRUNC, fd); rc != 0) return rc;
   std::unique_ptr<NdxIndex> index(new NdxIndex());
   index->fd_ = fd;
   index->file_name_ = std::string(file_name);
@@ -79,8 +79,8 @@ int NdxIndex::Create(std::string_view file_name, bool unique, std::string_view e
 
 int NdxIndex::Open(std::string_view file_name, bool writable, std::unique_ptr<NdxIndex>& out) {
   if (file_name.empty()) return dberr::kBadArgument;
-  int fd = ::open(std::string(file_name).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return IoErrorCode(errno);
+  int fd = -1;
+  if (int rc = OpenFile(file_name, writable ? O_RDWR : O_RDONLY, fd); rc != 0) return rc;
   std::unique_ptr<NdxIndex> index(new NdxIndex());
   index->fd_ = fd;
   index->file_name_ = std::string(file_name);
@@ -134,11 +134,15 @@ int NdxIndex::WriteHeader() {
               std::min<std::size_t>(expression_.size(), kMaxExpression));
   int rc = WriteAt(fd_, header_, kBlockSize, 0);
   if (rc == 0) header_dirty_ = false;
+  unsynced_ = true;
   return rc;
 }
 
 int NdxIndex::Flush() {
   if (!writable_) return 0;
+  std::vector<CacheFrame*> dirty;
+  SharedBlockCache().DirtyFrames(file_id_, dirty);
+  if (!dirty.empty()) unsynced_ = true;
   int rc = SharedBlockCache().FlushFile(file_id_);
   if (rc == 0 && header_dirty_) rc = WriteHeader();
   return rc;
@@ -147,7 +151,7 @@ int NdxIndex::Flush() {
 int NdxIndex::Close() {
   int rc = Flush();
   SharedBlockCache().DropFile(file_id_);
-  if (fd_ >= 0 && ::close(fd_) != 0 && rc == 0) rc = IoErrorCode(errno);
+  if (int close_rc = CloseFile(fd_); close_rc != 0 && rc == 0) rc = close_rc;
   fd_ = -1;
   return rc;
 }
@@ -721,14 +725,146 @@ int NdxIndex::BeginRebuildKeepingFile() {
 }
 
 int NdxIndex::TruncateForRebuild() {
-  if (::ftruncate(fd_, 0) != 0) return IoErrorCode(errno);
-  return 0;
+  return TruncateFile(fd_, 0);
 }
 
 int NdxIndex::EndRebuild(std::uint32_t root, std::uint32_t eof) {
   root_ = root;
   eof_ = eof;
+  unsynced_ = true;
   return WriteHeader();
+}
+
+void NdxIndex::BeginChange() {
+  changing_ = true;
+  undo_length_ = FileLength(fd_);
+  undo_root_ = root_;
+  undo_eof_ = eof_;
+  undo_header_dirty_ = header_dirty_;
+  undo_free_blocks_ = free_blocks_;
+  undo_positioned_ = positioned_;
+  std::memcpy(undo_cursor_key_, cursor_key_, sizeof cursor_key_);
+  undo_cursor_record_ = cursor_record_;
+  undo_images_.clear();
+}
+
+int NdxIndex::WriteChanges() {
+  if (!writable_) return 0;
+  std::vector<CacheFrame*> dirty;
+  SharedBlockCache().DirtyFrames(file_id_, dirty);
+  if (dirty.empty() && !header_dirty_) return 0;
+  std::int64_t length = FileLength(fd_);
+  if (length < 0) return IoErrorCode(errno);
+  unsynced_ = true;
+  // Blocks past the end of the file first.
+  for (CacheFrame* f : dirty) {
+    auto block = static_cast<std::uint32_t>(f->key);
+    std::int64_t at = std::int64_t(block) * kBlockSize;
+    if (at < length) continue;
+    if (int rc = WriteAt(fd_, f->data, kBlockSize, at); rc != 0) return rc;
+    f->dirty = false;
+  }
+  auto overwrite = [&](std::uint32_t block, const std::uint8_t* data) {
+    auto image = std::make_unique<Image>();
+    image->block = block;
+    std::int64_t at = std::int64_t(block) * kBlockSize;
+    if (int rc = ReadAt(fd_, image->data, kBlockSize, at); rc != 0) return rc;
+    undo_images_.push_back(std::move(image));
+    return WriteAt(fd_, data, kBlockSize, at);
+  };
+  for (CacheFrame* f : dirty) {
+    if (!f->dirty) continue;
+    if (int rc = overwrite(static_cast<std::uint32_t>(f->key), f->data); rc != 0) return rc;
+    f->dirty = false;
+  }
+  if (header_dirty_) {
+    auto image = std::make_unique<Image>();
+    image->block = 0;
+    if (int rc = ReadAt(fd_, image->data, kBlockSize, 0); rc != 0) return rc;
+    undo_images_.push_back(std::move(image));
+    if (int rc = WriteHeader(); rc != 0) return rc;
+  }
+  return 0;
+}
+
+int NdxIndex::UndoChanges() {
+  if (!writable_) {
+    EndChange();
+    return 0;
+  }
+  int first = 0;
+  for (auto it = undo_images_.rbegin(); it != undo_images_.rend(); ++it) {
+    int rc = WriteAt(fd_, (*it)->data, kBlockSize, std::int64_t((*it)->block) * kBlockSize);
+    if (rc != 0 && first == 0) first = rc;
+  }
+  if (undo_length_ >= 0 && FileLength(fd_) > undo_length_) {
+    if (int rc = TruncateFile(fd_, undo_length_); rc != 0 && first == 0) first = rc;
+  }
+  for (const auto& image : undo_images_) {
+    if (image->block == 0) std::memcpy(header_, image->data, kBlockSize);
+  }
+  SharedBlockCache().DropFile(file_id_);
+  root_ = undo_root_;
+  eof_ = undo_eof_;
+  header_dirty_ = undo_header_dirty_;
+  free_blocks_ = undo_free_blocks_;
+  positioned_ = undo_positioned_;
+  std::memcpy(cursor_key_, undo_cursor_key_, sizeof cursor_key_);
+  cursor_record_ = undo_cursor_record_;
+  cursor_version_ = ~0ULL;
+  ++version_;
+  EndChange();
+  return first;
+}
+
+void NdxIndex::EndChange() {
+  changing_ = false;
+  undo_images_.clear();
+}
+
+int NdxIndex::Sync() {
+  if (!unsynced_) return 0;
+  if (int rc = SyncFile(fd_); rc != 0) return rc;
+  unsynced_ = false;
+  return 0;
+}
+
+int NdxIndex::Entries(std::vector<std::pair<std::string, std::uint32_t>>& out, std::size_t limit) {
+  out.clear();
+  Path path;
+  if (int rc = DescendFirst(path, root_); rc != 0) return rc;
+  bool at_end = false;
+  if (int rc = Settle(path, at_end); rc != 0) return rc;
+  std::uint8_t key[128];
+  while (!at_end) {
+    std::uint32_t record = 0;
+    if (int rc = EntryAt(path, key, record); rc != 0) return rc;
+    std::string text(reinterpret_cast<const char*>(key), std::size_t(key_length_));
+    if (!out.empty()) {
+      int cmp = out.back().first.compare(text);
+      if (cmp > 0 || (cmp == 0 && out.back().second >= record)) return dberr::kBadIndex;
+    }
+    if (out.size() >= limit) return dberr::kBadIndex;
+    out.emplace_back(std::move(text), record);
+    if (int rc = StepNext(path, at_end); rc != 0) return rc;
+  }
+  return 0;
+}
+
+int NdxIndex::Contains(std::string_view key, bool& found) {
+  found = false;
+  std::uint8_t k[128];
+  PadKey(key, k);
+  Path path;
+  if (int rc = LowerBound(k, key_length_, 0, path); rc != 0) return rc;
+  bool at_end = false;
+  if (int rc = Settle(path, at_end); rc != 0) return rc;
+  if (at_end) return 0;
+  std::uint8_t entry[128];
+  std::uint32_t record = 0;
+  if (int rc = EntryAt(path, entry, record); rc != 0) return rc;
+  found = std::memcmp(entry, k, std::size_t(key_length_)) == 0;
+  return 0;
 }
 
 }  // namespace kelvo::db

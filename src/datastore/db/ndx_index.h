@@ -40,6 +40,11 @@ class NdxIndex {
   const std::string& file_name() const { return file_name_; }
 
   int Move(std::string_view key, std::uint32_t& record, int move_code);
+  // Every entry in tree order, checking on the way that keys and record
+  // numbers rise; kBadIndex for a broken tree or more than limit entries.
+  int Entries(std::vector<std::pair<std::string, std::uint32_t>>& out, std::size_t limit);
+  // Whether an entry with exactly this key exists; the cursor stays.
+  int Contains(std::string_view key, bool& found);
   int Add(std::string_view key, std::uint32_t record);
   int Delete(std::string_view key, std::uint32_t record);
   // Used by the bulk writer.
@@ -56,6 +61,22 @@ class NdxIndex {
   int TruncateForRebuild();
   // Ends a rebuild whose blocks were written directly.
   int EndRebuild(std::uint32_t root, std::uint32_t eof);
+
+  // One operation's changes (see operation.h). BeginChange remembers the
+  // state to go back to; WriteChanges writes the changed blocks (blocks
+  // that grow the file first, so a full disk stops before any existing
+  // block changed) and the header, keeping what they overwrote;
+  // UndoChanges puts files and memory back as they were at BeginChange;
+  // EndChange forgets the saved state.
+  void BeginChange();
+  bool changing() const { return changing_; }
+  int WriteChanges();
+  int UndoChanges();
+  void EndChange();
+  // fsync when anything was written since the last one.
+  int Sync();
+  bool unsynced() const { return unsynced_; }
+  void set_unsynced() { unsynced_ = true; }
 
  private:
   struct Level {
@@ -114,6 +135,21 @@ class NdxIndex {
   bool header_dirty_ = false;
   std::vector<std::uint32_t> free_blocks_;
   std::uint64_t version_ = 0;
+
+  struct Image {
+    std::uint32_t block;
+    std::uint8_t data[kBlockSize];
+  };
+  bool changing_ = false;
+  bool unsynced_ = false;
+  std::int64_t undo_length_ = 0;
+  std::uint32_t undo_root_ = 0, undo_eof_ = 0;
+  bool undo_header_dirty_ = false;
+  std::vector<std::uint32_t> undo_free_blocks_;
+  bool undo_positioned_ = false;
+  std::uint8_t undo_cursor_key_[128] = {};
+  std::uint32_t undo_cursor_record_ = 0;
+  std::vector<std::unique_ptr<Image>> undo_images_;
 
   bool positioned_ = false;
   std::uint8_t cursor_key_[128] = {};

@@ -188,8 +188,6 @@ TEST(DbTable, DamagedTablesRefused) {
       {"header length too small", 8, std::string("\x40\x00", 2), dberr::kNotDbase},
       {"header length past end", 8, std::string("\x00\x10", 2), dberr::kNotDbase},
       {"record length disagrees", 10, std::string("\x16\x00", 2), dberr::kNotDbase},
-      {"count past end", 4, std::string("\x10\x00\x00\x00", 4), dberr::kPastEnd},
-      {"huge count", 4, std::string("\xFF\xFF\xFF\xFF", 4), dberr::kPastEnd},
       {"terminator missing", 32 + 4 * 32, std::string("\x00", 1), dberr::kNotDbase},
       {"bad field type", 32 + 11, std::string("X", 1), dberr::kNotDbase},
   };
@@ -208,21 +206,72 @@ TEST(DbTable, DamagedTablesRefused) {
     EXPECT_EQ(DbOpen(h, path, kDbReadWrite), c.code) << c.what;
     EXPECT_EQ(h, 0) << c.what;
   }
-  // A truncated last record.
   TempDir dir;
   std::string path = dir.File("T.DBF");
   ASSERT_EQ(MakeTable(path), 0);
   int h = 0;
-  ASSERT_EQ(DbOpen(h, path, kDbReadWrite), 0);
-  double n = 0;
-  ASSERT_EQ(DbWriteRecord(h, n, Record("AAAAA", "  1.00", "20240101", 'T')), 0);
-  ASSERT_EQ(DbClose(h), 0);
-  std::filesystem::resize_file(path, 32 + 4 * 32 + 1 + 10);
-  EXPECT_EQ(DbOpen(h, path, kDbReadWrite), dberr::kPastEnd);
   std::filesystem::resize_file(path, 20);
   EXPECT_EQ(DbOpen(h, path, kDbReadWrite), dberr::kNotDbase);
   EXPECT_NE(DbOpen(h, dir.File("MISSING.DBF"), kDbReadWrite), 0);
   EXPECT_EQ(h, 0);
+}
+
+// A header that counts more records than the file holds (a power cut in
+// an append, a copy cut short) opens as the whole records present, as other
+// dBASE tools read it; a torn last record is dropped, and a writable open
+// puts the count right in the file.
+TEST(DbTable, CountBeyondFileCutToWholeRecords) {
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::string bytes;
+    std::int64_t size;  // file cut to this size, or -1
+    double expected;
+  };
+  const std::int64_t header = 32 + 4 * 32 + 1;
+  const Case cases[] = {
+      {"count past end", 4, std::string("\x10\x00\x00\x00", 4), -1, 3},
+      {"huge count", 4, std::string("\xFF\xFF\xFF\xFF", 4), -1, 3},
+      {"torn last record", 0, std::string(), header + 2 * 21 + 10, 2},
+      {"records gone, header whole", 0, std::string(), header, 0},
+  };
+  for (const Case& c : cases) {
+    for (int mode : {kDbReadOnly, kDbReadWrite}) {
+      TempDir dir;
+      std::string path = dir.File("T.DBF");
+      ASSERT_EQ(MakeTable(path), 0);
+      int h = 0;
+      ASSERT_EQ(DbOpen(h, path, kDbReadWrite), 0);
+      for (int i = 0; i < 3; ++i) {
+        double n = 0;
+        ASSERT_EQ(DbWriteRecord(h, n, Record("AAAA" + std::to_string(i), "  1.00", "20240101", 'T')), 0);
+      }
+      ASSERT_EQ(DbClose(h), 0);
+      if (!c.bytes.empty()) WriteBytes(path, c.offset, c.bytes);
+      if (c.size >= 0) std::filesystem::resize_file(path, std::uintmax_t(c.size));
+      ASSERT_EQ(DbOpen(h, path, mode), 0) << c.what;
+      double count = -1;
+      EXPECT_EQ(DbRecordCount(h, count), 0);
+      EXPECT_EQ(count, c.expected) << c.what;
+      std::string record;
+      for (double n = 1; n <= count; ++n) {
+        ASSERT_EQ(DbReadRecord(h, n, record), 0) << c.what;
+        EXPECT_EQ(record.substr(1, 5), "AAAA" + std::to_string(int(n) - 1));
+      }
+      if (mode == kDbReadWrite) {
+        double n = 0;
+        ASSERT_EQ(DbWriteRecord(h, n, Record("BBBBB", "  2.00", "20240102", 'F')), 0) << c.what;
+        EXPECT_EQ(n, c.expected + 1);
+      }
+      ASSERT_EQ(DbClose(h), 0);
+      if (mode == kDbReadWrite) {
+        test::RefTable ref = ReadReferenceTable(path);
+        EXPECT_EQ(ref.error, "") << c.what;
+        EXPECT_EQ(ref.record_count, std::uint32_t(c.expected + 1)) << c.what;
+        EXPECT_TRUE(ref.end_marker) << c.what;
+      }
+    }
+  }
 }
 
 // Run as an unprivileged user (a child process when the tests run as the

@@ -1,0 +1,106 @@
+#include "datastore/db/operation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "datastore/db/dbf_table.h"
+#include "datastore/db/ndx_index.h"
+
+namespace kelvo::db {
+
+namespace {
+
+struct Operation {
+  int depth = 0;
+  std::vector<DbfTable*> tables;
+  std::vector<NdxIndex*> indexes;
+  bool needs_check = false;
+};
+
+Operation& Current() {
+  static Operation operation;
+  return operation;
+}
+
+void Forget() {
+  Operation& op = Current();
+  for (DbfTable* t : op.tables) t->EndChange();
+  for (NdxIndex* x : op.indexes) x->EndChange();
+  op.tables.clear();
+  op.indexes.clear();
+  op.depth = 0;
+}
+
+// Puts every file back; a failure to do so leaves the files for the
+// start-up check to set right.
+void Undo() {
+  Operation& op = Current();
+  for (NdxIndex* x : op.indexes) {
+    if (x->UndoChanges() != 0) op.needs_check = true;
+  }
+  for (DbfTable* t : op.tables) {
+    if (t->UndoChanges() != 0) op.needs_check = true;
+  }
+  op.tables.clear();
+  op.indexes.clear();
+  op.depth = 0;
+}
+
+}  // namespace
+
+void JoinOperation(DbfTable* table) {
+  if (table->changing()) return;
+  table->BeginChange();
+  Current().tables.push_back(table);
+}
+
+void JoinOperation(NdxIndex* index) {
+  if (index->changing()) return;
+  index->BeginChange();
+  Current().indexes.push_back(index);
+}
+
+void LeaveOperation(const void* file) {
+  Operation& op = Current();
+  auto t = std::find(op.tables.begin(), op.tables.end(), file);
+  if (t != op.tables.end()) {
+    (*t)->EndChange();
+    op.tables.erase(t);
+  }
+  auto x = std::find(op.indexes.begin(), op.indexes.end(), file);
+  if (x != op.indexes.end()) {
+    (*x)->EndChange();
+    op.indexes.erase(x);
+  }
+}
+
+int BeginOperation() {
+  ++Current().depth;
+  return 0;
+}
+
+int EndOperation() {
+  Operation& op = Current();
+  if (op.depth == 0) return 0;
+  if (--op.depth > 0) return 0;
+  // The table records are in the file already; the index blocks follow.
+  for (NdxIndex* x : op.indexes) {
+    if (int rc = x->WriteChanges(); rc != 0) {
+      Undo();
+      return rc;
+    }
+  }
+  Forget();
+  return 0;
+}
+
+void AbortOperation() {
+  if (Current().depth == 0 && Current().tables.empty() && Current().indexes.empty()) return;
+  Undo();
+}
+
+bool InOperation() { return Current().depth > 0; }
+
+bool OperationNeedsCheck() { return Current().needs_check; }
+
+}  // namespace kelvo::db
