@@ -166,7 +166,14 @@ int OpenOneTable(int table, NewIndexContents new_indexes) {
     // A missing index of a table that holds records gets their keys, so
     // that no record is hidden from the screens until the next reindex.
     if (create && !table_created && new_indexes == NewIndexContents::kKeysFromTable) {
-      if (int fill = FillIndexFromTable(table, slot)) return fill;
+      if (int fill = FillIndexFromTable(table, slot)) {
+        // Never leave an empty or partial index behind (a unique key that
+        // two records share, letter case aside): the next open tries again.
+        DbIndexClose(index.handle);
+        index.handle = 0;
+        DeleteFile(index.file_name);
+        return fill;
+      }
     }
   }
   return 0;

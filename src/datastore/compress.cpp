@@ -1,10 +1,12 @@
 #include "datastore/compress.h"
 
 #include <string>
+#include <vector>
 
 #include "core/error_cell.h"
 #include "core/file_services.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_recovery.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
 #include "datastore/set_aside.h"
@@ -47,42 +49,70 @@ int CopyFromOldFiles(int table, int old_table, int old_index) {
   return copied == live ? 0 : dberr::kBadIndex;
 }
 
+// Builds the compressed table and its indexes under temporary names from
+// the table in place (read only), and makes them durable.
 int CompressIntoNewFiles(int table) {
-  if (int code = OpenTable(table, NewIndexContents::kEmpty)) return code;
+  const std::string name = TableFileName(table);
+  const std::string index_name = IndexFileName(table, 1);
+  std::vector<std::string> names{name};
+  for (int index = 1; index <= IndexCount(table); ++index) names.push_back(IndexFileName(table, index));
+  for (const std::string& n : names) RemoveIfPresent(TemporaryFileName(n));
+  TableAt(table).file_name = TemporaryFileName(name);
+  for (int index = 1; index <= IndexCount(table); ++index)
+    IndexAt(table, index).file_name = TemporaryFileName(names[std::size_t(index)]);
+  int code = OpenTable(table, NewIndexContents::kEmpty);
   int old_table = 0, old_index = 0, key_length = 0;
-  int code = DbOpen(old_table, OldFileName(TableFileName(table)), kDbReadOnly);
+  if (code == 0) code = DbOpen(old_table, name, kDbReadOnly);
   if (code == 0)
-    code = DbIndexOpen(old_index, OldFileName(IndexFileName(table, 1)), kDbReadOnly, false, {},
-                       key_length, kDbIndexOpenExisting);
-  if (code == 0) code = CopyFromOldFiles(table, old_table, old_index);
+    code = DbIndexOpen(old_index, index_name, kDbReadOnly, false, {}, key_length, kDbIndexOpenExisting);
+  {
+    BulkWork bulk;
+    if (code == 0) code = CopyFromOldFiles(table, old_table, old_index);
+    if (code == 0) code = bulk.Finish();
+  }
   int close_code = CloseAllTables();
   if (old_index != 0) DbIndexClose(old_index);
   if (old_table != 0) DbClose(old_table);
+  TableAt(table).file_name = name;
+  for (int index = 1; index <= IndexCount(table); ++index) IndexAt(table, index).file_name = names[std::size_t(index)];
   return code != 0 ? code : close_code;
 }
 
 }  // namespace
 
 int CompressTable(int table) {
-  SetAside old_files;
-  if (!old_files.Add(TableFileName(table))) return ErrorCode();
-  for (int index = 1; index <= IndexCount(table); ++index) {
-    if (!old_files.Add(IndexFileName(table, index))) {
-      int code = ErrorCode();
-      old_files.PutBack();
-      SetError(code);
-      return code;
-    }
-  }
-  int code = CompressIntoNewFiles(table);
-  if (code != 0) {
-    old_files.PutBack();  // replaces the new files
+  std::vector<std::string> lines;
+  bool rebuild = false;
+  if (int code = RecoverUtilityFiles(table, lines, rebuild)) {
     SetError(code);
     return code;
   }
-  old_files.Discard();
-  SetError(0);
-  return 0;
+  const std::string name = TableFileName(table);
+  int code = CompressIntoNewFiles(table);
+  if (code != 0) {
+    // The table and its indexes in place were only read: nothing to undo.
+    RemoveIfPresent(TemporaryFileName(name));
+    for (int index = 1; index <= IndexCount(table); ++index)
+      RemoveIfPresent(TemporaryFileName(IndexFileName(table, index)));
+    SetError(code);
+    return code;
+  }
+  // The new files are complete and durable. Setting the old table aside
+  // as ".OLD" marks that point: from it on, an interrupted run is finished
+  // at the next start instead of undone.
+  code = DbReplaceFile(name, OldFileName(name));
+  for (int index = 1; index <= IndexCount(table) && code == 0; ++index) {
+    const std::string& index_name = IndexFileName(table, index);
+    code = DbReplaceFile(TemporaryFileName(index_name), index_name);
+  }
+  if (code == 0) code = DbReplaceFile(TemporaryFileName(name), name);
+  if (code == 0) {
+    RemoveIfPresent(OldFileName(name));
+  } else {
+    RecoverUtilityFiles(table, lines, rebuild);
+  }
+  SetError(code);
+  return code;
 }
 
 }  // namespace kelvo

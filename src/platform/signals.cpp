@@ -48,8 +48,14 @@ void RestoreTerminal() {
   _exit(128 + sig);
 }
 
+volatile std::sig_atomic_t g_shutdown_signals = 0;
+
 void OnShutdownSignal(int sig) {
-  if (g_shutdown_requested) RestoreAndReraise(sig);
+  // The orderly shut-down closes the data files; a second signal (SIGHUP
+  // then SIGTERM, as a closing terminal sends them) must not cut it short.
+  // Only a third one ends the process at once.
+  if (g_shutdown_requested && ++g_shutdown_signals >= 2) RestoreAndReraise(sig);
+  if (g_shutdown_requested) return;
   g_shutdown_signal = sig;
   g_shutdown_requested = 1;
   Wake();
@@ -131,6 +137,7 @@ int ShutdownSignal() { return g_shutdown_signal; }
 void RequestShutdown() { g_shutdown_requested = 1; Wake(); }
 void ClearShutdownRequest() {
   g_shutdown_requested = 0;
+  g_shutdown_signals = 0;
   g_shutdown_signal = 0;
 }
 

@@ -13,8 +13,10 @@ namespace kelvo {
 void InstallSignalHandlers();
 
 // True once SIGINT, SIGTERM or SIGHUP arrived (or RequestShutdown ran).
-// A second such signal while the first is still pending ends the process
-// at once (terminal restored), so that a hung program can still be left.
+// A second such signal while the first is pending is ignored, so that
+// the orderly shut-down it started is not cut short; a third one ends the
+// process at once (terminal restored), so that a hung program can still be
+// left.
 bool ShutdownRequested();
 // The signal number that asked, 0 when none (or asked by the program).
 int ShutdownSignal();

@@ -2,6 +2,7 @@
 // and a crashed holder does not keep it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,38 @@ TEST(DbDataLock, KilledHolderReleasesLock) {
   ReleaseDataLock();
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+// The lock cannot be fooled by deleting or renaming its file under a
+// running copy; a refused copy creates nothing; a clean release removes
+// the file.
+TEST(DbDataLock, HoldsWhenItsFileGoesAndLeavesNothingBehind) {
+  test::TempDir dir;
+  const std::string file = dir.File(kDataLockFileName);
+  ASSERT_TRUE(AcquireDataLock(dir.path()));
+  EXPECT_EQ(::access(file.c_str(), F_OK), 0);
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  EXPECT_EQ(TryInChild(dir.path()), 1);
+  EXPECT_NE(::access(file.c_str(), F_OK), 0) << "a refused copy created the lock file";
+  ReleaseDataLock();
+  EXPECT_EQ(TryInChild(dir.path()), 0);
+
+  ASSERT_TRUE(AcquireDataLock(dir.path()));
+  ASSERT_EQ(::rename(file.c_str(), dir.File("OTHER.LCK").c_str()), 0);
+  EXPECT_EQ(TryInChild(dir.path()), 1);
+  ReleaseDataLock();
+  EXPECT_NE(::access(file.c_str(), F_OK), 0);
+  ::unlink(dir.File("OTHER.LCK").c_str());
+
+  // The directory renamed under the holder: the lock goes with it.
+  test::TempDir parent;
+  const std::string before = parent.File("DATA"), after = parent.File("MOVED");
+  ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
+  ASSERT_TRUE(AcquireDataLock(before));
+  ASSERT_EQ(::rename(before.c_str(), after.c_str()), 0);
+  EXPECT_EQ(TryInChild(after), 1);
+  ReleaseDataLock();
+  EXPECT_EQ(TryInChild(after), 0);
 }
 
 }  // namespace

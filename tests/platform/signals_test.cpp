@@ -4,6 +4,8 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvo {
 namespace {
@@ -38,6 +40,26 @@ TEST(Signals, EndRequestsBecomeAFlagAndWakeTheInputWait) {
   EXPECT_EQ(ShutdownSignal(), 0);
   ClearShutdownRequest();
   DrainWakeups();
+}
+
+// SIGHUP then SIGTERM (a closing terminal) must let the orderly shut-down
+// finish; a third signal still ends a hung program at once.
+TEST(Signals, SecondSignalLetsShutDownFinishThirdEndsAtOnce) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallSignalHandlers();
+    ClearShutdownRequest();
+    raise(SIGHUP);
+    raise(SIGTERM);
+    if (!ShutdownRequested() || ShutdownSignal() != SIGHUP) _exit(3);
+    raise(SIGINT);
+    _exit(4);  // not reached: the third signal ends the process
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
 TEST(Signals, ResizeNoticeIsTakenOnce) {

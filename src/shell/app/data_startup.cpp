@@ -1,6 +1,8 @@
 #include "shell/app/data_startup.h"
 
+#include "core/file_services.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_recovery.h"
 #include "datastore/record_ops.h"
 #include "screen/toolbox.h"
 #include "shell/app/startup.h"
@@ -18,9 +20,23 @@ int OpenDataFilesWithNotice() {
 
 DataStartup PrepareDataFiles() {
   InitCatalogue();
+  std::vector<std::string> notes = RecoverDataFiles();
+  for (const std::string& note : notes) TeletypeLine(note);
+  if (!notes.empty()) FlushScreen();
   OpenDataFilesWithNotice();
   if (IsError()) {
-    return {false, "Error " + std::to_string(ErrorCode()) + " occurred while creating/opening datafiles"};
+    int code = ErrorCode();
+    // A unique key that two records share keeps its index from being
+    // made: say which records.
+    for (int table : kEntryTables) {
+      for (int index = 1; index <= IndexCount(table); ++index) {
+        if (!IndexAt(table, index).unique || FileExists(IndexFileName(table, index))) continue;
+        std::string shared = SharedKeysText(table, index);
+        if (!shared.empty()) notes.push_back(shared);
+      }
+    }
+    SetError(code);
+    return {false, "Error " + std::to_string(code) + " occurred while creating/opening datafiles", notes};
   }
   CloseAllTables();
   // The configuration and printer tables are created here when missing.
@@ -31,12 +47,12 @@ DataStartup PrepareDataFiles() {
   }
   CloseAllTables();
   SetError(0);
-  return {true, {}};
+  return {true, {}, notes};
 }
 
 void CloseDataFilesOnExit() {
   int code = ErrorCode();
-  CloseAllTables();
+  if (CloseAllTables() == 0) MarkCleanShutdown();
   SetError(code);
 }
 

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kelvo {
 
 struct DataStartup {
   bool ok = false;
   std::string message;  // a console line to print, when not ok
+  // What the recovery of the data files did (repairs after a crash, an
+  // interrupted utility finished or undone, keys two records share).
+  std::vector<std::string> notes;
 };
 
 DataStartup PrepareDataFiles();

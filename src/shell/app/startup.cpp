@@ -26,6 +26,7 @@ StartupOutcome RunStartup(const std::function<void(const std::string&)>& console
   // in the error cell.
   outcome.exit_page = true;
   DataStartup data = PrepareDataFiles();
+  for (const std::string& note : data.notes) console_line(note);
   if (!data.ok) {
     if (!data.message.empty()) console_line(data.message);
     return outcome;

@@ -1,0 +1,84 @@
+// The kill campaign for a bounded time: a workload of appends, updates and
+// deletes through the engine, killed (SIGKILL) at random moments, checked
+// with the independent reader and repaired as the start-up does. Reports
+// kills made, operations acknowledged, acknowledged records lost (target
+// 0) and repairs made; then the cost of a save with its sync next to the
+// same save without it.
+//
+//   bench_db_kill_campaign [seconds (default 60)] [most kills (default 1000)]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "datastore/db/dbase.h"
+#include "support/db_kill_workload.h"
+#include "support/dbase_reference.h"
+
+using namespace kelvo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double SaveMicroseconds(const std::string& dir, bool sync, int saves) {
+  int table = 0, index = 0, length = 10;
+  DbCreate(table, dir + "/S.DBF", kDbReadWrite);
+  DbDefineField(table, "ID", "C", 10, 0);
+  DbDefineField(table, "NAME", "C", 30, 0);
+  DbEndDefinition(table);
+  DbIndexOpen(index, dir + "/S.NDX", kDbReadWrite, true, "ID", length, kDbIndexCreate);
+  std::mt19937 rng(1);
+  auto start = Clock::now();
+  for (int i = 0; i < saves; ++i) {
+    char record[64];
+    std::snprintf(record, sizeof record, " %010u%-30s", unsigned(rng()), "a refrigerant record");
+    DbBeginOperation();
+    double n = 0;
+    DbWriteRecord(table, n, record);
+    DbKeyAdd(index, std::string(record + 1, 10), n);
+    DbEndOperation();
+    if (sync) DbSyncChanged();
+  }
+  double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / saves;
+  DbIndexClose(index);
+  DbClose(table);
+  return us;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
+  const long most = argc > 2 ? std::atol(argv[2]) : 1000;
+  test::TempDir dir;
+  test::KillCampaign campaign(dir.path(), 99);
+  campaign.Prepare();
+  std::mt19937 rng(7);
+  long kills = 0, repairs = 0, failures = 0;
+  std::uint64_t acknowledged = 0, lost = 0;
+  auto start = Clock::now();
+  while (kills < most && std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+    test::KillRound r = campaign.Round(500 + rng() % 20000);
+    ++kills;
+    acknowledged += r.acknowledged;
+    lost += r.lost;
+    repairs += r.repaired ? 1 : 0;
+    if (!r.failure.empty()) {
+      ++failures;
+      std::printf("round %ld: %s\n", kills, r.failure.c_str());
+    }
+  }
+  double took = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("kill campaign: %ld kills in %.1f s, %llu operations acknowledged, %llu acknowledged records lost, "
+              "%ld repairs (indexes rebuilt after a mid-operation kill), %ld failed checks\n",
+              kills, took, static_cast<unsigned long long>(acknowledged), static_cast<unsigned long long>(lost),
+              repairs, failures);
+
+  test::TempDir saves;
+  double without = SaveMicroseconds(saves.path(), false, 2000);
+  double with = SaveMicroseconds(saves.path(), true, 200);
+  std::printf("save (append + unique key): %.1f us without its sync, %.1f us with it (ratio %.1f)\n", without, with,
+              with / without);
+  return lost == 0 && failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,215 @@
+#include "datastore/data_recovery.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "datastore/catalogue.h"
+#include "datastore/db/dbase.h"
+#include "datastore/reindex.h"
+#include "datastore/set_aside.h"
+
+namespace kelvo {
+namespace {
+
+bool Exists(const std::string& name) {
+  int saved = ErrorCode();
+  bool exists = ::access(name.c_str(), F_OK) == 0;
+  SetError(saved);
+  return exists;
+}
+
+// Renames over the target; the error cell is left alone.
+int Replace(const std::string& from, const std::string& to) { return DbReplaceFile(from, to); }
+
+std::vector<std::string> IndexNames(int table) {
+  std::vector<std::string> names;
+  for (int index = 1; index <= IndexCount(table); ++index) names.push_back(IndexFileName(table, index));
+  return names;
+}
+
+bool IsEntryTable(int table) {
+  return std::find(kEntryTables.begin(), kEntryTables.end(), table) != kEntryTables.end();
+}
+
+}  // namespace
+
+std::string TemporaryFileName(std::string_view name) {
+  std::string temp(name);
+  if (!temp.empty()) temp.back() = '$';
+  return temp;
+}
+
+int RecoverUtilityFiles(int table, std::vector<std::string>& lines, bool& rebuild) {
+  rebuild = false;
+  if (!IsEntryTable(table)) return 0;
+  const std::string name = TableFileName(table);
+  const std::string old_name = OldFileName(name);
+  const std::string temp = TemporaryFileName(name);
+  const std::vector<std::string> indexes = IndexNames(table);
+  bool old_indexes = false;  // index files set aside as ".OLD" by an earlier version
+  for (const std::string& index : indexes) old_indexes = old_indexes || Exists(OldFileName(index));
+  auto remove_temporaries = [&] {
+    bool any = Exists(temp);
+    RemoveIfPresent(temp);
+    for (const std::string& index : indexes) {
+      any = any || Exists(TemporaryFileName(index));
+      RemoveIfPresent(TemporaryFileName(index));
+    }
+    return any;
+  };
+  int code = 0;
+  auto note = [&code](int rc) {
+    if (rc != 0 && code == 0) code = rc;
+  };
+
+  if (Exists(old_name) && old_indexes) {
+    // A compress that set the whole table aside and was cut short: the
+    // ".OLD" files are the complete table from before it.
+    note(Replace(old_name, name));
+    for (const std::string& index : indexes) {
+      if (Exists(OldFileName(index))) note(Replace(OldFileName(index), index));
+    }
+    remove_temporaries();
+    rebuild = true;
+    lines.push_back("Compression of " + name + " was interrupted: the files from before it were put back.");
+  } else if (old_indexes) {
+    // A reindex cut short: the table was never changed; its indexes are
+    // built anew from it.
+    for (const std::string& index : indexes) RemoveIfPresent(OldFileName(index));
+    remove_temporaries();
+    rebuild = true;
+    lines.push_back("Reindexing of " + name + " was interrupted: its indexes are built anew.");
+  } else if (Exists(old_name)) {
+    if (Exists(temp) || Exists(name)) {
+      // Past the point where the new files were complete and durable:
+      // finish putting them in place.
+      for (const std::string& index : indexes) {
+        if (Exists(TemporaryFileName(index))) note(Replace(TemporaryFileName(index), index));
+      }
+      if (Exists(temp)) note(Replace(temp, name));
+      if (code == 0) RemoveIfPresent(old_name);
+      lines.push_back("Compression of " + name + " was interrupted at its end and has been completed.");
+    } else {
+      // Only the old table is left: it comes back.
+      note(Replace(old_name, name));
+      remove_temporaries();
+      rebuild = true;
+      lines.push_back("Compression of " + name + " was interrupted: the table from before it was put back.");
+    }
+  } else if (remove_temporaries()) {
+    lines.push_back("An interrupted compress or reindex of " + name +
+                    " left unfinished files; they were removed and the table is as before.");
+  }
+  return code;
+}
+
+int TableAgreesWithIndexes(int table, bool& agrees) {
+  agrees = true;
+  const std::string name = TableFileName(table);
+  if (!Exists(name)) return 0;
+  int handle = 0;
+  if (int code = DbOpen(handle, name, kDbReadOnly)) return code;
+  int code = 0;
+  for (int index = 1; index <= IndexCount(table) && agrees && code == 0; ++index) {
+    const IndexState& state = IndexAt(table, index);
+    if (!Exists(state.file_name)) continue;
+    int index_handle = 0, key_length = 0;
+    if (DbIndexOpen(index_handle, state.file_name, kDbReadOnly, false, {}, key_length,
+                    kDbIndexOpenExisting) != 0) {
+      agrees = false;  // a damaged header
+      continue;
+    }
+    bool unique = false;
+    std::string expression;
+    DbIndexInfo(index_handle, key_length, unique, expression);
+    if (unique != state.unique) agrees = false;
+    bool same = false;
+    if (agrees) code = DbIndexAgrees(handle, index_handle, DbKeyFields{state.key_fields, true}, true, same);
+    if (!same) agrees = false;
+    DbIndexClose(index_handle);
+  }
+  DbClose(handle);
+  return code;
+}
+
+std::string SharedKeysText(int table, int index) {
+  const IndexState& state = IndexAt(table, index);
+  int handle = 0;
+  if (DbOpen(handle, TableFileName(table), kDbReadOnly) != 0) return {};
+  double count = 0;
+  DbRecordCount(handle, count);
+  std::map<std::string, double> first;
+  std::string text, record;
+  for (double n = 1; n <= count && text.empty(); ++n) {
+    if (DbReadRecord(handle, n, record) != 0) break;
+    if (record.empty() || record[0] == '*') continue;
+    int code = 0;
+    std::string key = KeyFromFields(handle, state.key_fields, record, code);
+    if (code != 0) break;
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    auto [at, added] = first.emplace(key, n);
+    if (!added) {
+      text = TableFileName(table) + ": records " + std::to_string(int(at->second)) + " and " +
+             std::to_string(int(n)) + " share the key \"" + key + "\" (" + state.file_name +
+             ", keys differing only in letter case count as one)";
+    }
+  }
+  DbClose(handle);
+  return text;
+}
+
+std::vector<std::string> RecoverDataFiles() {
+  std::vector<std::string> lines;
+  int saved = ErrorCode();
+  std::vector<int> rebuild;
+  for (int table : kEntryTables) {
+    bool again = false;
+    RecoverUtilityFiles(table, lines, again);
+    if (again) rebuild.push_back(table);
+  }
+  if (Exists(kRunMarkerFileName)) {
+    // The last run did not end cleanly.
+    for (int table = 1; table <= kTableCount; ++table) {
+      if (std::find(rebuild.begin(), rebuild.end(), table) != rebuild.end()) continue;
+      bool agrees = true;
+      if (TableAgreesWithIndexes(table, agrees) == 0 && !agrees) rebuild.push_back(table);
+    }
+  }
+  std::string repaired, failed;
+  for (int table : rebuild) {
+    if (ReindexTable(table) == 0) {
+      repaired += (repaired.empty() ? "" : ", ") + TableFileName(table);
+      continue;
+    }
+    failed += (failed.empty() ? "" : ", ") + TableFileName(table);
+    for (int index = 1; index <= IndexCount(table); ++index) {
+      if (!IndexAt(table, index).unique) continue;
+      std::string shared = SharedKeysText(table, index);
+      if (!shared.empty()) lines.push_back(shared);
+    }
+  }
+  if (!repaired.empty()) {
+    lines.push_back("The last run ended without closing its files; indexes rebuilt for " + repaired + ".");
+  }
+  if (!failed.empty()) {
+    lines.push_back("The indexes of " + failed + " could not be rebuilt; their old indexes were kept.");
+  }
+  // This run's marker, durable before any record is written.
+  int fd = ::open(kRunMarkerFileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) ::close(fd);
+  DbSyncFileByName(kRunMarkerFileName);
+  SetError(saved);
+  return lines;
+}
+
+void MarkCleanShutdown() {
+  if (DbNeedsCheck()) return;
+  ::unlink(kRunMarkerFileName);
+}
+
+}  // namespace kelvo
