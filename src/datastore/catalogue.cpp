@@ -216,6 +216,18 @@ void InitCatalogue() {
   g_creation_announced = false;
 }
 
+int IndexBeginningWith(int table, int field) {
+  if (!IsTableNumber(table)) return 0;
+  const CatalogueEntry& entry = kCatalogue[table - 1];
+  for (int slot = 0; slot < kMaxIndexes; ++slot) {
+    const IndexEntry& index = entry.indexes[static_cast<std::size_t>(slot)];
+    if (index.file == nullptr) break;
+    std::vector<int> fields = ParseKeySpec(index.key_spec);
+    if (!fields.empty() && fields.front() == field) return slot + 1;
+  }
+  return 0;
+}
+
 bool TakeCreationNotice() {
   if (g_creation_announced) return false;
   for (int table : kEntryTables) {

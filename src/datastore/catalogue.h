@@ -89,6 +89,11 @@ int CloseAllTables();
 // Makes index n current when 1 <= n <= the table's index count.
 void SetIndex(int table, int index);
 
+// The first index (1..4) of a table whose key begins with the field, or 0
+// when none does. Answers from the catalogue's own description, before or
+// after InitCatalogue.
+int IndexBeginningWith(int table, int field);
+
 // ---- State access ---------------------------------------------------------------
 bool IsTableNumber(int table);
 bool IsIndexNumber(int table, int index);  // 1..index count of that table

@@ -1,5 +1,6 @@
 #include "datastore/record_transfer.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "datastore/db/dbase.h"
@@ -94,6 +95,26 @@ int DefineColumns(int first, int last, int table_handle, const FieldTable& field
   return Finish(0);
 }
 
+std::string ShownText(const FieldDescriptor& field, std::string_view column) {
+  int width = std::max(field.DisplayWidth(), 0);
+  switch (TransferType(field)) {
+    case ftype::kDate:  // YYYYMMDD -> MM-DD-YYYY
+      return Masked("  -  -", column, width, {{1, 5, 2}, {4, 7, 2}, {7, 1, 4}});
+    case ftype::kDateDMY:  // YYYYMMDD -> DD-MM-YYYY
+      return Masked("  -  -", column, width, {{1, 7, 2}, {4, 5, 2}, {7, 1, 4}});
+    case ftype::kPhone:
+      return Masked("(   )    -", column, width, {{2, 1, 3}, {7, 4, 3}, {11, 7, 4}});
+    case ftype::kGroups324:
+      return Masked("   -  -", column, width, {{1, 1, 3}, {5, 4, 2}, {8, 6, 4}});
+    case ftype::kPostalCode:
+      return Masked("     -", column, width, {{1, 1, 5}, {7, 6, 4}});
+    case ftype::kBox:
+      return std::string(static_cast<std::size_t>(width), ' ');
+    default:
+      return PadRight(column, static_cast<std::size_t>(width));
+  }
+}
+
 int RecordToForm(int first, int last, int table_handle, std::string_view record,
                  const FieldTable& fields, FieldTextTable& texts) {
   for (int i = first; i <= last; ++i) {
@@ -104,32 +125,10 @@ int RecordToForm(int first, int last, int table_handle, std::string_view record,
     std::string column;
     if (int code = DbGetField(table_handle, 0, field.ColumnName(), column, record))
       return Finish(code);
-    int width = field.DisplayWidth();
-    if (width < 0) width = 0;
     std::string& shown = texts[i][kShownText];
-    if (shown.size() != static_cast<std::size_t>(width)) shown.assign(static_cast<std::size_t>(width), ' ');
-    switch (TransferType(field)) {
-      case ftype::kDate:  // YYYYMMDD -> MM-DD-YYYY
-        shown = Masked("  -  -", column, width, {{1, 5, 2}, {4, 7, 2}, {7, 1, 4}});
-        break;
-      case ftype::kDateDMY:  // YYYYMMDD -> DD-MM-YYYY
-        shown = Masked("  -  -", column, width, {{1, 7, 2}, {4, 5, 2}, {7, 1, 4}});
-        break;
-      case ftype::kPhone:
-        shown = Masked("(   )    -", column, width, {{2, 1, 3}, {7, 4, 3}, {11, 7, 4}});
-        break;
-      case ftype::kGroups324:
-        shown = Masked("   -  -", column, width, {{1, 1, 3}, {5, 4, 2}, {8, 6, 4}});
-        break;
-      case ftype::kPostalCode:
-        shown = Masked("     -", column, width, {{1, 1, 5}, {7, 6, 4}});
-        break;
-      case ftype::kBox:
-        break;
-      default:
-        shown = PadRight(column, shown.size());
-        break;
-    }
+    if (TransferType(field) != ftype::kBox) shown = ShownText(field, column);
+    else if (shown.size() != static_cast<std::size_t>(std::max(field.DisplayWidth(), 0)))
+      shown.assign(static_cast<std::size_t>(std::max(field.DisplayWidth(), 0)), ' ');
   }
   return Finish(0);
 }

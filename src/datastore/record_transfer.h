@@ -19,6 +19,10 @@ namespace kelvo {
 
 // One column per field first..last of the field table, with DbDefineField.
 int DefineColumns(int first, int last, int table_handle, const FieldTable& fields);
+// A stored column text as the field shows it: dates, telephone numbers,
+// postal codes and numbers in groups through the field's mask, any other
+// text padded or cut to the field's width.
+std::string ShownText(const FieldDescriptor& field, std::string_view column);
 // Fills the shown texts of fields first..last from the record.
 int RecordToForm(int first, int last, int table_handle, std::string_view record,
                  const FieldTable& fields, FieldTextTable& texts);

@@ -55,22 +55,21 @@ class Screen {
 
     m.entry_check = [this](MaintenanceVisit&) { return RefrigerantsOnFile(); };
     m.record_closed = [this](MaintenanceVisit& v) { return Closed(v); };
-    m.save_checks = [this](MaintenanceVisit& v) { return SaveChecks(v); };
+    m.save_checks = {Check([this](MaintenanceVisit& v) {
+      if (SaveChecks(v)) return Verdict::Pass();
+      return IsError() ? Verdict::DataError() : Verdict::Refused();
+    })};
     m.after_save = [this](MaintenanceVisit& v) {
       ClearListLabels(v);
       return MoveLevels(v.Mode() == mode::kAdd ? std::string() : v.RecordBeforeSave(), v.Memory().record);
     };
     m.delete_check = [this](MaintenanceVisit& v) { return LevelCheck(v.Memory().record, std::string()); };
     m.before_delete = [this](MaintenanceVisit& v) { return MoveLevels(v.Memory().record, std::string()); };
-    m.field_left = [this](MaintenanceVisit& v, int field) { FieldLeft(v, field); };
+    m.field_left = [this](MaintenanceVisit& v, int field, int) { FieldLeft(v, field); };
     m.field_entered = [this](MaintenanceVisit& v, int field) { FieldEntered(v, field); };
     m.mode_entered = [this](MaintenanceVisit& v) { ShowOrderLabel(v); };
     m.search_order_changed = [this](MaintenanceVisit& v) { ShowOrderLabel(v); };
-    m.pick_list = [this](MaintenanceVisit&, int field) -> std::optional<PickListSpec> {
-      for (const FieldList& list : s_.lists)
-        if (list.field == field) return PickListSpec{list.table, 1};
-      return std::nullopt;
-    };
+    for (const FieldList& list : s_.lists) m.pick_lists.push_back({.field = list.field, .table = list.table});
     return m;
   }
 

@@ -65,22 +65,16 @@ MaintenanceModule MakeModule() {
   m.search_orders = {Order(1, kNameField, {kNameField}), Order(2, kContractField, {kContractField, kNameField})};
   // Without a name there is nothing to save; with a contract number in the
   // contract order, the save key searches by it instead.
-  m.save_checks = [](MaintenanceVisit& v) {
-    if (!v.FieldBlank(kNameField)) return true;
-    if (v.SearchOrderNumber() == kByContract && !v.FieldBlank(kContractField)) {
-      v.RunSearch();
-      return false;
-    }
-    v.Refuse(kNameRequired, kNameField);
-    return false;
-  };
-  m.blank_search = [](MaintenanceVisit& v) { v.Refuse(kNameRequired, kNameField); };
+  m.save_checks = {Check([](MaintenanceVisit& v) {
+    if (!v.FieldBlank(kNameField)) return Verdict::Pass();
+    if (v.SearchOrderNumber() == kByContract && !v.FieldBlank(kContractField))
+      return v.RunSearch() ? Verdict::Refused() : Verdict::DataError();
+    return Verdict::Refuse(std::string(kNameRequired), kNameField);
+  })};
+  m.blank_search = Refusal{std::string(kNameRequired), kNameField};
   m.mode_entered = ShowOrderLabels;
   m.search_order_changed = ShowOrderLabels;
-  m.after_save = [](MaintenanceVisit& v) {
-    if (v.Mode() == mode::kBrowse) CarryChanges(kCustomerCopies, v.RecordBeforeSave(), v.Memory().record);
-    return !IsError();
-  };
+  m.copies_elsewhere = &kCustomerCopies;
   return m;
 }
 

@@ -47,16 +47,9 @@ MaintenanceModule MakeModule() {
   by_name.pick_field = kNameField;
   by_name.pick = {kVendors, kNameField};
   m.search_orders = {by_name};
-  m.save_checks = [](MaintenanceVisit& v) {
-    if (!v.FieldBlank(kNameField)) return true;
-    v.Refuse(kNameRequired, kNameField);
-    return false;
-  };
-  m.blank_search = [](MaintenanceVisit& v) { v.Refuse(kNameRequired, kNameField); };
-  m.after_save = [](MaintenanceVisit& v) {
-    if (v.Mode() == mode::kBrowse) CarryChanges(kVendorCopies, v.RecordBeforeSave(), v.Memory().record);
-    return !IsError();
-  };
+  m.save_checks = {Required(kNameField, std::string(kNameRequired))};
+  m.blank_search = Refusal{std::string(kNameRequired), kNameField};
+  m.copies_elsewhere = &kVendorCopies;
   return m;
 }
 

@@ -188,3 +188,21 @@ TEST_F(CatalogueTest, SetIndexKeepsWithinTheTablesIndexes) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(CatalogueIndexTest, IndexBeginningWithAField) {
+  struct Case {
+    int table, field, index;
+  };
+  const Case kCases[] = {
+      {kRefrigerants, 1, 1},  {kRefrigerants, 8, 2},  {kAcquisitions, 3, 2}, {kJobUsage, 11, 3},
+      {kJobUsage, 2, 4},      {kPhysicalInventories, 2, 2}, {kVendors, 7, 0}, {kCustomers, 10, 2},
+      {99, 1, 0},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(IndexBeginningWith(c.table, c.field), c.index) << c.table << " " << c.field;
+}
+
+}  // namespace
+}  // namespace kelvo

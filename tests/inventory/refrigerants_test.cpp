@@ -235,6 +235,31 @@ TEST_F(RefrigerantScreenTest, VendorHintFollowsTheCursorAndModeChanges) {
   EXPECT_EQ(RunRefrigerants(), 0);
 }
 
+// A save refused for a blank type sends the cursor from the supplier field
+// back to field 1; a save that succeeds does the same. The hint follows.
+TEST_F(RefrigerantScreenTest, VendorHintFollowsTheCursorAfterASave) {
+  for (int i = 0; i < 7; ++i) console_.Key(key::kTab);
+  console_.Then([&] { EXPECT_EQ(console_.AttrAt(14, 7), 159); })
+      .Key(key::kF10)
+      .Then([&] { EXPECT_NE(Find("You must enter a refrigerant type").first, 0); })
+      .Key(' ')
+      .Then([&] {
+        EXPECT_EQ(console_.AttrAt(14, 7), 31);
+        EXPECT_EQ(console_.AttrAt(14, 22), 31);
+      })
+      .Type("R-22");
+  for (int i = 0; i < 7; ++i) console_.Key(key::kTab);
+  console_.Then([&] { EXPECT_EQ(console_.AttrAt(14, 7), 159); })
+      .Key(key::kF10)
+      .Then([&] {
+        EXPECT_EQ(console_.AttrAt(14, 7), 31);
+        EXPECT_EQ(ShownType(), "");
+      })
+      .Key(key::kEsc);
+  EXPECT_EQ(RunRefrigerants(), 0);
+  EXPECT_EQ(Column(kRefrigerants, 1), (std::vector<std::string>{"R-22"}));
+}
+
 TEST_F(RefrigerantScreenTest, ModeLabelClickAndHelp) {
   AddRecord(kRefrigerants, {"R-22"});
   console_.Click(1, 3)  // the mode label opens the mode menu

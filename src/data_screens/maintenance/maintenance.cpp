@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "datastore/catalogue.h"
+#include "datastore/copy_cascade.h"
 #include "data_screens/pick_list.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "forms/field_types.h"
@@ -27,6 +29,10 @@ constexpr std::string_view kInvalidEntry = "Invalid entry - please try again!";
 std::string ExtendedKey(int code) { return std::string(1, '\0') + static_cast<char>(-code); }
 
 }  // namespace
+
+std::string MaintenanceVisit::SupportFilesMessage() const {
+  return module_.support_files_message.empty() ? MessageText(7) : module_.support_files_message;
+}
 
 int RunMaintenance(MaintenanceModule& module) {
   MaintenanceVisit visit(module);
@@ -83,6 +89,77 @@ void MaintenanceVisit::Refuse(std::string_view message, int field) {
   if (field > 0) GoToField(field);
 }
 
+bool MaintenanceVisit::CopyFromRelated(const RelatedRecordCopy& copy) {
+  std::string typed = FieldValue(copy.trigger_field);
+  if (IsBlank(typed)) return false;
+  std::string probe = RecordWithField(copy.table, copy.key_field, typed);
+  if (IsError()) return false;
+  SetIndex(copy.table, copy.index);
+  SeekRecord(copy.table, probe);
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    return false;
+  }
+  if (IsError()) return false;
+  std::string related = ReadCurrent(copy.table);
+  if (IsError()) return false;
+  std::string found = TrimRight(RecordField(copy.table, related, copy.key_field));
+  if (IsError() || UpperCase(found) != UpperCase(TrimRight(typed))) return false;
+  for (const CopiedField& f : copy.fields) {
+    std::string column = RecordField(copy.table, related, f.from);
+    if (IsError()) return false;
+    SetFieldText(f.to, ShownText(Field(f.to), column));
+  }
+  return true;
+}
+
+void MaintenanceVisit::PutDefaults() {
+  for (const FieldDefault& d : module_.defaults) SetFieldText(d.field, d.text);
+  if (module_.put_defaults) module_.put_defaults(*this);
+}
+
+// After every mode change the label hints start over in the normal
+// attribute, and the module hears of the change.
+void MaintenanceVisit::ShowMode() {
+  if (module_.show_mode_label) module_.show_mode_label(*this, mode_);
+  else ShowModeLabel(mode_);
+}
+
+void MaintenanceVisit::ResetHints() {
+  for (std::size_t i = 0; i < module_.label_hints.size(); ++i) PaintHint(static_cast<int>(i), false);
+  painted_hint_ = -1;
+  if (module_.mode_entered) module_.mode_entered(*this);
+}
+
+void MaintenanceVisit::PaintHint(int hint, bool highlighted) {
+  const LabelHint& h = module_.label_hints[static_cast<std::size_t>(hint)];
+  PaintAttr(h.row, h.left, h.row, h.right, highlighted ? highlight_attr_ : normal_attr_);
+}
+
+// The hint of the field the cursor is in (in the hint's modes) is the one
+// highlighted; whatever path moved the cursor, the highlight follows it.
+void MaintenanceVisit::UpdateHints() {
+  int wanted = -1;
+  for (std::size_t i = 0; i < module_.label_hints.size(); ++i) {
+    const LabelHint& h = module_.label_hints[i];
+    if (h.field == state_.current_field && (h.modes & modes::Of(mode_)) != 0) {
+      wanted = static_cast<int>(i);
+      break;
+    }
+  }
+  if (wanted == painted_hint_) return;
+  if (painted_hint_ >= 0) PaintHint(painted_hint_, false);
+  if (wanted >= 0) PaintHint(wanted, true);
+  painted_hint_ = wanted;
+}
+
+void MaintenanceVisit::PaintOrderLabel(int order, bool highlighted) {
+  if (order < 0 || static_cast<std::size_t>(order) >= module_.search_orders.size()) return;
+  const SearchOrder& o = module_.search_orders[static_cast<std::size_t>(order)];
+  if (o.label_row > 0) PaintAttr(o.label_row, o.label_left, o.label_row, o.label_right,
+                                 highlighted ? highlight_attr_ : normal_attr_);
+}
+
 void MaintenanceVisit::ClearForm() {
   for (int i = 1; i <= field_count_; ++i) form_.texts[static_cast<std::size_t>(i)][kShownText].clear();
   FormBuffer(form_.texts).clear();
@@ -113,12 +190,12 @@ void MaintenanceVisit::EnterMode(int new_mode) {
   if (mode_ == mode::kAdd || mode_ == mode::kSearch) {
     ClearForm();
     closed_ = false;
-    if (mode_ == mode::kAdd && module_.put_defaults) module_.put_defaults(*this);
+    if (mode_ == mode::kAdd) PutDefaults();
     ShowStatus();
   }
   if (mode_ == mode::kSearch) SetIndex(module_.table, CurrentSearchOrder().index);
-  ShowModeLabel(mode_);
-  if (module_.mode_entered) module_.mode_entered(*this);
+  ShowMode();
+  ResetHints();
 }
 
 bool MaintenanceVisit::Enter() {
@@ -171,30 +248,32 @@ int MaintenanceVisit::Run() {
     if (IsError()) return Fatal();
     mode_ = mode::kAdd;
     ClearForm();
-    if (module_.put_defaults) module_.put_defaults(*this);
+    PutDefaults();
   } else if (IsError()) {
     return Fatal();
   } else {
     mode_ = mode::kBrowse;
     if (!ReadAndShow()) return Fatal();
   }
-  ShowModeLabel(mode_);
+  ShowMode();
   ShowStatus();
   ShowClock(true);
-  if (module_.mode_entered) module_.mode_entered(*this);
+  ResetHints();
   state_ = EditState{};
   state_.current_field = 1;
   phase_ = edit_phase::kNew;
 
   for (;;) {
+    UpdateHints();
     EditForm(form_.texts, form_.fields, state_, module_.table, phase_);
     ShowClock();
     int key = state_.key;
     if (key == 0 && state_.clicks > 0 && state_.click_row == 1 && state_.click_column >= 1 &&
         state_.click_column <= 8)
       key = key::kLeftButton;
+    last_key_ = key;
     if (ErrorCode() == err::kFieldCheck) HandleFailedCheck();
-    HandleFieldMoves();
+    HandleFieldMoves(key);
     if (IsError()) return Fatal();
     if (key == key::kEsc) return Leave();
     if (!Dispatch(key)) return Fatal();
@@ -204,22 +283,44 @@ int MaintenanceVisit::Run() {
 // A field failed its check: the editor put its old text back and kept the
 // cursor there. The user is told, and the error cell is cleared so the
 // next data operation does not take the refusal for a data error.
+// Screens answer some fields only (or none): the cell is cleared anyway,
+// since the editor has already put the old text back.
 void MaintenanceVisit::HandleFailedCheck() {
   int field = state_.previous_field;
   bool date = field >= 1 && field <= field_count_ && IsDateType(EffectiveType(Field(field)));
-  PressAnyKey(date ? kInvalidDate : kInvalidEntry);
+  SetError(0);
+  if (module_.failed_check == FailedCheckAnswer::kSilent) return;
+  if (date) PressAnyKey(kInvalidDate);
+  else if (module_.failed_check == FailedCheckAnswer::kAnyField) PressAnyKey(kInvalidEntry);
   SetError(0);
 }
 
-void MaintenanceVisit::HandleFieldMoves() {
+// The cursor left a field: the copies it triggers (a related record not
+// on file, or unreadable, is not this screen's error), then the module's
+// own actions.
+void MaintenanceVisit::HandleFieldMoves(int key) {
   int left = state_.previous_field;
   int now = state_.current_field;
   if (left == 0 || left == now) return;
-  if (module_.field_left) module_.field_left(*this, left);
+  LeaveField(left, now, key);
+}
+
+void MaintenanceVisit::LeaveField(int left, int now, int key) {
+  for (const RelatedRecordCopy& copy : module_.copies) {
+    if (copy.trigger_field != left || (copy.modes & modes::Of(mode_)) == 0) continue;
+    bool found = CopyFromRelated(copy);
+    SetError(0);
+    if (found && copy.cursor_to > 0) GoToField(copy.cursor_to);
+  }
+  if (module_.field_left) module_.field_left(*this, left, key);
   if (module_.field_entered && state_.current_field == now) module_.field_entered(*this, now);
 }
 
 bool MaintenanceVisit::Dispatch(int key) {
+  if (module_.key_override) {
+    bool ok = true;
+    if (module_.key_override(*this, key, ok)) return ok;
+  }
   switch (key) {
     case key::kF10:
       return mode_ == mode::kSearch ? Search() : Save();
@@ -239,7 +340,7 @@ bool MaintenanceVisit::Dispatch(int key) {
       }
       return true;
     case key::kF4:
-      return mode_ == mode::kBrowse ? Delete() : true;
+      return mode_ == mode::kBrowse && module_.can_delete ? Delete() : true;
     case key::kF5:
       if ((mode_ == mode::kBrowse || mode_ == mode::kSearch) && module_.search_orders.size() > 1)
         return NextSearchOrder();
@@ -286,11 +387,15 @@ bool MaintenanceVisit::Save() {
     Refuse(MessageText(5), 1);
     return true;
   }
-  if (module_.save_checks && !module_.save_checks(*this)) return !IsError();
+  bool refused = false;
+  if (!RunSaveChecks(false, refused)) return false;
+  if (refused) return true;
   WindowBox(0, 1, 10, 20, 12, 60, 112, 112);
   window_open_ = true;
   PrintAt(MessageText(4), 11, 25, 112);
   FlushScreen();
+  if (!RunSaveChecks(true, refused)) return false;
+  if (refused) return true;
   ModuleMemory& memory = *module_.memory;
   record_before_save_ = memory.record;
   std::string record = mode_ == mode::kAdd ? BlankRecord(module_.table) : memory.record;
@@ -301,30 +406,77 @@ bool MaintenanceVisit::Save() {
   memory.record = record;
   if (mode_ == mode::kAdd) AppendRecord(module_.table, record);
   else UpdateRecord(module_.table, record);
-  if (ErrorCode() == err::kDuplicateKey) {
+  if (ErrorCode() == err::kDuplicateKey && !module_.duplicate_message.empty()) {
     // Nothing was added or changed: keep editing the typed values.
     SetError(0);
     memory.record = record_before_save_;
-    CloseWindow();
-    window_open_ = false;
+    CloseSaveWindow();
     PressAnyKey(module_.duplicate_message);
     return true;
   }
   if (IsError()) return false;
   if (mode_ == mode::kAdd) empty_ = false;
+  if (mode_ == mode::kBrowse && module_.copies_elsewhere != nullptr) {
+    CarryChanges(*module_.copies_elsewhere, record_before_save_, memory.record);
+    if (IsError()) return false;
+  }
   if (module_.after_save && !module_.after_save(*this)) return false;
   if (IsError()) return false;
   SuccessTone();
-  CloseWindow();
-  window_open_ = false;
+  CloseSaveWindow();
   if (mode_ == mode::kBrowse) {
     if (!ReadAndShow()) return false;
   } else {
     ClearForm();
-    if (module_.put_defaults) module_.put_defaults(*this);
-    if (module_.mode_entered) module_.mode_entered(*this);
+    PutDefaults();
+    ResetHints();
   }
   GoToField(1);
+  return true;
+}
+
+void MaintenanceVisit::CloseSaveWindow() {
+  if (!window_open_) return;
+  CloseWindow();
+  window_open_ = false;
+}
+
+// Runs the save checks of one kind (before or inside the window) in the
+// module's order. A refusal shows its message (the window closed first)
+// and sets `refused`; false means a data error.
+bool MaintenanceVisit::RunSaveChecks(bool in_window, bool& refused) {
+  refused = false;
+  for (const SaveCheck& check : module_.save_checks) {
+    if (check.in_window != in_window) continue;
+    std::optional<Refusal> refusal;
+    switch (check.kind) {
+      case SaveCheck::kRequired:
+        if (FieldBlank(check.field)) refusal = Refusal{check.message, check.field};
+        break;
+      case SaveCheck::kCopy: {
+        if (check.copy < 0 || static_cast<std::size_t>(check.copy) >= module_.copies.size()) break;
+        const RelatedRecordCopy& copy = module_.copies[static_cast<std::size_t>(check.copy)];
+        if (check.only_in_trigger && state_.current_field != copy.trigger_field) break;
+        CopyFromRelated(copy);
+        break;
+      }
+      case SaveCheck::kCustom: {
+        if (!check.check) break;
+        Verdict verdict = check.check(*this);
+        if (verdict.kind == Verdict::kDataError) return false;
+        if (verdict.kind == Verdict::kRefuse) refusal = verdict.refusal;
+        break;
+      }
+    }
+    if (IsError()) return false;
+    if (refusal) {
+      CloseSaveWindow();
+      if (!refusal->message.empty()) Refuse(refusal->message, refusal->field);
+      else if (refusal->field > 0) GoToField(refusal->field);
+      refused = true;
+      return true;
+    }
+  }
   return true;
 }
 
@@ -348,8 +500,8 @@ bool MaintenanceVisit::ShowSeekResult() {
   if (IsError()) return false;
   mode_ = mode::kBrowse;
   if (!ReadAndShow()) return false;
-  ShowModeLabel(mode_);
-  if (module_.mode_entered) module_.mode_entered(*this);
+  ShowMode();
+  ResetHints();
   GoToField(1);
   return true;
 }
@@ -359,8 +511,8 @@ bool MaintenanceVisit::Search() {
   bool all_blank = std::all_of(order.fields.begin(), order.fields.end(), [&](int f) { return FieldBlank(f); });
   if (all_blank && !force_search_) {
     if (!module_.blank_search) return BrowseModuleRecord();  // nothing typed: back to the record
-    module_.blank_search(*this);
-    return !IsError();
+    Refuse(module_.blank_search->message, module_.blank_search->field);
+    return true;
   }
   force_search_ = false;
   std::string record = BlankRecord(module_.table);
@@ -393,12 +545,16 @@ bool MaintenanceVisit::Delete() {
   std::string record = module_.memory->record;
   DeleteRecord(module_.table, record);
   if (IsError()) return false;
+  if (module_.delete_copies && module_.copies_elsewhere != nullptr) {
+    DeleteCopies(*module_.copies_elsewhere, record);
+    if (IsError()) return false;
+  }
   if (module_.after_delete && !module_.after_delete(*this)) return false;
   if (IsError()) return false;
   // Search with the values still on the screen: it lands on the record
   // that followed the deleted one, or in Add mode when none is left.
   mode_ = mode::kSearch;
-  ShowModeLabel(mode_);
+  ShowMode();
   if (module_.transaction) force_search_ = true;
   else if (std::all_of(CurrentSearchOrder().fields.begin(), CurrentSearchOrder().fields.end(),
                        [&](int f) { return FieldBlank(f); }))
@@ -412,30 +568,39 @@ bool MaintenanceVisit::Delete() {
 
 bool MaintenanceVisit::PickList() {
   int field = state_.current_field;
-  std::optional<PickListSpec> list;
-  if (mode_ == mode::kSearch) {
-    const SearchOrder& order = CurrentSearchOrder();
-    if (order.pick.table != 0 && (field == order.pick_field || order.pick_field == kAnyField)) list = order.pick;
-  } else if (module_.pick_list) {
-    list = module_.pick_list(*this, field);
+  PickListEntry order_list;
+  const PickListEntry* list = nullptr;
+  const SearchOrder& order = CurrentSearchOrder();
+  if (mode_ == mode::kSearch && order.pick.table != 0 && (field == order.pick_field || order.pick_field == kAnyField)) {
+    // A list offered in any field fills the order's first field.
+    order_list = {.field = field,
+                  .table = order.pick.table,
+                  .table_field = order.pick.field,
+                  .into_field = order.pick_field == kAnyField ? order.first_field : 0};
+    list = &order_list;
   }
-  if (!list) return true;
-  int key = LookupList(list->table, list->field);
+  for (const PickListEntry& entry : module_.pick_lists) {
+    if (list != nullptr) break;
+    if ((entry.modes & modes::Of(mode_)) == 0) continue;
+    if (entry.field != kAnyField && entry.field != field) continue;
+    if (mode_ == mode::kSearch && entry.search_order >= 0 && entry.search_order != search_order_) continue;
+    list = &entry;
+    break;
+  }
+  if (list == nullptr) return true;
+  int key = LookupList(list->table, list->table_field);
   if (IsError()) return false;
   if (key != key::kEnter) return true;
-  std::string value = FieldText(list->table, list->field);
+  std::string value = FieldText(list->table, list->table_field);
   if (IsError()) return false;
-  // A Search mode list offered in any field fills the order's first field.
-  if (mode_ == mode::kSearch && CurrentSearchOrder().pick_field == kAnyField) field = CurrentSearchOrder().first_field;
-  SetFieldText(field, TrimRight(value));
+  SetFieldText(list->into_field > 0 ? list->into_field : field, TrimRight(value));
   if (mode_ == mode::kSearch) {
     StuffKeys(ExtendedKey(key::kF10));
   } else if (list->then_field > 0) {
-    // The cursor leaves the field as if moved there: the module's
-    // field-exit and entry actions run.
+    // The cursor leaves the field as if moved there: the copies and the
+    // module's field-exit and entry actions run.
     GoToField(list->then_field);
-    if (module_.field_left) module_.field_left(*this, field);
-    if (module_.field_entered) module_.field_entered(*this, list->then_field);
+    LeaveField(field, list->then_field, key::kF8);
   } else {
     StuffKeys("\t");
   }
@@ -445,7 +610,9 @@ bool MaintenanceVisit::PickList() {
 // The next search order; in Browse mode the record shown stays, now
 // positioned in the new order.
 bool MaintenanceVisit::NextSearchOrder() {
+  PaintOrderLabel(search_order_, false);
   search_order_ = (search_order_ + 1) % static_cast<int>(module_.search_orders.size());
+  PaintOrderLabel(search_order_, true);
   SetIndex(module_.table, CurrentSearchOrder().index);
   if (module_.search_order_changed) module_.search_order_changed(*this);
   if (mode_ == mode::kSearch) {
@@ -456,18 +623,10 @@ bool MaintenanceVisit::NextSearchOrder() {
   return ShowSeekResult();
 }
 
-std::string MaintenanceVisit::SupportFilesMessage() const {
-  if (!module_.support_files_message.empty()) return module_.support_files_message;
-  return MessageText(7);
-}
-
 int MaintenanceVisit::Fatal() {
   int code = ErrorCode();
-  if (window_open_) {
-    CloseWindow();
-    window_open_ = false;
-  }
-  PressAnyKey(MessageText(13));
+  CloseSaveWindow();
+  PressAnyKey(module_.data_error_message.empty() ? MessageText(13) : module_.data_error_message);
   CloseAllTables();
   SetError(code);
   return -1;
