@@ -19,7 +19,7 @@ bool AcquireDataLock(std::string_view directory) {
   std::string path(directory.empty() ? std::string_view(".") : directory);
   path += '/';
   path += kDataLockFileName;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;  // nowhere to lock; nobody else can lock it either
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -58,7 +58,7 @@ void DbfTable::StampDate() {
 
 int DbfTable::Create(std::string_view file_name, std::unique_ptr<DbfTable>& out) {
   if (file_name.empty()) return dberr::kBadArgument;
-  int fd = ::open(FileNameText(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(FileNameText(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return IoErrorCode(errno);
   std::unique_ptr<DbfTable> table(new DbfTable());
   table->fd_ = fd;

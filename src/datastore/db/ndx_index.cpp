@@ -55,7 +55,7 @@ int NdxIndex::Create(std::string_view file_name, bool unique, std::string_view e
       expression.size() > std::size_t(kMaxExpression)) {
     return dberr::kBadArgument;
   }
-  int fd = ::open(std::string(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(std::string(file_name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return IoErrorCode(errno);
   std::unique_ptr<NdxIndex> index(new NdxIndex());
   index->fd_ = fd;
