@@ -126,8 +126,10 @@ TEST_F(TerminalFitEndToEnd, DumbTerminalIsRefusedOnStandardErrorAndNothingIsCrea
 TEST_F(TerminalFitEndToEnd, RefusedStartsSayWhyOnStandardError) {
   // Standard output redirected: no terminal to run on, and nothing made.
   StartShell("\"$KELVO\" > out.txt; echo STATUS=$?");
-  ASSERT_TRUE(WaitFor("STATUS=1")) << Screen();
-  EXPECT_NE(Screen().find("standard input and output must be a terminal"), std::string::npos) << Screen();
+  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  const std::string shown = session_->Capture(false, 50);
+  EXPECT_NE(shown.find("STATUS=1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("standard input and output must be a terminal"), std::string::npos) << shown;
   EXPECT_EQ(std::filesystem::file_size(data_dir_ / "out.txt"), 0u);
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "KELVO.LCK"));
   session_.reset();
@@ -136,7 +138,8 @@ TEST_F(TerminalFitEndToEnd, RefusedStartsSayWhyOnStandardError) {
   TmuxSession::Options options;
   options.directory = data_dir_.string();
   TmuxSession second("sh -c " + ShellQuote(ShellQuote(KELVO_BINARY) + " 2> err.txt; echo STATUS=$?"), options);
-  ASSERT_TRUE(second.WaitForText("STATUS=1", 10000)) << second.Capture();
+  ASSERT_TRUE(second.WaitForExit(10000)) << second.Capture();
+  EXPECT_NE(second.Capture(false, 50).find("STATUS=1"), std::string::npos) << second.Capture(false, 50);
   EXPECT_NE(ReadText(data_dir_ / "err.txt").find("only one copy"), std::string::npos) << second.Capture();
 }
 
