@@ -238,7 +238,7 @@ std::string ReadLine(int handle, std::size_t max_length) {
 
 void CreateEmptyFile(std::string_view name) {
   if (NameTooLong(name)) return;
-  int fd = open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetErrno(errno);
     return;

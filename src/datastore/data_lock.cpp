@@ -40,7 +40,7 @@ bool AcquireDataLock(std::string_view directory) {
   // The lock file: the holder's number, and the lock older copies look for.
   std::string path = dir + '/' + kDataLockFileName;
   bool existed = ::access(path.c_str(), F_OK) == 0;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0 && TryLock(fd) == 0) {
     ::close(fd);

@@ -200,7 +200,7 @@ std::vector<std::string> RecoverDataFiles() {
     lines.push_back("The indexes of " + failed + " could not be rebuilt; their old indexes were kept.");
   }
   // This run's marker, durable before any record is written.
-  int fd = ::open(kRunMarkerFileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(kRunMarkerFileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd >= 0) ::close(fd);
   DbSyncFileByName(kRunMarkerFileName);
   SetError(saved);

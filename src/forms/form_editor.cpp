@@ -322,6 +322,9 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
   if (phase < edit_phase::kEditing) {
     st.previous_field = 0;
     phase = edit_phase::kEditing;
+    // Editing goes on in the insert mode last chosen, in this form or
+    // another, even when the caller's edit state was made afresh.
+    st.insert_mode = InsertLock() ? -1 : 0;
     SetCursorShapeInsert(st.insert_mode != 0);
   }
   const int first = st.first;
@@ -440,6 +443,7 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
         }
         case key::kIns:
           st.insert_mode = st.insert_mode ? 0 : -1;
+          SetInsertLock(st.insert_mode != 0);
           SetCursorShapeInsert(st.insert_mode != 0);
           break;
         case key::kUp:

@@ -27,10 +27,19 @@ TerminalStyle MapAttribute(std::uint8_t attr, ColourDepth depth, bool bright_bac
 
     case ColourDepth::kEight:
       // Bright foregrounds through bold; bright backgrounds fall back to
-      // their normal colour.
+      // their normal colour, except dark grey, the face of every button:
+      // black would make the button vanish into a black screen, so it
+      // becomes light grey, with dark text where the text was light.
       style.fg = PcColourToTerminal(fg & 7);
       style.bg = PcColourToTerminal(bg & 7);
       style.bold = (fg & 8) != 0;
+      if (bg == 8) {
+        style.bg = 7;
+        if ((fg & 7) == 7 || (fg & 7) == 0) {
+          style.fg = 0;
+          style.bold = false;
+        }
+      }
       break;
 
     case ColourDepth::kMonochrome: {

@@ -1,23 +1,23 @@
-// The console on a real terminal, through ncursesw.
+// The console on a real terminal: the screen toolbox's Console made of
+// the three parts that each do one job, as terminal UI libraries split
+// them: the session takes the terminal over and gives it back
+// (terminal_session), the display shows the screen (terminal_display),
+// the input reads keys and the mouse (terminal_input).
 //
-// The 80x25 screen sits at the top left of the terminal; a smaller
-// terminal shows a notice until it is enlarged. Characters are shown in
-// Unicode (or the terminal's line-drawing set in a non-UTF-8 locale),
-// attributes through colour_map; only cells that changed since the last
-// Present are written. Input is read straight from the terminal and
-// decoded by KeyDecoder, so the console controls Esc timing, Alt keys and
-// xterm mouse reports itself.
+// The 80x25 screen sits at the top left of the terminal. A window of 24
+// rows is asked to grow to 25; when it does not, the screen is shown
+// folded into 24 rows (row_fold). A smaller terminal shows a notice, and
+// what is typed meanwhile is ignored, until it is enlarged.
 #pragma once
 
-#include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/colour_map.h"
 #include "platform/console.h"
-#include "platform/key_decoder.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_session.h"
 
 namespace kelvo {
 
@@ -26,12 +26,18 @@ class TerminalConsole final : public Console {
   struct Options {
     bool mouse = true;          // ask the terminal for mouse reports
     bool allow_colour = true;   // false: monochrome even on a colour terminal
-    int escape_delay_ms = 25;   // how long a lone Esc waits for the rest
+    int escape_delay_ms = -1;   // how long a lone Esc waits for the rest;
+                                // -1: by the environment (EscDelayFromEnvironment)
   };
 
+  // Whether the terminal can run the program, without taking it over
+  // (see TerminalSession::CheckUsable).
+  static bool CheckUsable(std::string* error) { return TerminalSession::CheckUsable(error); }
+
   // Takes over the terminal on standard input/output. Returns nullptr and
-  // sets *error when there is no usable terminal (not a tty, unknown TERM).
-  // Also installs the signal handlers and the exit-time restore.
+  // sets *error when there is no usable terminal (not a tty, unknown or
+  // dumb TERM). Also installs the signal handlers and the exit-time
+  // restore.
   static std::unique_ptr<TerminalConsole> Open(const Options& options, std::string* error);
   static std::unique_ptr<TerminalConsole> Open(std::string* error) { return Open(Options{}, error); }
 
@@ -45,74 +51,41 @@ class TerminalConsole final : public Console {
 
   void Present(const ScreenCells& cells, const CursorState& cursor) override;
   void Pump(int wait_ms) override;
-  std::optional<int> PopKey() override;
-  void ClearKeys() override;
+  std::optional<int> PopKey() override { return input_.PopKey(); }
+  void ClearKeys() override { input_.ClearKeys(); }
 
-  bool HasMouse() const override { return mouse_enabled_; }
-  MouseStatus Mouse() const override { return mouse_; }
-  MousePressInfo TakePresses(int button) override;
+  bool HasMouse() const override { return input_.HasMouse(); }
+  MouseStatus Mouse() const override { return input_.Mouse(); }
+  MousePressInfo TakePresses(int button) override { return input_.TakePresses(button); }
 
-  bool HasColour() const override { return depth_ != ColourDepth::kMonochrome; }
-  void SetBrightBackgrounds(bool on) override;
+  bool HasColour() const override { return display_.Depth() != ColourDepth::kMonochrome; }
+  void SetBrightBackgrounds(bool on) override { display_.SetBrightBackgrounds(on); }
 
   std::uint64_t NowMs() override;
   void Sleep(int ms) override;
   void Beep(int frequency_hz) override;
 
-  ColourDepth Depth() const { return depth_; }
-  bool TooSmall() const { return too_small_; }
+  ColourDepth Depth() const { return display_.Depth(); }
+  bool TooSmall() const { return display_.TooSmall(); }
+
+  // Rows of the screen last shown, as text in the terminal's colours and
+  // characters, for printing once the terminal is given back (the exit
+  // page stays readable after the program).
+  std::string ScreenRowsAsText(int first_row, int last_row) const {
+    return display_.RowsAsText(first_row, last_row);
+  }
 
  private:
   explicit TerminalConsole(const Options& options);
   bool Start(std::string* error);
-  void ChooseColours();
-  void RegisterTerminfoKeys();
-  void BuildRestoreString();
-  void EnableMouse(bool on);
-  void WriteRaw(const std::string& bytes);
-
-  void CheckNotices();         // resize / resume signals
-  bool ReadInput();            // reads what is waiting; true when bytes came
-  void DecodeInput();          // moves decoded events into the queues
-  void HandleMouse(const MouseReport& report);
-  void HandleResize();
-  void HandleResume();
-  void FullRedraw();
-  void DrawNotice();
-  void DrawCell(int row, int col, CellWord cell);
-  void PlaceCursor(const CursorState& cursor);
-  short PairFor(int fg, int bg);
+  void CheckNotices();  // resize / resume signals
+  void Resized();
+  void UpdateRestore();
 
   Options options_;
-  bool open_ = false;
-  bool utf8_ = true;
-  ColourDepth depth_ = ColourDepth::kSixteen;
-  bool bright_backgrounds_ = false;
-  bool mouse_enabled_ = false;
-  bool too_small_ = false;
-
-  // What the terminal shows now (valid_ false: unknown, redraw all).
-  ScreenCells shown_{};
-  bool shown_valid_ = false;
-  ScreenCells latest_{};
-  CursorState latest_cursor_{};
-  bool have_latest_ = false;
-  CursorState shown_cursor_{};
-  int cursor_visibility_ = -1;  // last curs_set value
-  int cursor_shape_ = -1;       // last DECSCUSR style sent
-
-  // Colour pairs handed out so far: index fg * 16 + bg -> pair number.
-  std::vector<short> pairs_;
-  short next_pair_ = 1;
-
-  KeyDecoder decoder_;
-  std::uint64_t pending_since_ms_ = 0;
-  bool input_closed_ = false;  // the terminal hung up
-  std::deque<int> keys_;
-  MouseStatus mouse_{};
-  MousePressInfo presses_[3]{};
-  int pressed_this_pump_ = 0;   // button bits pressed in this batch
-  int deferred_releases_ = 0;   // their releases, applied next Pump
+  TerminalSession session_;
+  TerminalDisplay display_;
+  TerminalInput input_;
 };
 
 }  // namespace kelvo

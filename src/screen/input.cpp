@@ -20,6 +20,7 @@ constexpr int kIdleWaitMs = 25;
 constexpr std::size_t kStuffLimit = 15;
 
 std::deque<int> g_stuffed;
+bool g_insert_lock = false;
 bool g_mouse_present = false;
 struct {
   int top = 1, left = 1, bottom = kScreenRows, right = kScreenCols;
@@ -116,6 +117,9 @@ void SetMouseWindow(int top, int left, int bottom, int right) {
 void HideMouse() {}
 void ShowMouse() {}
 
+bool InsertLock() { return g_insert_lock; }
+void SetInsertLock(bool on) { g_insert_lock = on; }
+
 void StuffKeys(std::string_view keys) {
   g_stuffed.clear();
   for (std::size_t i = 0; i < keys.size() && g_stuffed.size() < kStuffLimit; ++i) {
@@ -130,6 +134,7 @@ void StuffKeys(std::string_view keys) {
 
 void ResetInputState() {
   g_stuffed.clear();
+  g_insert_lock = false;
   g_mouse_present = false;
   g_mouse_window = {1, 1, kScreenRows, kScreenCols};
 }

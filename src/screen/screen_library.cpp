@@ -53,7 +53,8 @@ int PaintModeAttr(int attr, int mode) {
     case paint_mode::kBlackOnWhite:
       return kept | 0x70;
     case paint_mode::kMonochrome:
-      return kept | (foreground != 0 ? 0x07 : 0x70);
+      // The whole low nibble counts: dark grey (8) is a foreground too.
+      return kept | ((attr & 0x0F) != 0 ? 0x07 : 0x70);
     case paint_mode::kInverseMonochrome:
       return kept | (foreground != 7 ? 0x70 : 0x07);
     default:

@@ -103,6 +103,11 @@ MouseStatus MouseState();
 void SetMouseWindow(int top, int left, int bottom, int right);
 void HideMouse();
 void ShowMouse();
+// The keyboard's insert lock, as the PC keeps it among its keyboard flags:
+// Ins in any form toggles it, and every form editing session starts in it,
+// so the mode chosen stays from one form and screen to the next.
+bool InsertLock();
+void SetInsertLock(bool on);
 // Replaces the keyboard buffer with the text's keystrokes: each character
 // one key; a NUL followed by a character one extended key with that scan
 // code. At most 15 keystrokes.

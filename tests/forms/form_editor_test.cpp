@@ -131,6 +131,30 @@ TEST_F(FormEditorTest, InsertModeShiftsOnlyUpToTheNextFixedCharacter) {
   EXPECT_FALSE(console_.Cursor().block);
 }
 
+TEST_F(FormEditorTest, InsertModeStaysForTheNextFormAndScreen) {
+  TextOf(kPhone) = "(555) 123-4567";
+  Start(kPhone);
+  console_.Key(key::kIns).Key(key::kEsc);
+  Run();
+  // The screen is left and opened again: a fresh edit state, the same form.
+  state_ = EditState{};
+  phase_ = edit_phase::kNew;
+  Start(kPhone);
+  EXPECT_EQ(state_.insert_mode, -1);
+  FlushScreen();
+  EXPECT_TRUE(console_.Cursor().block);
+  console_.Type("9");
+  Run();
+  EXPECT_EQ(TextOf(kPhone), "(955) 123-4567");
+  // Ins again: overwrite from then on, in a new session too.
+  console_.Key(key::kIns);
+  Run();
+  state_ = EditState{};
+  phase_ = edit_phase::kNew;
+  Start(kPhone);
+  EXPECT_EQ(state_.insert_mode, 0);
+}
+
 TEST_F(FormEditorTest, LogicalFieldsTakeTheirLettersAndToggleWithSpace) {
   Start(kTaxable);
   console_.Type("x");

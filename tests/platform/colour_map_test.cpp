@@ -33,6 +33,11 @@ TEST(ColourMap, AttributesOnEachKindOfTerminal) {
       {0x9E, D::kEight, true, {3, 4, true}},
       {0x9E, D::kEight, false, {3, 4, true, false, false, true}},
       {0x30, D::kEight, true, {0, 6}},
+      // 8 colours: a button's dark grey face becomes light grey with dark text.
+      {0x8F, D::kEight, true, {0, 7}},
+      {0x80, D::kEight, true, {0, 7}},
+      {0x8E, D::kEight, true, {3, 7, true}},
+      {0x8F, D::kEight, false, {7, 0, true, false, false, true}},
       // Monochrome: the monochrome adapter's meanings.
       {0x07, D::kMonochrome, true, {7, 0}},
       {0x0F, D::kMonochrome, true, {7, 0, true}},

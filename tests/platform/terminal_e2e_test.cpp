@@ -5,12 +5,15 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/headless_fixture.h"
 #include "support/tmux_session.h"
 
 namespace kelvo {
@@ -40,9 +43,9 @@ class TerminalE2e : public ::testing::Test {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     tool_ = EchoBinary();
     if (tool_.empty()) GTEST_SKIP() << "bench_terminal_echo is not built";
-    dir_ = fs::temp_directory_path() / ("kelvo-term-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    // One directory per test, made and removed whole (the names of
+    // parameterised tests hold a "/", which would make a nested one).
+    dir_ = test::MakeTempDir("kelvo-term");
   }
   void TearDown() override {
     std::error_code ec;
@@ -204,19 +207,61 @@ TEST_F(TerminalE2e, SmallTerminalShowsNoticeUntilEnlarged) {
   options.cols = 60;
   options.rows = 20;
   auto session = StartTool(options);
-  ASSERT_TRUE(session->WaitForText("at least 80 x 25")) << session->Capture();
+  ASSERT_TRUE(session->WaitForText("at least 80 x 24")) << session->Capture();
   EXPECT_TRUE(session->WaitForText("This one is 60 x 20"));
-  session->SendKeys({"F1"});  // keys still count while the notice shows
+  session->SendKeys({"F1"});  // keys typed while the notice shows are ignored
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   session->Resize(100, 30);
   ASSERT_TRUE(session->WaitForText("KELVO terminal echo")) << session->Capture();
-  EXPECT_TRUE(WaitForKey(*session, 1, -59)) << session->Capture();
+  session->SendKeys({"F2"});
+  EXPECT_TRUE(WaitForKey(*session, 1, -60)) << session->Capture();
   const auto lines = session->CaptureLines();
   ASSERT_GE(lines.size(), 25u);
   EXPECT_EQ(lines[1].rfind("╔═══", 0), 0u);  // top left of the larger terminal
+  session->Resize(79, 24);
+  EXPECT_TRUE(session->WaitForText("This one is 79 x 24")) << session->Capture();
+  // 80 x 24 shows the screen, one row folded away: the tool's rows 1, 23
+  // and 25 hold text, so its blank row 24 goes and row 25 shows on the
+  // terminal's last row.
   session->Resize(80, 24);
-  EXPECT_TRUE(session->WaitForText("This one is 80 x 24")) << session->Capture();
-  session->Resize(80, 25);
   EXPECT_TRUE(session->WaitForText("KELVO terminal echo")) << session->Capture();
+  EXPECT_TRUE(session->WaitForText("Ctrl-Q quit")) << session->Capture();
+  EXPECT_EQ(session->CaptureLines().size(), 24u);
+  EXPECT_EQ(session->CaptureLines()[23].rfind("Ctrl-Q quit", 0), 0u) << session->Capture();
+  // A click on the terminal's last row lands on screen row 25.
+  session->SendText("\x1b[<0;10;24M\x1b[<0;10;24m");
+  EXPECT_TRUE(session->WaitForText("r=25 c=10")) << session->Capture();
+}
+
+TEST_F(TerminalE2e, SplitEscapeSequenceWaitsForTheEscDelay) {
+  struct Case {
+    const char* escdelay;  // nullptr: the default
+    int gap_ms;            // between the Esc and the rest of the arrow
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      // The default delays are in the headless tests; here the gaps are
+      // kept far from the delay, since each tmux call takes its own time.
+      {"1500", 200, {-80}},            // a delay for a slow link: still Down
+      {"10", 500, {27, '[', 'B'}},     // too short a delay: Esc and two keys
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escdelay ? c.escdelay : "default");
+    TmuxSession::Options options;
+    if (c.escdelay) options.env.push_back(std::string("ESCDELAY=") + c.escdelay);
+    auto session = StartTool(options);
+    ASSERT_TRUE(session->WaitForText("KEY #0")) << session->Capture();
+    session->SendBytes("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
+    session->SendBytes("[B");
+    session->SendKeys({"x"});
+    std::string last = "\nLAST:";
+    for (int key : c.keys) last += " " + std::to_string(key);
+    last += " 120\n";  // the x
+    EXPECT_TRUE(session->WaitForText(last)) << last << session->Capture();
+    session->SendKeys({"C-q"});
+    EXPECT_TRUE(session->WaitForExit());
+  }
 }
 
 TEST_F(TerminalE2e, OtherTerminalsAndLocales) {

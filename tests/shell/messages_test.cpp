@@ -35,13 +35,24 @@ TEST_F(MessagesTest, PressAnyKeyBoxPlacementAndRestore) {
   EXPECT_EQ(WindowLevel(), 0);
 }
 
-TEST_F(MessagesTest, ShortMessageBoxStillCoversItsPrompt) {
+TEST_F(MessagesTest, ShortMessageBoxIsSizedByItsTextAndRestoresItsPrompt) {
+  // Texts shorter than "Press any key" get the box of their own length
+  // (columns c - 2 to L + c + 1); the prompt overhangs it and is cleared
+  // again when the box closes.
   console_.Then([&] {
-    EXPECT_EQ(console_.CharAt(8, 32), 213);
-    EXPECT_EQ(console_.CharAt(8, 48), 184);
+    EXPECT_EQ(console_.CharAt(8, 39), 213);
+    EXPECT_EQ(console_.CharAt(8, 42), 184);
+    EXPECT_EQ(console_.CharAt(8, 38), 'i');  // the screen beside the box
+    EXPECT_EQ(console_.Text(12, 34, 13), "Press any key");
   }).Press(3, 3).Release();
   PressAnyKey("");
   for (int i = 0; i < 2000; ++i) EXPECT_EQ(VideoMemory()[i], before_[i]) << "cell " << i;
+  console_.Then([&] {
+    EXPECT_EQ(console_.CharAt(8, 35), 213);  // 8 characters: columns 35 to 46
+    EXPECT_EQ(console_.CharAt(8, 46), 184);
+  }).Key('q');
+  PressAnyKey("8 chars.");
+  EXPECT_EQ(VideoMemory(), before_);
 }
 
 TEST_F(MessagesTest, AskYesNoAnswers) {

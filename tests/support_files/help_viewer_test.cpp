@@ -100,6 +100,44 @@ TEST_F(HelpViewerTest, TabAndShiftTabCycleThroughLinks) {
   EXPECT_EQ(WindowLevel(), 0);
 }
 
+TEST_F(HelpViewerTest, ShiftTabFollowsScreenOrderWhateverTheFileOrder) {
+  // The file lists page 1's links as Gamma, Beta, Alpha.
+  const std::size_t text_length = static_cast<std::uint8_t>(help_[6]) | (static_cast<std::uint8_t>(help_[7]) << 8);
+  const std::size_t pages = static_cast<std::uint8_t>(help_[3]);
+  const std::size_t links = 6 + 30 * pages + text_length + 2;
+  std::string reordered = help_;
+  reordered.replace(links, 4, help_, links + 8, 4);
+  reordered.replace(links + 8, 4, help_, links, 4);
+  test::WriteBytes("T.HLP", reordered);
+  using Cell = std::pair<int, int>;
+  const Cell alpha{3, 20}, beta{5, 12}, gamma{5, 26};
+  console_.Then([&] { EXPECT_EQ(CursorCell(), gamma); });  // link 1 of the file
+  for (Cell expected : {beta, alpha, gamma, beta}) {
+    console_.Key(key::kShiftTab).Then([&, expected] { EXPECT_EQ(CursorCell(), expected); });
+  }
+  for (Cell expected : {gamma, alpha, beta}) {
+    console_.Key(key::kTab).Then([&, expected] { EXPECT_EQ(CursorCell(), expected); });
+  }
+  console_.Key(key::kEsc);
+  ShowHelp("T.HLP", 1);
+}
+
+TEST_F(HelpViewerTest, KeysAndClicksReachOneRowAndColumnPastThePage) {
+  // The 60 x 20 page covers rows 3 to 22 and columns 11 to 70: the cursor
+  // goes as far as row 23 and column 71, never further.
+  using Cell = std::pair<int, int>;
+  for (int i = 0; i < 25; ++i) console_.Key(key::kDown);
+  for (int i = 0; i < 65; ++i) console_.Key(key::kRight);
+  console_.Then([&] { EXPECT_EQ(CursorCell(), (Cell{23, 71})); });
+  console_.Click(10, 30).Then([&] { EXPECT_EQ(CursorCell(), (Cell{10, 30})); });
+  console_.Click(23, 71).Then([&] { EXPECT_EQ(CursorCell(), (Cell{23, 71})); });
+  console_.Click(24, 40).Click(12, 72).Then([&] { EXPECT_EQ(CursorCell(), (Cell{23, 71})); });
+  console_.Key(key::kTab).Then([&] { EXPECT_EQ(CursorCell(), (Cell{3, 20})); });  // wraps to Alpha
+  console_.Key(key::kEsc);
+  EXPECT_EQ(ShowHelp("T.HLP", 1), 1);
+  EXPECT_EQ(VideoMemory(), before_);
+}
+
 TEST_F(HelpViewerTest, PageWithoutLinksHidesTheCursor) {
   console_.Then([&] {
     EXPECT_FALSE(console_.Cursor().visible);

@@ -36,7 +36,7 @@ void SetFileAccess(FileAccess* access);
 int IoErrorCode(int posix_errno);
 
 // Opens with O_CLOEXEC added; fd is -1 on failure.
-int OpenFile(std::string_view name, int flags, int& fd, int mode = 0644);
+int OpenFile(std::string_view name, int flags, int& fd, int mode = 0666);
 // Reads exactly n bytes at offset; a short read gives dberr::kPastEnd.
 int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset);
 // Writes exactly n bytes at offset; a write that makes no progress counts

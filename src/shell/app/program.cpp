@@ -1,19 +1,27 @@
 #include "shell/app/program.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "datastore/data_lock.h"
 #include "platform/cp437.h"
+#include "platform/console.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 #include "screen/screen_library.h"
 #include "screen/support_files.h"
 #include "screen/toolbox.h"
+#include "shell/app/command_line.h"
 #include "shell/app/entry_modules.h"
 #include "shell/app/main_menu.h"
 #include "screen/shutdown_request.h"
@@ -23,29 +31,51 @@
 namespace kelvo {
 namespace {
 
-// Lines printed on the plain terminal once the screen is given back: the
-// start-up messages and the exit page.
+// Messages printed on the plain terminal once the screen is given back
+// (the start-up messages), to standard error; and the exit page as it was
+// painted, to standard output.
 std::vector<std::string> g_after_exit;
+std::string g_exit_page;
 
 void ConsoleLine(const std::string& text) {
   g_after_exit.emplace_back();
   g_after_exit.push_back(text);
 }
 
-std::string Utf8(std::string_view cp437) {
-  std::string out;
-  for (unsigned char c : cp437) AppendUtf8(out, Cp437ToUnicode(c));
-  return out;
+void Refuse(const std::string& text) { std::fprintf(stderr, "\n%s\n", text.c_str()); }
+
+// The data directory, below the exit page, so that the user knows where
+// the records are (the page itself only says "below").
+void NameDataDirectory(int below_row) {
+  std::error_code ec;
+  std::string path = Utf8ToCp437(std::filesystem::current_path(ec).string());
+  const std::string label = "Data directory: ";
+  const std::size_t room = kScreenCols - 2 - label.size();
+  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  const std::string line = label + path;
+  PrintAt(line, below_row, static_cast<int>(kScreenCols - line.size()) / 2 + 1, 7);
 }
 
-// The exit page stays readable after the program ends: its rows go to the
-// normal screen as text.
-void KeepScreenAsText(int last_row) {
-  for (int r = 1; r <= last_row; ++r) {
-    std::string row;
-    for (int c = 1; c <= kScreenCols; ++c) row.push_back(static_cast<char>(CellChar(CellAt(r, c))));
-    g_after_exit.push_back(Utf8(TrimRight(row)));
+bool RowIsBlank(int row) {
+  for (int c = 1; c <= kScreenCols; ++c) {
+    const CellWord cell = CellAt(row, c);
+    const std::uint8_t ch = CellChar(cell);
+    if (!((ch == ' ' || ch == 0 || ch == 255) && CellAttr(cell) == 7)) return false;
   }
+  return true;
+}
+
+// The exit page stays readable after the program ends: its rows, colours
+// kept, are printed on the normal screen.
+void KeepExitPage(const TerminalConsole& terminal) {
+  int first = 1, last = kScreenRows;
+  while (first <= last && RowIsBlank(first)) ++first;
+  while (last >= first && RowIsBlank(last)) --last;
+  if (first > last) return;
+  NameDataDirectory(std::min(last + 2, kScreenRows));
+  last = std::min(last + 2, kScreenRows);
+  FlushScreen();
+  g_exit_page = terminal.ScreenRowsAsText(first, last);
 }
 
 // The main loop: menu, dispatch, exit question.
@@ -66,7 +96,7 @@ void MainLoop(int& choice) {
   }
 }
 
-void ShutDown(bool show_exit_page) {
+void ShutDown(bool show_exit_page, const TerminalConsole& terminal) {
   HideMouse();
   if (show_exit_page && ErrorCode() == 0) {
     ClearBox(1, 1, 25, 80, 7);
@@ -74,7 +104,7 @@ void ShutDown(bool show_exit_page) {
     HideMouse();
     LocateCursor(23, 1);
     FlushScreen();
-    KeepScreenAsText(22);
+    KeepExitPage(terminal);
   }
   ExtendHandles(0);
   BlinkOn();
@@ -84,25 +114,47 @@ void ShutDown(bool show_exit_page) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-  SetMonochromeSwitch(HasMonochromeSwitch(argc, argv));
+  const CommandLine command_line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!command_line.error.empty()) {
+    Refuse("KELVO: " + command_line.error + ".\nUsage: kelvo [DATA-DIRECTORY] [/x]");
+    return 1;
+  }
+  SetMonochromeSwitch(command_line.monochrome);
   if (const char* dir = std::getenv("KELVO_SUPPORT_DIR")) {
     SetSupportDirectory(dir);
   } else {
     SetSupportDirectory(KELVO_SUPPORT_DIR);
   }
 
+  // A terminal that cannot show the screens is refused before anything is
+  // created.
+  std::string terminal_error;
+  if (!TerminalConsole::CheckUsable(&terminal_error)) {
+    Refuse("This terminal cannot run KELVO: " + terminal_error);
+    return 1;
+  }
+  if (!command_line.data_directory.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(command_line.data_directory, ec);
+    if (ec || chdir(command_line.data_directory.c_str()) != 0) {
+      Refuse("KELVO cannot use the data directory \"" + command_line.data_directory + "\": " +
+             (ec ? ec.message() : std::generic_category().message(errno)));
+      return 1;
+    }
+  }
+
   // One copy of the program per data directory: a second one touches
   // nothing and says why.
   if (!AcquireDataLock(".")) {
-    std::printf("\nKELVO is already running in this directory; only one copy may work on its data.\n");
+    Refuse("KELVO is already running in this directory; only one copy may work on its data.");
     return 1;
   }
 
   InstallSignalHandlers();
-  std::string terminal_error;
   std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(&terminal_error);
   if (!terminal) {
-    std::printf("\nThis terminal cannot run KELVO: %s\n", terminal_error.c_str());
+    ReleaseDataLock();
+    Refuse("This terminal cannot run KELVO: " + terminal_error);
     return 1;
   }
   SetActiveConsole(terminal.get());
@@ -132,14 +184,15 @@ int RunProgram(int argc, char** argv) {
     exit_status = 2;
   }
   CloseDataFilesOnExit();
-  ShutDown(exit_page);
+  ShutDown(exit_page, *terminal);
   FlushScreen();
   terminal->Close();
   terminal.reset();
   SetActiveConsole(nullptr);
   ReleaseDataLock();
-  for (const std::string& line : g_after_exit) std::printf("%s\n", line.c_str());
+  std::fputs(g_exit_page.c_str(), stdout);
   std::fflush(stdout);
+  for (const std::string& line : g_after_exit) std::fprintf(stderr, "%s\n", line.c_str());
   return exit_status;
 }
 

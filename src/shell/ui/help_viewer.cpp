@@ -1,6 +1,8 @@
 #include "shell/ui/help_viewer.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <optional>
 
 #include "screen/screen_library.h"
@@ -91,6 +93,17 @@ void PaintText(const HelpPageData& page, const Placement& at, bool mono) {
 // Link positions in reading order compare as row * 256 + column.
 int ReadingPos(int row, int col) { return row * 256 + col; }
 
+// The link that comes first in screen order by the comparison: the first
+// (std::less) or the last (std::greater).
+template <typename Compare>
+const HelpLink* FirstLink(const std::vector<HelpLink>& links, Compare before) {
+  const HelpLink* best = &links.front();
+  for (const HelpLink& l : links) {
+    if (before(ReadingPos(l.row, l.first), ReadingPos(best->row, best->first))) best = &l;
+  }
+  return best;
+}
+
 std::optional<int> LinkAt(const HelpPageData& page, int row, int col) {
   for (std::size_t i = 0; i < page.links.size(); ++i) {
     const HelpLink& l = page.links[i];
@@ -153,6 +166,10 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
     }
 
     // The link cursor, in page coordinates (0-based from the top-left cell).
+    // It moves within rows top + 1 to bottom + 1 and columns left + 1 to
+    // right + 1, as far as the screen goes.
+    const int last_row = std::min(data.height, kScreenRows - at.top);
+    const int last_col = std::min(data.width, kScreenCols - at.left);
     int cur_row = data.links.empty() ? 0 : data.links[0].row;
     int cur_col = data.links.empty() ? 0 : data.links[0].first;
     std::optional<int> follow;
@@ -176,11 +193,13 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
         case key::kLeftButton: {
           WaitMouseRelease();
           // Pages carry their own frame: the cell just inside its top-left
-          // corner closes the viewer, and the cursor stays inside the frame's
-          // first row and column.
+          // corner closes the viewer, and the cursor stays off the frame's
+          // first row and column. A click anywhere the keys can move the
+          // cursor puts it there.
           if (mrow == at.top + 1 && mcol == at.left + 1) {
             done = true;
-          } else if (mrow > at.top && mrow <= at.bottom && mcol > at.left && mcol <= at.right) {
+          } else if (mrow > at.top && mrow - at.top <= last_row && mcol > at.left &&
+                     mcol - at.left <= last_col) {
             cur_row = mrow - at.top;
             cur_col = mcol - at.left;
             follow = LinkAt(data, cur_row, cur_col);
@@ -194,7 +213,8 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
             const int pos = ReadingPos(l.row, l.first);
             if (pos > here && (!best || pos < ReadingPos(best->row, best->first))) best = &l;
           }
-          if (!best) best = &data.links.front();
+          // After the last link in screen order: the first one.
+          if (!best) best = FirstLink(data.links, std::less<>());
           cur_row = best->row;
           cur_col = best->first;
           break;
@@ -206,15 +226,17 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
             const int pos = ReadingPos(l.row, l.first);
             if (pos < here && (!best || pos > ReadingPos(best->row, best->first))) best = &l;
           }
-          if (!best) best = &data.links.back();
+          // Before the first link in screen order: the last one (not the
+          // last in the file, which may lie anywhere on the page).
+          if (!best) best = FirstLink(data.links, std::greater<>());
           cur_row = best->row;
           cur_col = best->first;
           break;
         }
         // The arrows move one cell, never onto the frame's first row or column.
-        case key::kRight: if (cur_col < data.width - 1) ++cur_col; break;
+        case key::kRight: if (cur_col < last_col) ++cur_col; break;
         case key::kLeft: if (cur_col > 1) --cur_col; break;
-        case key::kDown: if (cur_row < data.height - 1) ++cur_row; break;
+        case key::kDown: if (cur_row < last_row) ++cur_row; break;
         case key::kUp: if (cur_row > 1) --cur_row; break;
         case key::kEnter: follow = LinkAt(data, cur_row, cur_col); break;
         case key::kEsc: done = true; break;

@@ -12,6 +12,8 @@ namespace {
 // Longest texts whose boxes and shadows still fit on the screen.
 constexpr std::size_t kMaxMessage = 72;
 constexpr std::size_t kMaxQuestion = 70;
+// Where PressAnyKey writes "Press any key".
+constexpr int kPromptRow = 12, kPromptLeft = 34, kPromptRight = 46;
 
 std::string g_clock_shown;
 
@@ -23,11 +25,13 @@ void PressAnyKey(std::string_view text) {
   HideCursor();
   int c = (80 - length) / 2 + 1;
   HideMouse();
-  // The box is at least as wide as "Press any key" (columns 34 to 46), so
-  // that closing it restores every cell the message wrote.
-  WindowBox(0, 1, 8, std::min(c - 2, 32), 13, std::max(length + c + 1, 48), 79, 79);
+  // A text shorter than "Press any key" gets a box narrower than the
+  // prompt, which then overhangs it; the cells under the prompt are kept
+  // so that closing the box restores every cell the message wrote.
+  const RegionBuffer under_prompt = SaveRegion(kPromptRow, kPromptLeft, kPromptRow, kPromptRight);
+  WindowBox(0, 1, 8, c - 2, 13, length + c + 1, 79, 79);
   PrintAt(text, 10, c, 79);
-  PrintAt("Press any key", 12, 34, 71);
+  PrintAt("Press any key", kPromptRow, kPromptLeft, 71);
   ShowMouse();
   Tone(220, 6);
   int key = 0;
@@ -38,6 +42,7 @@ void PressAnyKey(std::string_view text) {
   WaitMouseRelease();
   HideMouse();
   CloseWindow();
+  RestoreRegion(kPromptRow, kPromptLeft, kPromptRow, kPromptRight, under_prompt);
   ShowMouse();
 }
 

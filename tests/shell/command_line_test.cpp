@@ -1,0 +1,39 @@
+#include "shell/app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvo {
+namespace {
+
+TEST(CommandLine, SwitchesInAnyPositionAndOneDataDirectory) {
+  struct Case {
+    std::vector<std::string> args;
+    bool monochrome;
+    std::string directory;
+    bool error;
+  };
+  const Case cases[] = {
+      {{}, false, "", false},
+      {{"/x"}, true, "", false},
+      {{"/X"}, true, "", false},
+      {{"data"}, false, "data", false},
+      {{"data", "/x"}, true, "data", false},
+      {{"/x", "/home/me/kelvo-data"}, true, "/home/me/kelvo-data", false},
+      {{"/x", "data", "/X"}, true, "data", false},
+      {{"/x/"}, false, "/x/", false},         // a directory named x at the root
+      {{"/xavier"}, false, "/xavier", false},  // a path that merely starts with /x
+      {{"/y"}, false, "", true},
+      {{"one", "two"}, false, "one", true},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += " " + a;
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.monochrome, c.monochrome) << shown;
+    EXPECT_EQ(line.data_directory, c.directory) << shown;
+    EXPECT_EQ(!line.error.empty(), c.error) << shown << ": " << line.error;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
