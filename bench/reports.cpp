@@ -1,5 +1,5 @@
 // Speed of the reports over 10^6 transactions: each report written to a
-// file through the whole report run (selection form, F10, the data loop,
+// file (best of three) through the whole report run (selection form, F10, the data loop,
 // the closing line), beside the time to read the tables it touches
 // sequentially in record order (the floor; target within 3 times), and the
 // viewer's End on a report of 10^6 lines.
@@ -205,11 +205,18 @@ int main(int argc, char** argv) {
       {"disposal report", DisposalReport(), "", {tab, tab, tab, tab, tab, tab}, {kDisposals}},
   };
   std::printf("%-32s %10s %10s %12s %8s\n", "report", "seconds", "floor s", "bytes", "ratio");
+  // The best of three of each, so that a busy machine disturbs less.
   for (Bench& b : benches) {
-    double floor = SequentialRead(b.tables);
+    double floor = 1e9, seconds = 1e9;
     std::size_t bytes = 0;
-    double seconds = RunToFile(console, b.report, b.keys, b.typed, bytes);
-    std::printf("%-32s %10.3f %10.3f %12zu %8.2f\n", b.name, seconds, floor, bytes, seconds / floor);
+    for (int round = 0; round < 3; ++round) {
+      floor = std::min(floor, SequentialRead(b.tables));
+      seconds = std::min(seconds, RunToFile(console, b.report, b.keys, b.typed, bytes));
+    }
+    if (floor < 0.001)  // a table too small to give a floor
+      std::printf("%-32s %10.3f %10.3f %12zu %8s\n", b.name, seconds, floor, bytes, "-");
+    else
+      std::printf("%-32s %10.3f %10.3f %12zu %8.2f\n", b.name, seconds, floor, bytes, seconds / floor);
   }
 
   // The viewer: End on a report of 10^6 lines.

@@ -17,17 +17,27 @@ constexpr int kFromDate = 1, kToDate = 2, kFirstType = 3, kLastType = 4, kCustom
 constexpr int kInvoice = 1, kDate = 2, kTechnician = 3, kCustomer = 4, kType = 11, kReclaimed = 12,
               kExpended = 13, kNet = 14;
 
-bool Passes(const ReportForm& form, const TableCursor& r) {
-  std::string type = r.Field(kType);
-  if (!form.Blank(kFirstType) && type < form.Text(kFirstType)) return false;
-  if (!form.Blank(kLastType) && type > form.Text(kLastType)) return false;
-  if (!form.Blank(kCustomerField) && UpperCase(form.Text(kCustomerField)) != UpperCase(r.Field(kCustomer)))
-    return false;
-  if (!form.Blank(kTechnicianField) &&
-      UpperCase(form.Text(kTechnicianField)) != UpperCase(r.Field(kTechnician)))
-    return false;
-  return true;
-}
+// The selection of the form, read once per run; an empty text is no limit.
+struct UsageFilter {
+  std::string first, last, customer, technician;
+
+  explicit UsageFilter(const ReportForm& form) {
+    if (!form.Blank(kFirstType)) first = form.Text(kFirstType);
+    if (!form.Blank(kLastType)) last = form.Text(kLastType);
+    if (!form.Blank(kCustomerField)) customer = UpperCase(form.Text(kCustomerField));
+    if (!form.Blank(kTechnicianField)) technician = UpperCase(form.Text(kTechnicianField));
+  }
+  bool Passes(const TableCursor& r) const {
+    if (!first.empty() || !last.empty()) {
+      std::string type = r.Field(kType);
+      if (!first.empty() && type < first) return false;
+      if (!last.empty() && type > last) return false;
+    }
+    if (!customer.empty() && customer != UpperCase(r.Field(kCustomer))) return false;
+    if (!technician.empty() && technician != UpperCase(r.Field(kTechnician))) return false;
+    return true;
+  }
+};
 
 std::string DetailLine(const TableCursor& r) {
   return Column(RecordDateText(r.Field(kDate)), 10) + "  " + Column(r.Field(kInvoice), 12) + "  " +
@@ -54,8 +64,9 @@ ReportDefinition JobUsageReport() {
                "EXPENDED" + "  " + "    BALANCE ";
   d.check = [](ReportForm&) { return EmptyTableRefusal(kJobUsage, "No usage records on file"); };
   d.body = [](ReportForm& form, ReportRun& run) {
+    const UsageFilter filter(form);
     ForEachInDateRange(form, kJobUsage, kDate, kFromDate, kToDate, run, [&](const TableCursor& r) {
-      if (!Passes(form, r)) return;
+      if (!filter.Passes(r)) return;
       run.Line(DetailLine(r));
       run.CountItem();
     });

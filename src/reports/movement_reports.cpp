@@ -25,25 +25,35 @@ struct Movement {
   const char* empty_message;
 };
 
-bool Passes(const ReportForm& form, const TableCursor& r) {
-  if (!form.Blank(kTypeField) && r.Field(kType) != form.Text(kTypeField)) return false;
-  if (!form.Blank(kVendorField) && UpperCase(form.Text(kVendorField)) != UpperCase(r.Field(kVendor)))
-    return false;
-  return true;
-}
+// The selection of the form, read once per run.
+struct MovementFilter {
+  std::string type, vendor;  // empty: every one
+  bool details, comments;
 
-void WriteMovement(const ReportForm& form, const TableCursor& r, ReportRun& run) {
+  explicit MovementFilter(const ReportForm& form)
+      : details(form.Yes(kDetailsOption)), comments(form.Yes(kCommentOption)) {
+    if (!form.Blank(kTypeField)) type = form.Text(kTypeField);
+    if (!form.Blank(kVendorField)) vendor = UpperCase(form.Text(kVendorField));
+  }
+  bool Passes(const TableCursor& r) const {
+    if (!type.empty() && r.Field(kType) != type) return false;
+    if (!vendor.empty() && UpperCase(r.Field(kVendor)) != vendor) return false;
+    return true;
+  }
+};
+
+void WriteMovement(const MovementFilter& f, const TableCursor& r, ReportRun& run) {
   run.Line(Column(RecordDateText(r.Field(kDate)), 10) + " " + Column(r.Field(kInvoice), 12) + " " +
            Column(r.Field(kVendor), 24) + " " + Column(r.Field(kType), 20) + " " + Column(r.Field(kAmount), 10));
   const std::string indent(24, ' ');
-  if (form.Yes(kDetailsOption)) {
+  if (f.details) {
     run.Line(indent + r.Field(kAddress1));
     if (!IsBlank(r.Field(kAddress2))) run.Line(indent + r.Field(kAddress2));
     run.Line(indent + TrimRight(r.Field(kCity)) + ", " + r.Field(kState) + " " + r.Field(kZip));
     run.Line(indent + PhoneText(r.Field(kPhone)));
     run.Line("");
   }
-  if (form.Yes(kCommentOption)) {
+  if (f.comments) {
     const std::string margin(11, ' ');
     run.Line(" COMMENTS: " + r.Field(kComment1));
     run.Line(margin + r.Field(kComment2));
@@ -68,9 +78,10 @@ ReportDefinition MovementReport(const Movement& m) {
   int table = m.table;
   d.check = [table, empty](ReportForm&) { return EmptyTableRefusal(table, empty); };
   d.body = [table](ReportForm& form, ReportRun& run) {
+    const MovementFilter filter(form);
     ForEachInDateRange(form, table, kDate, kFromDate, kToDate, run, [&](const TableCursor& r) {
-      if (!Passes(form, r)) return;
-      WriteMovement(form, r, run);
+      if (!filter.Passes(r)) return;
+      WriteMovement(filter, r, run);
       run.CountItem();
     });
   };

@@ -29,7 +29,7 @@ inline std::optional<long long> AuditClosingBalance(HeadlessConsole& console, co
     RunReport(AuditTrailReport());
   } catch (const HeadlessScriptEnded&) {
   }
-  SetReportPollInterval(250);
+  SetReportPollInterval(500);
   std::ifstream in(kFile, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;

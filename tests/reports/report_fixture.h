@@ -40,7 +40,7 @@ class ReportTest : public ScreenTest {
   }
   void TearDown() override {
     CurrentReportSettings() = ReportSettings{};
-    SetReportPollInterval(250);
+    SetReportPollInterval(500);
     ScreenTest::TearDown();
   }
 

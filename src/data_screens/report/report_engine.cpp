@@ -34,7 +34,9 @@ constexpr char kFormFeed = '\f';
 constexpr int kPrinterWriteFault = 25;
 constexpr int kPrinterOutOfPaper = 27;
 
-int g_poll_interval_ms = 250;
+// A poll of an idle terminal waits a moment for input, so a long report
+// looks at the keyboard only twice a second.
+int g_poll_interval_ms = 500;
 
 std::int64_t NowMs() {
   using namespace std::chrono;
