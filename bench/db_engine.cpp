@@ -1,6 +1,8 @@
 // Speed of the dBASE engine on acquisition-shaped tables: appends with four
-// indexes, seeks, a walk in index order, updates, deletions, a reindex and a
-// compress-like rewrite, each beside the time to write the same table bytes
+// indexes (keys rising, and keys in random order), seeks of random records'
+// keys with the block cache cold and warm, a walk in index order, updates,
+// deletions, a reindex and a compress-like rewrite (every append, update
+// and delete one record operation, its index blocks written at its end), each beside the time to write the same table bytes
 // sequentially with no index and synced to the disk (the physical floor),
 // and the peak memory. The engine itself does not sync; the ratios say how
 // far each step is from merely putting the table's bytes on the disk. The
@@ -178,6 +180,27 @@ OpenTable CreateTable(const std::string& dir, const std::string& name) {
   return t;
 }
 
+// One append as the record operations make it: the record and its four
+// keys as one operation, whose index blocks are written at its end.
+void Append(OpenTable& t, const std::string& record, std::string& key) {
+  kelvo::DbBeginOperation();
+  double number = 0;
+  Check(kelvo::DbWriteRecord(t.table, number, record), "append");
+  for (std::size_t x = 0; x < 4; ++x) {
+    KeyOf(record, x, key);
+    Check(kelvo::DbKeyAdd(t.index[x], key, number), "key add");
+  }
+  Check(kelvo::DbEndOperation(), "append written");
+}
+
+// Asks the system to forget a file's cached pages (a cold read next time).
+void DropPages(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 void CloseTable(OpenTable& t) {
   for (int h : t.index) Check(kelvo::DbIndexClose(h), "index close");
   Check(kelvo::DbClose(t.table), "close");
@@ -301,33 +324,54 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
   std::string record;
   for (std::uint64_t i = 1; i <= n; ++i) {
     MakeRecord(i, n, rng, record);
-    double number = 0;
-    Check(kelvo::DbWriteRecord(t.table, number, record), "append");
-    for (std::size_t x = 0; x < 4; ++x) {
-      KeyOf(record, x, key);
-      Check(kelvo::DbKeyAdd(t.index[x], key, number), "key add");
-    }
+    Append(t, record, key);
     if (i % (n / 1000 + 1) == 0) sample.push_back(record);
   }
   Report("append + 4 key adds", Elapsed(start), floor, n, "appends/s");
+
+  // The same with invoice numbers in random order: every index takes its
+  // keys at random places (each append one operation, written at its end).
+  {
+    OpenTable r = CreateTable(dir, "RK");
+    std::vector<std::uint32_t> order(n);
+    for (std::uint64_t i = 0; i < n; ++i) order[i] = std::uint32_t(i + 1);
+    std::shuffle(order.begin(), order.end(), rng);
+    start = Timer();
+    for (std::uint64_t i = 0; i < n; ++i) {
+      MakeRecord(order[i], n, rng, record);
+      Append(r, record, key);
+    }
+    Report("append random keys + 4 key adds", Elapsed(start), floor, n, "appends/s");
+    CloseTable(r);
+    std::filesystem::remove(dir + "/RK.DBF");
+    for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/RK" + std::to_string(i) + ".NDX");
+  }
   start = Timer();
   Check(kelvo::DbFlushAll(), "flush");
   Report("flush all index blocks", Elapsed(start), floor, 0, "");
 
-  // Seeks: exact finds of random records' keys on the unique and the vendor index.
-  const int seeks = 100000;
+  // Seeks: exact finds of the keys of records picked at random from the
+  // whole table, first with the block cache emptied (and the system asked
+  // to drop the index files' pages), then again with the cache warm.
+  const int seeks = int(std::min<std::uint64_t>(n, 100000));
   for (std::size_t x : {std::size_t(0), std::size_t(2)}) {
     std::vector<std::string> keys;
-    for (int s = 0; s < 1000; ++s) {
-      KeyOf(sample[std::size_t(rng() % sample.size())], x, key);
+    for (int s = 0; s < seeks; ++s) {
+      Check(kelvo::DbReadRecord(t.table, double(rng() % n + 1), record), "read");
+      KeyOf(record, x, key);
       keys.push_back(key);
     }
-    start = Timer();
-    for (int s = 0; s < seeks; ++s) {
-      double reached = 0;
-      Check(kelvo::DbIndexMove(t.index[x], keys[std::size_t(s) % keys.size()], reached, kelvo::kMoveFind), "seek");
+    Check(kelvo::DbSetCacheBlocks(kelvo::DbCacheBlocks()), "cache emptied");
+    for (int i = 1; i <= 4; ++i) DropPages(dir + "/AQ" + std::to_string(i) + ".NDX");
+    for (const char* temperature : {"cold", "warm"}) {
+      start = Timer();
+      for (int s = 0; s < seeks; ++s) {
+        double reached = 0;
+        Check(kelvo::DbIndexMove(t.index[x], keys[std::size_t(s)], reached, kelvo::kMoveFind), "seek");
+      }
+      std::string what = std::string(x == 0 ? "seek invoice+type, " : "seek vendor+inv+type, ") + temperature;
+      Report(what.c_str(), Elapsed(start), floor, seeks, "us");
     }
-    Report(x == 0 ? "seek invoice+type" : "seek vendor+invoice+type", Elapsed(start), floor, seeks, "us");
   }
 
   // A full walk in vendor order, reading every record (random table order).
@@ -358,19 +402,24 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
     PutField(changed, 2, kTypes[rng() % 30]);
     PutNumber(changed.data() + g_offset[3], 6, rng() % 100000);
     bool refused = false;
+    kelvo::DbBeginOperation();
     for (std::size_t x = 0; x < 4 && !refused; ++x) {
       KeyOf(record, x, old_key);
       KeyOf(changed, x, key);
       Check(kelvo::DbKeyDelete(t.index[x], old_key, number), "key delete");
       int rc = kelvo::DbKeyAdd(t.index[x], key, number);
       if (rc == kelvo::dberr::kDuplicate) {
-        Check(kelvo::DbKeyAdd(t.index[x], old_key, number), "key add back");
         refused = true;
       } else {
         Check(rc, "key add");
       }
     }
-    if (!refused) Check(kelvo::DbWriteRecord(t.table, number, changed), "rewrite");
+    if (refused) {
+      kelvo::DbAbortOperation();
+      continue;
+    }
+    Check(kelvo::DbWriteRecord(t.table, number, changed), "rewrite");
+    Check(kelvo::DbEndOperation(), "update written");
   }
   Report("update (4 keys replaced)", Elapsed(start), floor, picks.size(), "updates/s");
 
@@ -380,12 +429,15 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
   start = Timer();
   for (double number : picks) {
     Check(kelvo::DbReadRecord(t.table, number, record), "read");
+    kelvo::DbBeginOperation();
+    std::string marked = record;
+    marked[0] = '*';
+    Check(kelvo::DbWriteRecord(t.table, number, marked), "delete");
     for (std::size_t x = 0; x < 4; ++x) {
       KeyOf(record, x, key);
       Check(kelvo::DbKeyDelete(t.index[x], key, number), "key delete");
     }
-    record[0] = '*';
-    Check(kelvo::DbWriteRecord(t.table, number, record), "delete");
+    Check(kelvo::DbEndOperation(), "delete written");
   }
   Report("delete (4 keys removed)", Elapsed(start), floor, picks.size(), "deletes/s");
 
@@ -400,12 +452,7 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
   for (int rc = kelvo::DbIndexMove(t.index[0], "", reached, kelvo::kMoveFirst); rc == 0;
        rc = kelvo::DbIndexMove(t.index[0], "", reached, kelvo::kMoveNext)) {
     Check(kelvo::DbReadRecord(t.table, reached, record), "read");
-    double number = 0;
-    Check(kelvo::DbWriteRecord(fresh.table, number, record), "append");
-    for (std::size_t x = 0; x < 4; ++x) {
-      KeyOf(record, x, key);
-      Check(kelvo::DbKeyAdd(fresh.index[x], key, number), "key add");
-    }
+    Append(fresh, record, key);
     ++copied;
   }
   CloseTable(fresh);

@@ -1,9 +1,5 @@
 #include "datastore/archive_move.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <unordered_map>
 
 #include "core/error_cell.h"
@@ -41,21 +37,10 @@ std::string GetField(int table, int field, const std::string& record, int& code)
   return value;
 }
 
-// Makes what the table's files hold durable: the index blocks still in
-// memory are written, then the table file and its index files are synced.
-int SyncTable(int table) {
-  if (int code = DbFlushAll()) return code;
-  std::vector<std::string> names{TableFileName(table)};
-  for (int index = 1; index <= IndexCount(table); ++index) names.push_back(IndexFileName(table, index));
-  for (const std::string& name : names) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ErrorCodeForErrno(errno);
-    int rc = ::fsync(fd) == 0 ? 0 : ErrorCodeForErrno(errno);
-    ::close(fd);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
+// Makes everything the run wrote so far durable. Each record operation is
+// in its files when it returns; inside the run's bulk work only this sync
+// makes them durable.
+int MakeDurable() { return DbSyncChanged(); }
 
 // Finds a live record of the table that holds one of the record's keys in
 // a unique index: its record number goes to holder (0 = none). Returns a
@@ -149,7 +134,7 @@ class BatchMover {
     // What reached the target is made durable before anything leaves the
     // source; if that fails, nothing leaves (the records are then in both
     // tables or in the source only).
-    if (int code = SyncTable(target_)) {
+    if (int code = MakeDurable()) {
       Fail(result, code);
       return false;
     }
@@ -195,7 +180,7 @@ void MoveInBatches(int source, int target, bool restore, const std::vector<doubl
   // The deletions need no sync of their own before the next batch: one
   // lost to a crash leaves its record in both tables, which the next run
   // puts right. The source is synced once at the end.
-  if (int code = SyncTable(source)) {
+  if (int code = MakeDurable()) {
     if (result.end == MoveEnd::kDone || result.end == MoveEnd::kDuplicate) {
       result.end = MoveEnd::kFailed;
       result.code = code;
@@ -335,6 +320,7 @@ bool StopsRun(MoveEnd end) { return end != MoveEnd::kDone && end != MoveEnd::kDu
 MoveRunResult RunMoves(std::string_view first, std::string_view last, bool restore) {
   MoveRunResult run;
   CloseAllTables();  // every table is opened afresh for the run
+  BulkWork bulk;     // the moves sync once a batch, not once a record
   for (const ArchivePair& pair : kArchivePairs) {
     TableMoveResult result = restore ? RestoreTable(pair, first, last) : ArchiveTable(pair, first, last);
     int close_code = CloseAllTables();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data_screens/report/report_engine.h"
+#include "reports/reference_reports.h"
 #include "reports/stock_reports.h"
 #include "reports/transaction_reports.h"
 #include "screen/menu_driver.h"
@@ -17,7 +18,7 @@ namespace {
 struct ReportItem {
   const char* text;  // exactly 23 characters
   int hot_position;
-  ReportDefinition (*report)();  // nullptr: not part of the program yet
+  ReportDefinition (*report)();
 };
 
 constexpr std::array<ReportItem, 12> kReports = {{
@@ -26,13 +27,13 @@ constexpr std::array<ReportItem, 12> kReports = {{
     {"Job Usage Report       ", 0, JobUsageReport},
     {"Acquisitions Report    ", 0, AcquisitionReport},
     {"Disposal Report        ", 0, DisposalReport},
-    {"Vendor Listing         ", 0, nullptr},
-    {"Customer Listing       ", 0, nullptr},
-    {"Technician Listing     ", 0, nullptr},
-    {"Recovery Equip Listing ", 9, nullptr},
-    {"Inventory Labels       ", 10, nullptr},
-    {"Vendor Shipping Labels ", 7, nullptr},
-    {"Customer Mailing Labels", 9, nullptr},
+    {"Vendor Listing         ", 0, VendorListing},
+    {"Customer Listing       ", 0, CustomerListing},
+    {"Technician Listing     ", 0, TechnicianListing},
+    {"Recovery Equip Listing ", 9, EquipmentListing},
+    {"Inventory Labels       ", 10, InventoryLabels},
+    {"Vendor Shipping Labels ", 7, VendorShippingLabels},
+    {"Customer Mailing Labels", 9, CustomerMailingLabels},
 }};
 
 int g_selection = 1;
@@ -111,8 +112,7 @@ void RunReportMenu() {
     g_selection = choice;
     WaitMouseRelease();
     const ReportItem& item = kReports[static_cast<std::size_t>(choice - 1)];
-    if (item.report) RunReport(item.report());
-    else PressAnyKey("This report is not available yet");
+    RunReport(item.report());
   }
 }
 

@@ -85,6 +85,7 @@ class ArchiveTest : public StoreTest {
   // of each, `transactions` acquisitions, disposals and jobs, dated
   // 1990..1999. Invoices are unique, so no two records collide.
   void FillRandom(std::mt19937& rng, int types, int counts, int transactions) {
+    BulkWork bulk;  // one sync at the end, not one a record
     auto day = [&] {
       char date[9];
       std::snprintf(date, sizeof date, "%04d%02d%02d", 1990 + int(rng() % 10), 1 + int(rng() % 12),

@@ -1,5 +1,5 @@
 // The report menu: its items, the reports it opens, the remembered
-// selection, help and the reports not yet part of the program.
+// selection, help and a report refusing to run on an empty table.
 #include "reports/report_menu.h"
 
 #include "reports/report_fixture.h"
@@ -32,18 +32,23 @@ TEST_F(ReportMenuTest, ItemsOpenTheirReportsAndTheSelectionIsKept) {
       EXPECT_TRUE(Shown(item)) << item;
     EXPECT_TRUE(Shown("Main Menu"));
   });
-  // Hot letters: I(nventories), J(ob usage), A(cquisitions), D(isposal).
+  // Hot letters: I(nventories), J(ob usage), A(cquisitions), D(isposal),
+  // C(ustomer), T(echnician), E(quip), L(abels), S(hipping), M(ailing).
   const std::pair<char, const char*> opened[] = {
       {'i', "Beginning Refrigerant Type:"}, {'j', "Technician to List:"},
-      {'a', "Acquisition Report"},          {'d', "Disposal Report"}};
+      {'a', "Acquisition Report"},          {'d', "Disposal Report"},
+      {'c', "Beginning Customer:"},         {'t', "Beginning Technician:"},
+      {'e', "Beginning Equipment ID:"},     {'l', "First Refrigerant Type:"},
+      {'s', "First Vendor:"},               {'m', "First Customer:"}};
   for (auto [letter, text] : opened) {
     const char* shown = text;
     console_.Type(std::string(1, letter)).Then([this, shown] { EXPECT_TRUE(Shown(shown)) << shown; }).Key(key::kEsc);
   }
   // The audit trail with no inventories on file goes back to the menu.
   console_.Type("r").Then([&] { EXPECT_TRUE(Shown("No physical inventory records on file")); }).Key(' ');
-  // A listing of a later issue says so and harms nothing.
-  console_.Type("v").Then([&] { EXPECT_TRUE(Shown("This report is not available yet")); }).Key(' ');
+  // The vendor listing with no vendors on file refuses to run and stays on its form.
+  console_.Type("v").Then([&] { EXPECT_TRUE(Shown("Beginning Vendor:")); }).Key(key::kF10);
+  console_.Then([&] { EXPECT_TRUE(Shown("No vendors on file")); }).Key(' ').Key(key::kEsc);
   console_.Key(key::kAltH).Then([&] { EXPECT_TRUE(Shown("Reporting Options Menu")); }).Key(key::kEsc);
   console_.Key(key::kEsc);
   Run();

@@ -90,10 +90,14 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, s
 
 void ReportRun::Raw(std::string_view text) { output_.Write(text); }
 
-void ReportRun::Line(std::string_view text) {
+void ReportRun::Line(std::string_view text, int empty_after) {
   output_.Write(text);
   output_.Write("\r\n");
   ++line_counter_;
+  for (int i = 0; i < empty_after; ++i) {
+    output_.Write("\r\n");
+    ++line_counter_;
+  }
   if (definition_.paged && line_counter_ > PageLimit()) NewPage();
 }
 

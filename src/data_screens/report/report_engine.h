@@ -99,9 +99,10 @@ class ReportRun {
  public:
   ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer);
 
-  // Writes a line (CR LF added), counts it and starts a new page when the
-  // page is full.
-  void Line(std::string_view text);
+  // Writes a line (CR LF added) and `empty_after` empty lines, counts them
+  // and starts a new page when the page is full (a line and the empty
+  // lines after it stay together).
+  void Line(std::string_view text, int empty_after = 0);
   // Writes text as it is, uncounted (labels, form feeds).
   void Raw(std::string_view text);
   void CountItem() { ++items_; }

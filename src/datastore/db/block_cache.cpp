@@ -35,8 +35,31 @@ BlockRef& BlockRef::operator=(BlockRef&& other) noexcept {
 }
 
 void BlockRef::MarkDirty() const {
+  if (!frame_->dirty) frame_->owner->KeepBefore(frame_);
   frame_->dirty = true;
   if (!frame_->listed) frame_->owner->NoteChanged(frame_);
+}
+
+void BlockCache::KeepBefore(const CacheFrame* f) {
+  befores_.emplace_back();
+  befores_.back().key = f->key;
+  std::memcpy(befores_.back().data, f->data, kBlockSize);
+}
+
+bool BlockCache::TakeBefore(std::uint32_t file_id, std::uint32_t block, std::uint8_t* out) {
+  const std::uint64_t key = std::uint64_t(file_id) << 32 | block;
+  for (const Before& b : befores_) {
+    if (b.key != key) continue;
+    std::memcpy(out, b.data, kBlockSize);
+    return true;
+  }
+  return false;
+}
+
+void BlockCache::ForgetBefore(std::uint32_t file_id) {
+  befores_.erase(std::remove_if(befores_.begin(), befores_.end(),
+                                [file_id](const Before& b) { return (b.key >> 32) == file_id; }),
+                 befores_.end());
 }
 
 void BlockCache::NoteChanged(CacheFrame* f) {
@@ -230,6 +253,7 @@ void BlockCache::Discard(BlockRef& ref) {
 }
 
 int BlockCache::FlushFile(std::uint32_t file_id) {
+  ForgetBefore(file_id);
   std::vector<std::int32_t> dirty;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     CacheFrame& f = *frames_[i];
@@ -261,6 +285,7 @@ void BlockCache::DirtyFrames(std::uint32_t file_id, std::vector<CacheFrame*>& ou
 }
 
 void BlockCache::DropFile(std::uint32_t file_id) {
+  ForgetBefore(file_id);
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     CacheFrame& f = *frames_[i];
     if (!f.in_use || (f.key >> 32) != file_id) continue;
@@ -291,6 +316,7 @@ int BlockCache::Resize(std::size_t capacity) {
   frames_.clear();
   free_.clear();
   changed_.clear();
+  befores_.clear();
   head_ = tail_ = -1;
   capacity_ = std::max<std::size_t>(capacity, 64);
   table_.assign(HashTableSize(capacity_), -1);

@@ -65,6 +65,12 @@ class BlockCache {
   // The file's changed blocks in block order, for a caller that writes them
   // itself (and then clears their dirty flags).
   void DirtyFrames(std::uint32_t file_id, std::vector<CacheFrame*>& out);
+  // The content a block had when it was last unchanged (kept when it is
+  // first marked changed), so that a failed write can be undone without
+  // reading the file; false when none is kept. ForgetBefore drops the
+  // file's kept contents.
+  bool TakeBefore(std::uint32_t file_id, std::uint32_t block, std::uint8_t* out);
+  void ForgetBefore(std::uint32_t file_id);
   // Drops every block of the file without writing.
   void DropFile(std::uint32_t file_id);
   int FlushAll();
@@ -90,6 +96,12 @@ class BlockCache {
   int TakeFrame(std::int32_t& index);
   void Unpin(CacheFrame* f) { --f->pins; }
   void NoteChanged(CacheFrame* f);
+  void KeepBefore(const CacheFrame* f);
+  struct Before {
+    std::uint64_t key;
+    std::uint8_t data[kBlockSize];
+  };
+  std::vector<Before> befores_;
 
   std::size_t capacity_;
   std::vector<std::unique_ptr<CacheFrame>> frames_;

@@ -647,8 +647,8 @@ void NdxIndex::FixMaxKey(Path& path, BlockRef* refs, int level, const std::uint8
     std::uint8_t* page = refs[l].data();
     int pos = path.level[l].pos;
     if (pos < int(Count(page))) {
-      std::memcpy(Entry(page, pos) + 8, key, std::size_t(group_ - 8));
       refs[l].MarkDirty();
+      std::memcpy(Entry(page, pos) + 8, key, std::size_t(group_ - 8));
       return;
     }
   }
@@ -666,10 +666,10 @@ int NdxIndex::Remove(Path& path) {
     std::uint8_t* page = refs[d - 1].data();
     const int c = int(Count(page));
     const int pos = path.level[d - 1].pos;
+    refs[d - 1].MarkDirty();
     std::memmove(Entry(page, pos), Entry(page, pos + 1), std::size_t((c - pos - 1) * g));
     std::memset(Entry(page, c - 1), 0, std::size_t(g));
     Put32(page, std::uint32_t(c - 1));
-    refs[d - 1].MarkDirty();
     if (c - 1 > 0) {
       if (pos == c - 1) {
         std::memcpy(key, Entry(page, c - 2) + 8, std::size_t(g - 8));
@@ -686,6 +686,7 @@ int NdxIndex::Remove(Path& path) {
   std::uint8_t* page = refs[l].data();
   const int c = int(Count(page));
   const int ci = path.level[l].pos;
+  refs[l].MarkDirty();
   if (ci < c) {
     std::memmove(Entry(page, ci), Entry(page, ci + 1), std::size_t((c - ci - 1) * g + 4));
   } else {
@@ -695,7 +696,6 @@ int NdxIndex::Remove(Path& path) {
   Put32(page, std::uint32_t(c - 1));
   // Clear what lies past the trailing child now.
   std::memset(Entry(page, c - 1) + 4, 0, std::size_t(kBlockSize - 4 - (c - 1) * g - 4));
-  refs[l].MarkDirty();
   if (c - 1 > 0) return 0;
   std::uint32_t only = Get32(Entry(page, 0));
   if (l == 0) {
@@ -703,8 +703,8 @@ int NdxIndex::Remove(Path& path) {
     header_dirty_ = true;
   } else {
     std::uint8_t* parent = refs[l - 1].data();
-    Put32(Entry(parent, path.level[l - 1].pos), only);
     refs[l - 1].MarkDirty();
+    Put32(Entry(parent, path.level[l - 1].pos), only);
   }
   FreeBlock(refs[l].block());
   return 0;
@@ -725,10 +725,12 @@ int NdxIndex::BeginRebuildKeepingFile() {
 }
 
 int NdxIndex::TruncateForRebuild() {
+  length_ = -1;
   return TruncateFile(fd_, 0);
 }
 
 int NdxIndex::EndRebuild(std::uint32_t root, std::uint32_t eof) {
+  length_ = -1;
   root_ = root;
   eof_ = eof;
   unsynced_ = true;
@@ -737,7 +739,8 @@ int NdxIndex::EndRebuild(std::uint32_t root, std::uint32_t eof) {
 
 void NdxIndex::BeginChange() {
   changing_ = true;
-  undo_length_ = FileLength(fd_);
+  if (length_ < 0) length_ = FileLength(fd_);
+  undo_length_ = length_;
   undo_root_ = root_;
   undo_eof_ = eof_;
   undo_header_dirty_ = header_dirty_;
@@ -753,7 +756,7 @@ int NdxIndex::WriteChanges() {
   std::vector<CacheFrame*> dirty;
   SharedBlockCache().DirtyFrames(file_id_, dirty);
   if (dirty.empty() && !header_dirty_) return 0;
-  std::int64_t length = FileLength(fd_);
+  const std::int64_t length = undo_length_ >= 0 ? undo_length_ : FileLength(fd_);
   if (length < 0) return IoErrorCode(errno);
   unsynced_ = true;
   // Blocks past the end of the file first.
@@ -768,7 +771,9 @@ int NdxIndex::WriteChanges() {
     auto image = std::make_unique<Image>();
     image->block = block;
     std::int64_t at = std::int64_t(block) * kBlockSize;
-    if (int rc = ReadAt(fd_, image->data, kBlockSize, at); rc != 0) return rc;
+    if (!SharedBlockCache().TakeBefore(file_id_, block, image->data)) {
+      if (int rc = ReadAt(fd_, image->data, kBlockSize, at); rc != 0) return rc;
+    }
     undo_images_.push_back(std::move(image));
     return WriteAt(fd_, data, kBlockSize, at);
   };
@@ -804,6 +809,7 @@ int NdxIndex::UndoChanges() {
     if (image->block == 0) std::memcpy(header_, image->data, kBlockSize);
   }
   SharedBlockCache().DropFile(file_id_);
+  length_ = undo_length_;
   root_ = undo_root_;
   eof_ = undo_eof_;
   header_dirty_ = undo_header_dirty_;
@@ -820,6 +826,9 @@ int NdxIndex::UndoChanges() {
 void NdxIndex::EndChange() {
   changing_ = false;
   undo_images_.clear();
+  SharedBlockCache().ForgetBefore(file_id_);
+  // What the operation wrote may have grown the file.
+  if (length_ >= 0) length_ = std::max<std::int64_t>(length_, std::int64_t(eof_) * kBlockSize);
 }
 
 int NdxIndex::Sync() {

@@ -141,6 +141,7 @@ class NdxIndex {
     std::uint8_t data[kBlockSize];
   };
   bool changing_ = false;
+  std::int64_t length_ = -1;  // the file's length as last known, -1 unknown
   bool unsynced_ = false;
   std::int64_t undo_length_ = 0;
   std::uint32_t undo_root_ = 0, undo_eof_ = 0;

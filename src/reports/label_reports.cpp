@@ -1,0 +1,121 @@
+// The label reports: nine-line inventory labels for refrigerant
+// containers, vendor shipping labels and customer mailing labels, each
+// written as many times per record as the form asks. Labels have no page
+// header, headings, paging or closing line.
+#include <algorithm>
+
+#include "data_screens/report/report_settings.h"
+#include "datastore/catalogue.h"
+#include "forms/number_text.h"
+#include "reports/reference_range.h"
+#include "reports/reference_reports.h"
+#include "reports/transaction_dates.h"
+#include "screen/toolbox.h"
+
+namespace kelvo {
+namespace {
+
+// Selection forms REPORT10 to REPORT12.
+constexpr int kFirst = 1, kLast = 2, kCount = 3, kDestination = 4;
+constexpr int kMaxLabels = 99;
+// Refrigerant table.
+constexpr int kType = 1, kChemicalName = 2, kClass = 3, kGroup = 4;
+// Vendor and customer tables share the address fields.
+constexpr int kName = 1, kAddress1 = 2, kAddress2 = 3, kCity = 4, kState = 5, kZip = 6;
+
+constexpr std::string_view kNewLine = "\r\n";
+
+// Labels per record: blank means one; the form keeps the count within
+// 1 to 99, and so does this, whatever the field holds.
+int LabelCount(const ReportForm& form) {
+  if (form.Blank(kCount)) return 1;
+  return std::clamp(static_cast<int>(LeadingNumber(form.Trimmed(kCount))), 1, kMaxLabels);
+}
+
+std::string LabelText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + std::string(kNewLine);
+  return text;
+}
+
+std::string InventoryLabel(const TableCursor& r) {
+  return LabelText({"", "OWNER: " + CurrentReportSettings().company, "", "TYPE: " + r.Field(kType), "",
+                    "CHEM NAME: " + r.Field(kChemicalName), "", "CLASS: " + r.Field(kClass) + "   GROUP: " + r.Field(kGroup),
+                    ""});
+}
+
+// An address label: `top` empty lines, the address, `bottom` empty lines,
+// and one more when the second address line is blank, nine lines in all.
+std::string AddressLabel(const TableCursor& r, int top, int bottom) {
+  std::vector<std::string> lines(static_cast<std::size_t>(top));
+  lines.push_back(r.Field(kName));
+  lines.push_back(r.Field(kAddress1));
+  const bool two_lines = !IsBlank(r.Field(kAddress2));
+  if (two_lines) lines.push_back(r.Field(kAddress2));
+  lines.push_back(CityPart(r.Field(kCity), r.Field(kState)));
+  lines.push_back(std::string(20, ' ') + LabelZip(r.Field(kZip)));
+  lines.resize(lines.size() + static_cast<std::size_t>(bottom + (two_lines ? 0 : 1)));
+  return LabelText(lines);
+}
+
+struct Labels {
+  int table;
+  const char* form;
+  FieldLabel first_label, last_label;
+  RangeEnd end;
+  PrintString print_string;
+  const char* empty_message;  // nullptr: an empty table prints nothing
+  std::string (*label)(const TableCursor&);
+};
+
+ReportDefinition LabelReport(const Labels& l) {
+  ReportDefinition d;
+  d.form = l.form;
+  d.width = 80;
+  d.paged = false;
+  d.print_string = l.print_string;
+  d.labels = {l.first_label, l.last_label};
+  d.lookups = {{kFirst, l.table}, {kLast, l.table}};
+  d.defaults = {{kCount, "1"}};
+  d.destination_field = kDestination;
+  int table = l.table;
+  if (l.empty_message) {
+    std::string empty = l.empty_message;
+    d.check = [table, empty](ReportForm&) { return EmptyTableRefusal(table, empty); };
+  }
+  auto label = l.label;
+  RangeEnd end = l.end;
+  d.body = [table, label, end](ReportForm& form, ReportRun& run) {
+    const int count = LabelCount(form);
+    ForEachInRange(form, table, kFirst, kLast, end, run, [&](const TableCursor& r) {
+      const std::string text = label(r);
+      for (int i = 0; i < count && run.Active(); ++i) run.Raw(text);
+      run.CountItem();
+    });
+  };
+  return d;
+}
+
+std::string ShippingLabel(const TableCursor& r) { return AddressLabel(r, 3, 1); }
+std::string MailingLabel(const TableCursor& r) { return AddressLabel(r, 2, 2); }
+
+}  // namespace
+
+ReportDefinition InventoryLabels() {
+  ReportDefinition d = LabelReport({kRefrigerants, "REPORT10", {kFirst, 10, 5, 28}, {kLast, 12, 7, 28},
+                                    RangeEnd::kExact, PrintString::kCondensed, nullptr, InventoryLabel});
+  d.defaults = {{kCount, "1 "}};
+  return d;
+}
+
+ReportDefinition VendorShippingLabels() {
+  return LabelReport({kVendors, "REPORT11", {kFirst, 10, 14, 27}, {kLast, 12, 16, 27}, RangeEnd::kUpperCase,
+                      PrintString::kNormal, "No vendors on file", ShippingLabel});
+}
+
+ReportDefinition CustomerMailingLabels() {
+  return LabelReport({kCustomers, "REPORT12", {kFirst, 10, 12, 27}, {kLast, 12, 14, 27}, RangeEnd::kUpperCase,
+                      PrintString::kNormal, "No customers on file", MailingLabel});
+}
+
+}  // namespace kelvo
