@@ -89,6 +89,11 @@ void MaintenanceVisit::ClearForm() {
   phase_ = edit_phase::kNew;
 }
 
+void MaintenanceVisit::ShowMode() {
+  if (module_.show_mode_label) module_.show_mode_label(*this, mode_);
+  else ShowModeLabel(mode_);
+}
+
 void MaintenanceVisit::ShowStatus() {
   if (module_.transaction) ShowRecordStatus(closed_);
 }
@@ -117,7 +122,7 @@ void MaintenanceVisit::EnterMode(int new_mode) {
     ShowStatus();
   }
   if (mode_ == mode::kSearch) SetIndex(module_.table, CurrentSearchOrder().index);
-  ShowModeLabel(mode_);
+  ShowMode();
   if (module_.mode_entered) module_.mode_entered(*this);
 }
 
@@ -135,13 +140,15 @@ int MaintenanceVisit::Run() {
     PressAnyKey(SupportFilesMessage());
     return 0;
   }
-  OpenDataFiles();
-  if (IsError()) return Fatal();
+  if (!module_.within_caller) {
+    OpenDataFiles();
+    if (IsError()) return Fatal();
+  }
   SetIndex(module_.table, 1);
   if (module_.transaction) SetIndex(kRefrigerants, 1);
   BrightBackgrounds();
   if (LoadForm(kFormLibraryName, module_.form_name, form_) != 0 || form_.fields.empty()) {
-    CloseAllTables();
+    if (!module_.within_caller) CloseAllTables();
     SetError(0);
     PressAnyKey(SupportFilesMessage());
     return 0;
@@ -153,13 +160,17 @@ int MaintenanceVisit::Run() {
     ReplaceAttr(24, 1, 25, 80, 112, 0);
   }
   if (module_.entry_check && !module_.entry_check(*this)) {
-    CloseAllTables();
+    if (!module_.within_caller) CloseAllTables();
     SetError(0);
     return 0;
   }
   ModuleMemory& memory = *module_.memory;
   if (memory.visited && !memory.record.empty()) {
     SeekRecord(module_.table, memory.record);
+  } else if (module_.first_record) {
+    memory.record = module_.first_record(*this);
+    memory.visited = true;
+    if (!IsError()) SeekRecord(module_.table, memory.record);
   } else {
     GoTop(module_.table);
     memory.visited = true;
@@ -178,7 +189,7 @@ int MaintenanceVisit::Run() {
     mode_ = mode::kBrowse;
     if (!ReadAndShow()) return Fatal();
   }
-  ShowModeLabel(mode_);
+  ShowMode();
   ShowStatus();
   ShowClock(true);
   if (module_.mode_entered) module_.mode_entered(*this);
@@ -239,7 +250,7 @@ bool MaintenanceVisit::Dispatch(int key) {
       }
       return true;
     case key::kF4:
-      return mode_ == mode::kBrowse ? Delete() : true;
+      return mode_ == mode::kBrowse && module_.can_delete ? Delete() : true;
     case key::kF5:
       if ((mode_ == mode::kBrowse || mode_ == mode::kSearch) && module_.search_orders.size() > 1)
         return NextSearchOrder();
@@ -348,7 +359,7 @@ bool MaintenanceVisit::ShowSeekResult() {
   if (IsError()) return false;
   mode_ = mode::kBrowse;
   if (!ReadAndShow()) return false;
-  ShowModeLabel(mode_);
+  ShowMode();
   if (module_.mode_entered) module_.mode_entered(*this);
   GoToField(1);
   return true;
@@ -398,7 +409,7 @@ bool MaintenanceVisit::Delete() {
   // Search with the values still on the screen: it lands on the record
   // that followed the deleted one, or in Add mode when none is left.
   mode_ = mode::kSearch;
-  ShowModeLabel(mode_);
+  ShowMode();
   if (module_.transaction) force_search_ = true;
   else if (std::all_of(CurrentSearchOrder().fields.begin(), CurrentSearchOrder().fields.end(),
                        [&](int f) { return FieldBlank(f); }))
@@ -467,14 +478,14 @@ int MaintenanceVisit::Fatal() {
     CloseWindow();
     window_open_ = false;
   }
-  PressAnyKey(MessageText(13));
-  CloseAllTables();
+  PressAnyKey(module_.data_error_message.empty() ? MessageText(13) : module_.data_error_message);
+  if (!module_.within_caller) CloseAllTables();
   SetError(code);
   return -1;
 }
 
 int MaintenanceVisit::Leave() {
-  CloseAllTables();
+  if (!module_.within_caller) CloseAllTables();
   if (empty_) module_.memory->visited = false;
   return 0;
 }

@@ -66,6 +66,11 @@ struct MaintenanceModule {
   // type index.
   bool transaction = false;
   std::vector<SearchOrder> search_orders = {SearchOrder{}};
+  // A screen opened from another that holds its tables open: it opens and
+  // closes none itself.
+  bool within_caller = false;
+  bool can_delete = true;
+  std::string data_error_message;     // empty: the shared data error text
 
   // Hooks; every one may be left empty.
   std::function<void(MaintenanceVisit&)> put_defaults;        // Add mode defaults
@@ -82,6 +87,10 @@ struct MaintenanceModule {
   std::function<void(MaintenanceVisit&)> search_order_changed;
   std::function<std::optional<PickListSpec>(MaintenanceVisit&, int field)> pick_list;
   std::function<bool(MaintenanceVisit&)> record_closed;       // transactions: after a record is shown
+  // The record the first visit seeks (instead of starting at the top).
+  std::function<std::string(MaintenanceVisit&)> first_record;
+  // Shows the mode label (instead of the shared one at row 1, column 1).
+  std::function<void(MaintenanceVisit&, int mode)> show_mode_label;
 };
 
 // Runs the screen until the user leaves it: 0 after Esc, -1 after a data
@@ -137,6 +146,7 @@ class MaintenanceVisit {
   bool ReadAndShow();
   void ClearForm();
   void ShowStatus();
+  void ShowMode();
   void HandleFieldMoves();
   void HandleFailedCheck();
   // Each returns false when a data error must end the visit.
