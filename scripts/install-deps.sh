@@ -4,11 +4,13 @@
 #   install-deps.sh --test   also what the test suite needs
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libcups2-dev)
 if [[ "${1:-}" == "--test" ]]; then
   # GoogleTest; tmux for the end-to-end tests; two independent dBASE readers
-  # (Perl's XBase and Python's dbf) that check the files we write.
-  packages+=(libgtest-dev libgmock-dev tmux procps libdbd-xbase-perl python3-dbf python3)
+  # (Perl's XBase and Python's dbf) that check the files we write; a CUPS
+  # scheduler and its clients, which the printing tests run privately.
+  packages+=(libgtest-dev libgmock-dev tmux procps libdbd-xbase-perl python3-dbf python3
+             cups-daemon cups-client)
 fi
 
 missing=()

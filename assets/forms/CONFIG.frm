@@ -56,12 +56,12 @@ field PRINTER
   help Printer definition used for reports. F8 lists the definitions, Alt-P opens the printer definitions.
 end
 
-# 8: printer port: 0 none, 1-3 LPT1-LPT3 (digit text)
+# 8: printer port: 0 none, 1-9 LPT1-LPT9 (digit text)
 field PORT
   row 18
   cols 25 25
   type digits
-  help 0 = no printer (reports to PRINTER go to the screen), 1 to 3 = LPT1 to LPT3
+  help 0 = no printer (reports to PRINTER go to the screen), 1 to 9 = LPT1 to LPT9
 end
 
 # 9: printer width, 80 or 132 (digit text)

@@ -24,6 +24,8 @@ constexpr int kShortWrite = 61;
 constexpr int kEmptyBuffer = 83;
 constexpr int kNameTooLong = 64;
 constexpr int kFileNotFound = 53;
+constexpr int kPrinterWriteFault = 25;  // printer off line or failing
+constexpr int kPrinterOutOfPaper = 27;
 }  // namespace err
 
 }  // namespace kelvo

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/error_cell.h"
+#include "core/printer_devices.h"
 
 namespace kelvo {
 namespace {
@@ -104,7 +105,9 @@ std::int32_t FileSize(std::string_view name) {
 }
 
 void DeleteFile(std::string_view name) {
-  if (NameTooLong(name)) return;
+  // A printer device is no file; a file that happens to bear its name is
+  // never what the caller meant.
+  if (NameTooLong(name) || IsPrinterDevice(name)) return;
   if (unlink(Name(name).c_str()) != 0) SetErrno(errno);
 }
 
@@ -130,6 +133,7 @@ std::int64_t DiskFree(int /*drive*/) {
 
 int OpenHandle(std::string_view name) {
   if (NameTooLong(name)) return -1;
+  if (IsPrinterDevice(name)) return OpenPrinterHandle(name);
   std::string n = Name(name);
   int fd = open(n.c_str(), O_RDWR | O_CLOEXEC);
   // A file we may only read (an installed support file) still opens for
@@ -144,6 +148,10 @@ int OpenHandle(std::string_view name) {
 
 void CloseHandle(int handle) {
   if (handle < 0) return;
+  if (IsPrinterHandle(handle)) {
+    ClosePrinterHandle(handle);
+    return;
+  }
   if (close(handle) != 0) SetErrno(errno);
 }
 
@@ -172,6 +180,10 @@ void ReadHandle(int handle, std::string& buffer) { ReadHandle(handle, buffer.dat
 void WriteHandle(int handle, std::string_view text) {
   if (text.empty()) {
     SetError(err::kEmptyBuffer);
+    return;
+  }
+  if (IsPrinterHandle(handle)) {
+    WritePrinterHandle(handle, text);
     return;
   }
   std::size_t done = 0;
@@ -237,7 +249,8 @@ std::string ReadLine(int handle, std::size_t max_length) {
 }
 
 void CreateEmptyFile(std::string_view name) {
-  if (NameTooLong(name)) return;
+  // A printer device is always there and has nothing to empty.
+  if (NameTooLong(name) || IsPrinterDevice(name)) return;
   int fd = open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetErrno(errno);

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/key_decoder.h"
+#include "platform/printer_port.h"
 #include "platform/signals.h"
 #include "screen/shutdown_request.h"
 #include "screen/toolbox.h"
@@ -142,6 +143,9 @@ void ResetInputState() {
 void ResetToolboxState() {
   ResetScreenState();
   ResetInputState();
+  // The file services' printer devices LPT1..LPT9 open the platform's
+  // printer ports.
+  SetPrinterPortOpener(OpenPrinterPort);
   SetError(0);
 }
 

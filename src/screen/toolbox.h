@@ -129,7 +129,7 @@ TimeOfDay Now();
 // ---- Start-up and tests -----------------------------------------------------
 // Puts the screen, cursor, adapter type, keyboard buffer, mouse and error
 // cell back to their state at program start (used when a console is
-// installed).
+// installed), and connects the printer devices to the printer ports.
 void ResetToolboxState();
 void ResetScreenState();
 void ResetInputState();

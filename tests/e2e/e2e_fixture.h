@@ -24,14 +24,24 @@ class EndToEndTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(data_dir_, ec);
   }
-  // Starts the program and waits for the main menu.
+  // Starts the program and waits for the main menu. A fresh data directory
+  // opens the configuration first, which is saved as it comes.
   void StartProgram(const std::string& term = "xterm-256color") {
+    StartSession(term);
+    ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
+      return s.find("Kelvo Manager Main Menu") != std::string::npos ||
+             s.find("Program Configuration") != std::string::npos;
+    }, 10000)) << session_->Capture();
+    if (session_->Capture().find("Program Configuration") != std::string::npos) session_->SendKeys({"F10"});
+    ASSERT_TRUE(session_->WaitForText("Kelvo Manager Main Menu", 10000)) << session_->Capture();
+  }
+  // Starts the program and returns at once.
+  void StartSession(const std::string& term = "xterm-256color") {
     TmuxSession::Options options;
     options.directory = data_dir_.string();
     options.term = term;
     session_ = std::make_unique<TmuxSession>(ShellQuote(KELVO_BINARY), options);
     ASSERT_TRUE(session_->Started());
-    ASSERT_TRUE(session_->WaitForText("Kelvo Manager Main Menu", 10000)) << session_->Capture();
   }
   // A left click on a cell as an xterm SGR mouse report: press, then release.
   void Click(int row, int col) {

@@ -322,10 +322,10 @@ TEST_F(ReferenceReportsTest, PrintedLabelsSendTheirPrintStrings) {
     SCOPED_TRACE(c.printer_width);
     CurrentReportSettings().printer_port = '1';
     CurrentReportSettings().printer_width = c.printer_width;
-    CreateEmptyFile("LPT1");  // stands in for the printer device
+    std::string printer = PrinterFile(1);  // stands in for the printer device
     console_.Key(key::kF10).Key(key::kEsc);
     Run(c.report());
-    std::string out = ReadFile("LPT1");
+    std::string out = ReadFile(printer);
     EXPECT_EQ(out.substr(0, c.before.size()), c.before);
     EXPECT_EQ(out.substr(out.size() - 11), "\r\n\f<NORMAL>");
     EXPECT_EQ(out.find("Page"), std::string::npos);

@@ -83,11 +83,12 @@ TEST_F(ReportEngineTest, ScreenAndPrinterWithoutPortOpenTheViewerAndLeaveNoFile)
 TEST_F(ReportEngineTest, PrinterReportWritesControlStringsAndKeepsTheDevice) {
   AddTypes(1);
   CurrentReportSettings().printer_port = '2';
-  CreateEmptyFile("LPT2");  // stands in for the printer device
+  std::string printer = PrinterFile(2);  // stands in for the printer device
   for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
   console_.Key(key::kF10).Key(key::kEsc);
   Run(InventoryReport());
-  EXPECT_EQ(ReadFile("LPT2"), "<NORMAL>" + Report(1, 1) + "<NORMAL>");
+  EXPECT_EQ(ReadFile(printer), "<NORMAL>" + Report(1, 1) + "<NORMAL>");
+  EXPECT_FALSE(Exists("LPT2"));
 }
 
 struct OutputFailure {
@@ -100,6 +101,7 @@ struct OutputFailure {
 TEST_F(ReportEngineTest, OutputThatCannotBeOpenedIsReportedAndNothingIsDeleted) {
   AddTypes(1);
   std::filesystem::create_directory("SUBDIR");
+  MapPrinterPort(1, (data_dir_ / "no-such-printer").string());
   const OutputFailure cases[] = {
       {"no printer device", '1', nullptr, "Error 53 occurred"},
       {"settings never read", '\0', nullptr, "Error 53 occurred"},
@@ -126,11 +128,13 @@ TEST_F(ReportEngineTest, PrinterOffLineAtTheFirstHeader) {
   AddTypes(1);
   // A device that refuses every write, as a printer out of paper does.
   CurrentReportSettings().printer_port = '3';
-  std::filesystem::create_symlink("/dev/full", "LPT3");
+  MapPrinterPort(3, "/dev/full");
   for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
-  console_.Key(key::kF10).Then([&] { EXPECT_TRUE(Shown("Error 61 occurred")); }).Key(' ').Key(key::kEsc);
+  console_.Key(key::kF10)
+      .Then([&] { EXPECT_TRUE(Shown(MessageText(msg::kPrinterOffLine))); })
+      .Key(' ')
+      .Key(key::kEsc);
   Run(InventoryReport());
-  EXPECT_TRUE(std::filesystem::is_symlink("LPT3"));
 }
 
 struct Refused {
@@ -198,11 +202,11 @@ TEST_F(ReportEngineTest, HaltedPrinterReportEndsWithFormFeedAndNormalPrint) {
   AddTypes(3);
   SetReportPollInterval(0);
   CurrentReportSettings().printer_port = '1';
-  CreateEmptyFile("LPT1");
+  std::string printer = PrinterFile(1);
   for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
   console_.Key(key::kF10).Idle(1).Key(key::kEsc).Key(key::kEsc);
   Run(InventoryReport());
-  EXPECT_EQ(ReadFile("LPT1"), "<NORMAL>" + Page(1) + Detail(1) + "\r\n" + Detail(2) + "\r\n\f<NORMAL>");
+  EXPECT_EQ(ReadFile(printer), "<NORMAL>" + Page(1) + Detail(1) + "\r\n" + Detail(2) + "\r\n\f<NORMAL>");
 }
 
 TEST_F(ReportEngineTest, EmptySelectionStillWritesHeaderHeadingsAndClosingLine) {

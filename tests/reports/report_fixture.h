@@ -3,6 +3,7 @@
 // between every two records, and helpers to fill tables and read outputs.
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +40,7 @@ class ReportTest : public ScreenTest {
     CurrentReportSettings() = s;
   }
   void TearDown() override {
+    for (int port = 1; port <= 9; ++port) unsetenv(("KELVO_LPT" + std::to_string(port)).c_str());
     CurrentReportSettings() = ReportSettings{};
     SetReportPollInterval(500);
     ScreenTest::TearDown();
@@ -88,6 +90,20 @@ class ReportTest : public ScreenTest {
     return text.str();
   }
   static bool Exists(const std::string& name) { return std::ifstream(name).good(); }
+
+  // Points printer port `port` at a path (KELVO_LPT<port>), as a user points
+  // it at a printer device; reset when the test ends.
+  void MapPrinterPort(int port, const std::string& path) {
+    setenv(("KELVO_LPT" + std::to_string(port)).c_str(), path.c_str(), 1);
+  }
+  // Points the port at a new empty file in the data directory standing in
+  // for the printer device, and gives its path.
+  std::string PrinterFile(int port) {
+    std::string path = (data_dir_ / ("printer" + std::to_string(port) + ".out")).string();
+    std::ofstream(path).close();
+    MapPrinterPort(port, path);
+    return path;
+  }
 
   int Count(int tone) {
     int n = 0;

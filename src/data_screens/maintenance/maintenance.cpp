@@ -212,13 +212,15 @@ int MaintenanceVisit::Run() {
     PressAnyKey(SupportFilesMessage());
     return 0;
   }
-  OpenDataFiles();
-  if (IsError()) return Fatal();
+  if (!module_.within_caller) {
+    OpenDataFiles();
+    if (IsError()) return Fatal();
+  }
   SetIndex(module_.table, 1);
   if (module_.transaction) SetIndex(kRefrigerants, 1);
   BrightBackgrounds();
   if (LoadForm(kFormLibraryName, module_.form_name, form_) != 0 || form_.fields.empty()) {
-    CloseAllTables();
+    if (!module_.within_caller) CloseAllTables();
     SetError(0);
     PressAnyKey(SupportFilesMessage());
     return 0;
@@ -230,13 +232,17 @@ int MaintenanceVisit::Run() {
     ReplaceAttr(24, 1, 25, 80, 112, 0);
   }
   if (module_.entry_check && !module_.entry_check(*this)) {
-    CloseAllTables();
+    if (!module_.within_caller) CloseAllTables();
     SetError(0);
     return 0;
   }
   ModuleMemory& memory = *module_.memory;
   if (memory.visited && !memory.record.empty()) {
     SeekRecord(module_.table, memory.record);
+  } else if (module_.first_record) {
+    memory.record = module_.first_record(*this);
+    memory.visited = true;
+    if (!IsError()) SeekRecord(module_.table, memory.record);
   } else {
     GoTop(module_.table);
     memory.visited = true;
@@ -627,13 +633,13 @@ int MaintenanceVisit::Fatal() {
   int code = ErrorCode();
   CloseSaveWindow();
   PressAnyKey(module_.data_error_message.empty() ? MessageText(13) : module_.data_error_message);
-  CloseAllTables();
+  if (!module_.within_caller) CloseAllTables();
   SetError(code);
   return -1;
 }
 
 int MaintenanceVisit::Leave() {
-  CloseAllTables();
+  if (!module_.within_caller) CloseAllTables();
   if (empty_) module_.memory->visited = false;
   return 0;
 }

@@ -209,6 +209,9 @@ struct MaintenanceModule {
   // Search mode with every search field blank: this refusal, or (when
   // unset) back to Browse mode on the module record.
   std::optional<Refusal> blank_search;
+  // A screen opened from another that holds its tables open: it opens and
+  // closes none itself.
+  bool within_caller = false;
 
   std::vector<FieldDefault> defaults;      // Add mode defaults
   std::vector<SaveCheck> save_checks;      // in order; refusals keep the typed values
@@ -241,6 +244,8 @@ struct MaintenanceModule {
   // A key the module answers itself before the machine: true when handled
   // (the result in `ok`: false for a data error).
   std::function<bool(MaintenanceVisit&, int key, bool& ok)> key_override;
+  // The record the first visit seeks (instead of starting at the top).
+  std::function<std::string(MaintenanceVisit&)> first_record;
 };
 
 // Runs the screen until the user leaves it: 0 after Esc, -1 after a data

@@ -50,6 +50,15 @@ DataStartup PrepareDataFiles() {
   return {true, {}, notes};
 }
 
+bool ConfigurationMissing() {
+  OpenTable(kConfiguration);
+  if (!IsError()) GoTop(kConfiguration);
+  bool missing = ErrorCode() == err::kIndexEnd;
+  CloseAllTables();
+  SetError(0);
+  return missing;
+}
+
 void CloseDataFilesOnExit() {
   int code = ErrorCode();
   if (CloseAllTables() == 0) MarkCleanShutdown();

@@ -21,4 +21,8 @@ DataStartup PrepareDataFiles();
 // "Creating data files, please wait..." to the console.
 int OpenDataFilesWithNotice();
 
+// True when the configuration table holds no record (the first run). The
+// tables are closed afterwards and the error cell is clear.
+bool ConfigurationMissing();
+
 }  // namespace kelvo

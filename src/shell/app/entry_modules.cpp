@@ -1,5 +1,6 @@
 #include "shell/app/entry_modules.h"
 
+#include "data_screens/report/report_settings.h"
 #include "inventory/acquisitions.h"
 #include "inventory/disposals.h"
 #include "inventory/job_usage.h"
@@ -10,6 +11,8 @@
 #include "reference/technicians.h"
 #include "reference/vendors.h"
 #include "reports/report_menu.h"
+#include "screen/toolbox.h"
+#include "settings/configuration.h"
 #include "shell/app/file_utility_menu.h"
 
 namespace kelvo {
@@ -40,6 +43,14 @@ int RunMenuChoice(int choice) {
     case 11:
       FileUtilityMenu();
       return 0;
+    case 12: {
+      int result = ConfigureProgram();
+      // A changed configuration or printer takes effect at once.
+      int code = ErrorCode();
+      LoadReportSettings();
+      SetError(code);
+      return result;
+    }
     default:
       // Modules not yet part of the program return to the menu at once.
       return 0;

@@ -1,7 +1,9 @@
 #include "shell/app/startup.h"
 
+#include "data_screens/report/report_settings.h"
 #include "screen/support_files.h"
 #include "screen/toolbox.h"
+#include "settings/configuration.h"
 #include "shell/app/data_startup.h"
 
 namespace kelvo {
@@ -33,6 +35,23 @@ StartupOutcome RunStartup(const std::function<void(const std::string&)>& console
   }
   outcome.choice = 0;
   outcome.go_on = true;
+  // The first run: the configuration comes before the main menu, and
+  // leaving it without a saved configuration ends the program.
+  if (ConfigurationMissing()) {
+    int result = ConfigureProgram();
+    SetError(0);
+    if (result != 0) {
+      outcome.go_on = false;
+      return outcome;
+    }
+    if (ConfigurationMissing()) {
+      outcome.choice = -1;
+      return outcome;
+    }
+  }
+  // A failed load leaves no printer port; printer reports then say so.
+  LoadReportSettings();
+  SetError(0);
   return outcome;
 }
 

@@ -1,0 +1,242 @@
+#include "settings/configuration.h"
+
+#include <string>
+
+#include "datastore/catalogue.h"
+#include "data_screens/pick_list.h"
+#include "datastore/record_ops.h"
+#include "datastore/record_transfer.h"
+#include "forms/form_editor.h"
+#include "forms/form_library.h"
+#include "forms/load_form.h"
+#include "screen/screen_library.h"
+#include "screen/toolbox.h"
+#include "settings/printers.h"
+#include "shell/ui/help_viewer.h"
+#include "shell/ui/messages.h"
+
+namespace kelvo {
+namespace {
+
+constexpr std::string_view kFormName = "CONFIG";
+constexpr std::string_view kHelpFile = "KELVO.HLP";
+
+// Field numbers of the configuration form and table.
+constexpr int kPrinterField = 7;
+constexpr int kPortField = 8;
+constexpr int kWidthField = 9;
+constexpr int kPageLengthField = 10;
+constexpr int kPathField = 11;
+constexpr int kPrinterNameWidth = 30;
+
+// A new configuration: printer port 1, 80 columns, 66 lines.
+struct FieldDefault {
+  int field;
+  const char* text;
+};
+constexpr FieldDefault kDefaults[] = {
+    {kPortField, "1"}, {kWidthField, "80"}, {kPageLengthField, "66"}, {kPathField, "C:\\DOS"}};
+
+// The label of the printer field (row 17, columns 10 to 23) is highlighted
+// while the cursor is in the field: it hints at F8 and Alt-P.
+constexpr int kHintRow = 17, kHintLeft = 10, kHintRight = 23;
+
+class ConfigurationScreen {
+ public:
+  int Run();
+
+ private:
+  int DataError();
+  bool Load();
+  std::string Value(int field) const { return TrimRight(form_.texts[static_cast<std::size_t>(field)][kShownText]); }
+  void SetValue(int field, std::string_view text);
+  // True when the printer width is blank, 80 or 132.
+  bool WidthAccepted() const;
+  void RefuseWidth();
+  void FieldMoves(int left, int entered);
+  // Each returns false when a data error must end the screen.
+  bool Save();
+  bool PrinterList();
+  void PrinterDefinitions();
+
+  Form form_;
+  EditState state_;
+  int phase_ = edit_phase::kNew;
+  int stored_fields_ = 0;
+  bool new_record_ = false;
+  std::string record_;
+  int highlight_attr_ = 159;
+  int bright_attr_ = 31;
+};
+
+int ConfigurationScreen::Run() {
+  MousePresses(1);
+  if (FormFieldCount(kFormLibraryName, kFormName) == 0) {
+    PressAnyKey("Unable to locate support files");
+    return 0;
+  }
+  OpenTable(kConfiguration);
+  if (!IsError()) OpenTable(kPrinters);
+  if (IsError()) return DataError();
+  bool monochrome = IsMonochrome();
+  highlight_attr_ = monochrome ? 240 : 159;
+  bright_attr_ = monochrome ? 15 : 31;
+  BrightBackgrounds();
+  if (LoadForm(kFormLibraryName, kFormName, form_) != 0 || form_.fields.empty()) {
+    CloseAllTables();
+    SetError(0);
+    PressAnyKey("Unable to locate support files");
+    return 0;
+  }
+  stored_fields_ = form_.FieldCount() - ExtraCount(kConfiguration);
+  if (monochrome) {
+    ReplaceAttr(24, 1, 25, 80, 143, 240);
+    ReplaceAttr(24, 1, 25, 80, 112, 0);
+  }
+  if (!Load()) return DataError();
+  ShowClock(true);
+  state_ = EditState{};
+  state_.current_field = 1;
+  phase_ = edit_phase::kNew;
+  int last_field = 0;
+
+  for (;;) {
+    EditForm(form_.texts, form_.fields, state_, kConfiguration, phase_);
+    ShowClock();
+    if (ErrorCode() == err::kFieldCheck) {
+      // The editor kept the cursor on the field and its old text; say so
+      // and clear the cell, so the refusal is not taken for a data error.
+      PressAnyKey("Invalid entry - please try again!");
+      SetError(0);
+    }
+    if (state_.current_field != last_field) {
+      FieldMoves(last_field, state_.current_field);
+      last_field = state_.current_field;
+    }
+    switch (state_.key) {
+      case key::kF10:
+        if (!WidthAccepted()) {
+          RefuseWidth();
+          break;
+        }
+        if (!Save()) return DataError();
+        SuccessTone();
+        CloseAllTables();
+        return 0;
+      case key::kF8:
+        if (state_.current_field == kPrinterField && !PrinterList()) return DataError();
+        break;
+      case key::kAltH:
+        ShowHelp(kHelpFile, help_page::kConfiguration);
+        SetError(0);
+        break;
+      case key::kAltP:
+        PrinterDefinitions();
+        break;
+      case key::kEsc:
+        CloseAllTables();
+        return 0;
+      default:
+        break;
+    }
+  }
+}
+
+// The first record in index order, or a new one with the defaults.
+bool ConfigurationScreen::Load() {
+  GoTop(kConfiguration);
+  for (int i = 1; i < static_cast<int>(form_.texts.size()); ++i) form_.texts[static_cast<std::size_t>(i)][kShownText].clear();
+  FormBuffer(form_.texts).clear();
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    new_record_ = true;
+    record_ = BlankRecord(kConfiguration);
+    if (IsError()) return false;
+    for (const FieldDefault& d : kDefaults) form_.texts[static_cast<std::size_t>(d.field)][kShownText] = d.text;
+    return true;
+  }
+  if (IsError()) return false;
+  record_ = ReadCurrent(kConfiguration);
+  if (IsError()) return false;
+  return RecordToForm(1, stored_fields_, TableHandle(kConfiguration), record_, form_.fields, form_.texts) == 0 &&
+         !IsError();
+}
+
+void ConfigurationScreen::SetValue(int field, std::string_view text) {
+  const FieldDescriptor& d = form_.fields[static_cast<std::size_t>(field)];
+  form_.texts[static_cast<std::size_t>(field)][kShownText] = PadRight(text, static_cast<std::size_t>(d.DisplayWidth()));
+}
+
+bool ConfigurationScreen::WidthAccepted() const {
+  std::string width = Value(kWidthField);
+  if (IsBlank(width)) return true;
+  int columns = ParseInteger(width);
+  return columns == 80 || columns == 132;
+}
+
+void ConfigurationScreen::RefuseWidth() {
+  PressAnyKey("Form width must be 80 or 132 columns");
+  SetValue(kWidthField, "80");
+  state_.current_field = kWidthField;
+  state_.previous_field = 0;
+  phase_ = edit_phase::kNew;
+}
+
+void ConfigurationScreen::FieldMoves(int left, int entered) {
+  if (entered == kPrinterField) PaintAttr(kHintRow, kHintLeft, kHintRow, kHintRight, highlight_attr_);
+  if (left == kPrinterField) PaintAttr(kHintRow, kHintLeft, kHintRow, kHintRight, bright_attr_);
+  if (left == kWidthField && !WidthAccepted()) RefuseWidth();
+}
+
+bool ConfigurationScreen::Save() {
+  std::string record = record_;
+  if (FormToRecord(1, stored_fields_, TableHandle(kConfiguration), record, form_.fields, form_.texts) != 0 ||
+      IsError())
+    return false;
+  if (new_record_) AppendRecord(kConfiguration, record);
+  else UpdateRecord(kConfiguration, record);
+  return !IsError();
+}
+
+bool ConfigurationScreen::PrinterList() {
+  HideCursor();
+  int key = LookupList(kPrinters, 1, pick::kWidth, pick::kHeight, pick::kTop, pick::kLeft);
+  bool ok = !IsError();
+  if (ok && key == key::kEnter) {
+    std::string name = FieldText(kPrinters, 1);
+    ok = !IsError();
+    if (ok) {
+      SetValue(kPrinterField, TrimRight(name));
+      phase_ = edit_phase::kNew;
+    }
+  }
+  ShowCursor();
+  return ok;
+}
+
+void ConfigurationScreen::PrinterDefinitions() {
+  RegionBuffer screen = SaveRegion(1, 1, 25, 80);
+  std::string name = EditPrinters(Value(kPrinterField));
+  SetValue(kPrinterField, name.substr(0, kPrinterNameWidth));
+  RestoreRegion(1, 1, 25, 80, screen);
+  // The printer screen keeps its own colours: put ours back.
+  BrightBackgrounds();
+  phase_ = edit_phase::kNew;
+}
+
+int ConfigurationScreen::DataError() {
+  int code = ErrorCode();
+  CloseAllTables();
+  PressAnyKey("Error accessing configuration");
+  SetError(code);
+  return -1;
+}
+
+}  // namespace
+
+int ConfigureProgram() {
+  ConfigurationScreen screen;
+  return screen.Run();
+}
+
+}  // namespace kelvo
