@@ -26,11 +26,8 @@ void ShowPrinterModeLabel(int mode) {
   PrintAt(label, kLabelRow, kLabelCol, IsMonochrome() ? 7 : 23);
 }
 
-bool RequireName(MaintenanceVisit& visit) {
-  if (!visit.FieldBlank(kNameField)) return true;
-  visit.Refuse("You must enter a printer name", kNameField);
-  return false;
-}
+
+constexpr const char* kNameRequired = "You must enter a printer name";
 
 MaintenanceModule MakeModule(const std::string& printer_name) {
   MaintenanceModule m;
@@ -48,8 +45,8 @@ MaintenanceModule MakeModule(const std::string& printer_name) {
   by_name.pick_field = kNameField;
   by_name.pick = {kPrinters, kNameField};
   m.search_orders = {by_name};
-  m.save_checks = RequireName;
-  m.blank_search = [](MaintenanceVisit& visit) { RequireName(visit); };
+  m.save_checks = {Required(kNameField, kNameRequired)};
+  m.blank_search = Refusal{kNameRequired, kNameField};
   m.first_record = [printer_name](MaintenanceVisit&) {
     return RecordWithField(kPrinters, kNameField, printer_name);
   };
