@@ -56,7 +56,7 @@ void MakeSmallTable(const std::string& path) {
 }
 
 TEST(DbInterop, TableReadByPerlXBase) {
-  if (!HavePerlXBase()) GTEST_SKIP() << "Perl XBase (libdbd-xbase-perl) is not installed";
+  ASSERT_TRUE(HavePerlXBase()) << "Perl XBase (libdbd-xbase-perl) is not installed";
   TempDir dir;
   std::string path = dir.File("T.DBF");
   ASSERT_NO_FATAL_FAILURE(MakeSmallTable(path));
@@ -71,7 +71,7 @@ TEST(DbInterop, TableReadByPerlXBase) {
 }
 
 TEST(DbInterop, TableReadByPythonDbf) {
-  if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed";
+  ASSERT_TRUE(HavePythonDbf()) << "python3-dbf is not installed";
   TempDir dir;
   std::string path = dir.File("T.DBF");
   ASSERT_NO_FATAL_FAILURE(MakeSmallTable(path));
@@ -96,7 +96,7 @@ TEST(DbInterop, TableReadByPythonDbf) {
 // nodes, and one built in bulk: Perl's XBase walks each in the same order
 // and finds keys by its own descent.
 TEST(DbInterop, IndexesReadByPerlXBase) {
-  if (!HavePerlXBase()) GTEST_SKIP() << "Perl XBase (libdbd-xbase-perl) is not installed";
+  ASSERT_TRUE(HavePerlXBase()) << "Perl XBase (libdbd-xbase-perl) is not installed";
   TempDir dir;
   WriteFile(dir.File("walk.pl"),
             "use XBase::Index;\n"
@@ -152,7 +152,7 @@ TEST(DbInterop, IndexesReadByPerlXBase) {
 }
 
 TEST(DbInterop, PythonDbfTableOpensAndReindexes) {
-  if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed";
+  ASSERT_TRUE(HavePythonDbf()) << "python3-dbf is not installed";
   TempDir dir;
   std::string path = dir.File("P.DBF");
   WriteFile(dir.File("make.py"),

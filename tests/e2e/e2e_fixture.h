@@ -16,7 +16,7 @@ namespace kelvo::test {
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux is not installed";
     data_dir_ = MakeTempDir("kelvo-e2e");
   }
   void TearDown() override {

@@ -40,9 +40,9 @@ std::string ReadFile(const fs::path& path) {
 class TerminalE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux is not installed";
     tool_ = EchoBinary();
-    if (tool_.empty()) GTEST_SKIP() << "bench_terminal_echo is not built";
+    ASSERT_FALSE(tool_.empty()) << "bench_terminal_echo is not built";
     // One directory per test, made and removed whole (the names of
     // parameterised tests hold a "/", which would make a nested one).
     dir_ = test::MakeTempDir("kelvo-term");

@@ -181,7 +181,7 @@ TEST_F(RoundTripTest, TheToolBuildsAndDumps) {
 
 TEST_F(RoundTripTest, TheProgramsSupportFilesAreConsistent) {
   const fs::path dir = test::SupportBuildDir();
-  if (!fs::exists(dir / "KELVO.QFL")) GTEST_SKIP() << "support files not built";
+  ASSERT_TRUE(fs::exists(dir / "KELVO.QFL")) << "support files not built";
   const std::string qsl = test::ReadBytes(dir / "KELVO.QSL");
   const std::string qfl = test::ReadBytes(dir / "KELVO.QFL");
   const std::string hlp = test::ReadBytes(dir / "KELVO.HLP");
