@@ -28,6 +28,11 @@ class EndToEndTest : public ::testing::Test {
   // opens the configuration first, which is saved as it comes.
   void StartProgram(const std::string& term = "xterm-256color") {
     StartSession(term);
+    WaitForMainMenu();
+  }
+  // Waits for the main menu of a program just started; the configuration
+  // a fresh data directory opens first is saved as it comes.
+  void WaitForMainMenu() {
     ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
       return s.find("Kelvo Manager Main Menu") != std::string::npos ||
              s.find("Program Configuration") != std::string::npos;

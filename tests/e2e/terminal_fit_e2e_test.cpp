@@ -29,7 +29,7 @@ class TerminalFitEndToEnd : public EndToEndTest {
     options.cols = cols;
     options.rows = rows;
     StartShell("\"$KELVO\"", options);
-    ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu", 10000)) << Screen();
+    WaitForMainMenu();
   }
   std::string Line(int row) const {
     const auto lines = session_->CaptureLines();
@@ -147,7 +147,7 @@ TEST_F(TerminalFitEndToEnd, CtrlZAndFgGiveBackTheScreenAndTheHiddenCursor) {
   StartShell("PS1='ready> '; export PS1; exec bash --norc --noprofile -i");
   ASSERT_TRUE(WaitFor("ready>")) << Screen();
   session_->SendText("\"$KELVO\"\n");
-  ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu", 10000)) << Screen();
+  WaitForMainMenu();
   const std::string menu = Screen();
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{cursor_flag}#{alternate_on}'"), "01\n");
   session_->SendKeys({"C-z"});
@@ -165,7 +165,7 @@ TEST_F(TerminalFitEndToEnd, CtrlZAndFgGiveBackTheScreenAndTheHiddenCursor) {
 
 TEST_F(TerminalFitEndToEnd, ExitPageKeepsItsColoursAndNamesTheDataDirectory) {
   StartShell("umask 002; \"$KELVO\"; echo STATUS=$?");
-  ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu", 10000)) << Screen();
+  WaitForMainMenu();
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?")) << Screen();
   session_->SendText("y");
@@ -191,7 +191,7 @@ TEST_F(TerminalFitEndToEnd, AsciiLocaleAndEightColours) {
   options.locale = "C";
   options.term = "screen";
   StartShell("\"$KELVO\"; echo STATUS=$?", options);
-  ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu", 10000)) << Screen();
+  WaitForMainMenu();
   // Frames through the terminal's line drawing; no "#" for the shadows.
   EXPECT_NE(Screen().find("Alt H"), std::string::npos);
   EXPECT_EQ(Screen().find('#'), std::string::npos) << Screen();
