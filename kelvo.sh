@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
 # Builds KELVO (installing missing packages) and starts it:
 #   ./kelvo.sh [DATA-DIRECTORY] [/x]     (switches in any position)
+#   ./kelvo.sh --sample [/x]
 # The data directory is the one given, else ~/kelvo-data; it is created
-# when missing.
+# when missing. --sample works on the sample shop in ~/kelvo-sample instead,
+# made first when that directory is missing or empty.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$here/build" --target kelvo support_files
-args=("$@")
-has_directory=
+args=()
+sample=
 for arg in "$@"; do
+  if [[ $arg == --sample ]]; then sample=1; else args+=("$arg"); fi
+done
+has_directory=
+for arg in "${args[@]}"; do
   # A slash and one character is a switch (the program knows /x); anything
   # else names the data directory.
   [[ ${#arg} == 2 && $arg == /? ]] || has_directory=1
 done
-[[ -n $has_directory ]] || args+=("$HOME/kelvo-data")
+if [[ -n $sample && -n $has_directory ]]; then
+  echo "kelvo.sh: --sample works on $HOME/kelvo-sample; give no data directory with it." >&2
+  exit 2
+fi
+"$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_TESTS=OFF >/dev/null
+if [[ -n $sample ]]; then
+  cmake --build "$here/build" --target kelvo support_files kelvo-sample
+  shop="$HOME/kelvo-sample"
+  if [[ ! -d $shop ]] || [[ -z $(ls -A "$shop") ]]; then
+    "$here/build/tools/kelvo-sample" "$shop"
+  fi
+  args+=("$shop")
+else
+  cmake --build "$here/build" --target kelvo support_files
+  [[ -n $has_directory ]] || args+=("$HOME/kelvo-data")
+fi
 exec "$here/build/kelvo" "${args[@]}"
