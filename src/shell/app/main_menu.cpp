@@ -1,94 +1,77 @@
 #include "shell/app/main_menu.h"
 
 #include <array>
-#include <string>
 
-#include "screen/menu_driver.h"
-#include "screen/toolbox.h"
-#include "shell/ui/messages.h"
-#include "shell/ui/status_bar.h"
+#include "core/error_cell.h"
+#include "data_screens/report/report_settings.h"
+#include "inventory/acquisitions.h"
+#include "inventory/disposals.h"
+#include "inventory/job_usage.h"
+#include "inventory/physical_inventory.h"
+#include "inventory/refrigerants.h"
+#include "reference/customers.h"
+#include "reference/recovery_equipment.h"
+#include "reference/technicians.h"
+#include "reference/vendors.h"
+#include "reports/report_menu.h"
+#include "settings/configuration.h"
+#include "shell/app/entry_modules.h"
+#include "shell/app/file_utility_menu.h"
+#include "shell/ui/help_viewer.h"
+#include "shell/ui/menu_screen.h"
 
 namespace kelvo {
 namespace {
 
-struct MainMenuItem {
-  const char* text;  // exactly 18 characters
-  int hot_position;
-};
+int ProgramSettings() {
+  const int result = ConfigureProgram();
+  // A changed configuration or printer takes effect at once.
+  const int code = ErrorCode();
+  LoadReportSettings();
+  SetError(code);
+  return result;
+}
 
-constexpr std::array<MainMenuItem, 12> kItems = {{
-    {"Refrigerants      ", 0},
-    {"Job Usage         ", 0},
-    {"Acquisitions      ", 0},
-    {"Disposal          ", 0},
-    {"Physical Inventory", 9},
-    {"Vendors           ", 0},
-    {"Customers         ", 0},
-    {"Technicians       ", 0},
-    {"Recovery Equipment", 9},
-    {"Reports           ", 2},
-    {"File Utilities    ", 0},
-    {"Program Settings  ", 8},
+// Item texts are exactly 18 characters.
+constexpr std::array<MenuItem, 12> kItems = {{
+    {"Refrigerants      ", 0, RunRefrigerants},
+    {"Job Usage         ", 0, RunJobUsage},
+    {"Acquisitions      ", 0, RunAcquisitions},
+    {"Disposal          ", 0, RunDisposals},
+    {"Physical Inventory", 9, RunPhysicalInventory},
+    {"Vendors           ", 0, RunVendors},
+    {"Customers         ", 0, RunCustomers},
+    {"Technicians       ", 0, RunTechnicians},
+    {"Recovery Equipment", 9, RunRecoveryEquipment},
+    {"Reports           ", 2, [] { return RunReportMenu(), 0; }},
+    {"File Utilities    ", 0, [] { return FileUtilityMenu(), 0; }},
+    {"Program Settings  ", 8, ProgramSettings},
 }};
 
-void DrawMainScreen(const ScreenColours& colours) {
-  HideCursor();
-  BrightBackgrounds();
-  DrawScreenFrame(colours, "  Menu  ", "Kelvo Manager Main Menu", 29);
-  PrintAt("Select an option by using the arrow keys to highlight your", 18, 12, colours.normal);
-  PrintAt("choice and pressing ENTER, by pressing the letter in high", 19, 12, colours.normal);
-  PrintAt("intensity of the command of your choice, or by clicking", 20, 12, colours.normal);
-  PrintAt("the mouse on a command.", 21, 29, colours.normal);
-  DrawStatusBar(colours, "Help", "Exit");
-  ShowClock(true);
-}
+constexpr MenuScreen kMainMenu = {
+    .title = "Kelvo Manager Main Menu",
+    .title_col = 29,
+    .instructions = {"Select an option by using the arrow keys to highlight your",
+                     "choice and pressing ENTER, by pressing the letter in high",
+                     "intensity of the command of your choice, or by clicking", "the mouse on a command."},
+    .instructions_row = 18,
+    .esc_caption = "Exit",
+    .help_page = help_page::kMainMenu,
+    .base_row = 5,
+    .base_col = 16,
+    .row_gap = 1,
+    .columns = 2,
+    .column_gap = 10,
+    .items = kItems,
+};
 
 }  // namespace
 
-void MainMenu(int& choice) {
-  const ScreenColours colours = CurrentScreenColours();
-  DrawMainScreen(colours);
-  Menu menu;
-  for (const MainMenuItem& item : kItems) {
-    menu.items.emplace_back(item.text);
-    menu.hot_positions.push_back(item.hot_position);
-  }
-  menu.row_gap = 1;
-  menu.columns = 2;
-  menu.column_gap = 10;
-  menu.choice = choice;
-  menu.normal_attr = colours.normal;
-  menu.highlight_attr = 112;
-  menu.hot_attr = colours.bright;
-  menu.state = menu_state::kDraw;
-  while (menu.state != menu_state::kFinished) {
-    menu.base_row = 5;
-    menu.base_col = 16;
-    MenuDriver(menu);
-    ShowClock();
-    if (menu.key == key::kLeftButton) {
-      switch (StatusBarButtonAt(menu.base_row, menu.base_col)) {
-        case StatusButton::kEsc:
-          menu.state = menu_state::kFinished;
-          menu.choice = -1;
-          PressStatusButton(StatusButton::kEsc, colours);
-          break;
-        case StatusButton::kHelp:
-          menu.key = key::kAltH;
-          PressStatusButton(StatusButton::kHelp, colours);
-          break;
-        default:
-          break;
-      }
-    }
-    if (menu.key == key::kAltH) {
-      ShowHelpPage(2, false);
-      HideCursor();
-    }
-  }
-  choice = menu.choice;
-  menu.state = menu_state::kRelease;
-  MenuDriver(menu);
+void MainMenu(int& choice) { choice = ChooseFromMenu(kMainMenu, choice); }
+
+int RunMenuChoice(int choice) {
+  if (choice < 1 || choice > static_cast<int>(kItems.size())) return 0;
+  return RunMenuItem(kMainMenu, choice);
 }
 
 }  // namespace kelvo
