@@ -1,5 +1,5 @@
 // Helpers shared by the source readers, the binary writers and the dumper:
-// character set, colours, field type names, dates and key names.
+// character set, colours, field type names and key names.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,6 +8,7 @@
 
 #include "asset_model.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 namespace kelvo::assets {
 namespace {
@@ -52,19 +53,6 @@ constexpr TypeEntry kTypes[] = {
     {22, "hook", 0},   {23, "name", 0},     {24, "button", 0},
 };
 
-// The program's calendar: day 1 is 01-01-1980 and every year divisible by
-// four is a leap year, 1900 included.
-constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-
-int DayNumber(int year, int month, int day) {
-  const int y = year - 1900;
-  const int leap_days = (y < 80 ? y - 80 : y - 77) / 4;
-  int n = (y - 80) * 365 + leap_days + kMonthStart[month - 1] + day;
-  if (y % 4 == 0 && month > 2) ++n;
-  return n;
-}
-
-bool IsLeap(int year) { return year % 4 == 0; }
 
 }  // namespace
 
@@ -145,32 +133,12 @@ int DefaultLength(int type, int extra, int width) {
   return width;
 }
 
-int DateToDay(int month, int day, int year) {
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1900 || year > 2065 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) {
-    return kBadDayNumber;
-  }
-  if (month == 2 && day == 29 && !IsLeap(year)) return kBadDayNumber;
-  const int n = DayNumber(year, month, day);
-  return n < -29219 || n > 31368 ? kBadDayNumber : n;
-}
-
-std::string DayToDate(int day) {
-  int year = 1900;
-  while (year < 2065 && DayNumber(year + 1, 1, 1) <= day) ++year;
-  int month = 12;
-  while (month > 1 && DayNumber(year, month, 1) > day) --month;
-  const int d = day - DayNumber(year, month, 1) + 1;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", month, d, year);
-  return buf;
-}
-
 int ParseKeyName(const std::string& text) {
   static const std::map<std::string, int> kKeys = {
-      {"enter", 13}, {"esc", 27},   {"tab", 9},     {"home", -71}, {"up", -72},
-      {"pgup", -73}, {"left", -75}, {"right", -77}, {"end", -79},  {"down", -80},
-      {"pgdn", -81}, {"ins", -82},  {"del", -83},
+      {"enter", key::kEnter}, {"esc", key::kEsc},   {"tab", key::kTab},   {"home", key::kHome},
+      {"up", key::kUp},       {"pgup", key::kPgUp}, {"left", key::kLeft}, {"right", key::kRight},
+      {"end", key::kEnd},     {"down", key::kDown}, {"pgdn", key::kPgDn}, {"ins", key::kIns},
+      {"del", key::kDel},
   };
   std::string t = Lower(Trim(text));
   auto it = kKeys.find(t);
@@ -179,13 +147,11 @@ int ParseKeyName(const std::string& text) {
     bool digits = std::all_of(t.begin() + 1, t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     if (digits) {
       int n = std::stoi(t.substr(1));
-      if (n >= 1 && n <= 10) return -(58 + n);
+      if (n >= 1 && n <= 10) return key::kF1 - (n - 1);
     }
   }
   if (t.size() == 4 && t.compare(0, 3, "alt") == 0 && std::isalpha(static_cast<unsigned char>(t[3]))) {
-    static constexpr int kScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    return -kScan[t[3] - 'a'];
+    return key::AltLetter(t[3]);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "asset_model.h"
+#include "core/calendar.h"
 #include "platform/cp437.h"
 
 namespace kelvo::assets {
@@ -120,7 +121,7 @@ std::string DumpForm(const FormSource& f) {
     out << "  length " << d.length << "\n";
     if (d.decimals != 0) out << "  decimals " << d.decimals << "\n";
     const auto bound = [&](double v) {
-      if (IsDateType(d) && v == std::floor(v) && v >= -29219 && v <= 31368) return DayToDate(static_cast<int>(v));
+      if (IsDateType(d) && v == std::floor(v) && v >= -29219 && v <= 31368) return DayToText(static_cast<int>(v));
       return Number(v);
     };
     if (d.minimum != 0) out << "  min " << bound(d.minimum) << "\n";

@@ -112,9 +112,6 @@ std::string AttributeName(int attr);
 int ParseTypeName(const std::string& text, const std::string& where, int line);
 std::string TypeName(int code);
 int DefaultLength(int type, int extra, int width);
-constexpr int kBadDayNumber = -32768;
-int DateToDay(int month, int day, int year);  // day 1 = 01-01-1980; kBadDayNumber if invalid
-std::string DayToDate(int day);               // MM-DD-YYYY
 int ParseKeyName(const std::string& text);    // 0 when not a key name
 
 }  // namespace kelvo::assets

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "asset_model.h"
+#include "core/calendar.h"
 #include "platform/cp437.h"
 
 namespace kelvo::assets {
@@ -168,8 +169,10 @@ double ParseBound(const std::string& s, const std::string& where, int line) {
     bool digits = true;
     for (int k : {0, 1, 3, 4, 6, 7, 8, 9}) digits = digits && std::isdigit(static_cast<unsigned char>(t[k]));
     if (digits) {
-      int day = DateToDay(std::stoi(t.substr(0, 2)), std::stoi(t.substr(3, 2)), std::stoi(t.substr(6, 4)));
-      if (day == kBadDayNumber) throw AssetError(where, line, "not a valid date from 01-01-1900 to 11-17-2065: " + t);
+      // The program's own conversion; a date that does not come back as
+      // the same text does not exist (02-30) or is out of range.
+      const int day = TextToDay(t);
+      if (day == kBadDay || DayToText(day) != t) throw AssetError(where, line, "not a valid date from 01-01-1900 to 11-17-2065: " + t);
       return day;
     }
   }

@@ -24,16 +24,16 @@ struct Variants {
 };
 
 constexpr std::array<Variants, kNoKey> kVariants = {{
-    {pc_key::kUp, pc_key::kUp, pc_key::kCtrlUp, pc_key::kAltUp},
-    {pc_key::kDown, pc_key::kDown, pc_key::kCtrlDown, pc_key::kAltDown},
-    {pc_key::kLeft, pc_key::kLeft, pc_key::kCtrlLeft, pc_key::kAltLeft},
-    {pc_key::kRight, pc_key::kRight, pc_key::kCtrlRight, pc_key::kAltRight},
-    {pc_key::kHome, pc_key::kHome, pc_key::kCtrlHome, pc_key::kAltHome},
-    {pc_key::kEnd, pc_key::kEnd, pc_key::kCtrlEnd, pc_key::kAltEnd},
-    {pc_key::kPgUp, pc_key::kPgUp, pc_key::kCtrlPgUp, pc_key::kAltPgUp},
-    {pc_key::kPgDn, pc_key::kPgDn, pc_key::kCtrlPgDn, pc_key::kAltPgDn},
-    {pc_key::kIns, pc_key::kIns, pc_key::kCtrlIns, pc_key::kAltIns},
-    {pc_key::kDel, pc_key::kDel, pc_key::kCtrlDel, pc_key::kAltDel},
+    {key::kUp, key::kUp, key::kCtrlUp, key::kAltUp},
+    {key::kDown, key::kDown, key::kCtrlDown, key::kAltDown},
+    {key::kLeft, key::kLeft, key::kCtrlLeft, key::kAltLeft},
+    {key::kRight, key::kRight, key::kCtrlRight, key::kAltRight},
+    {key::kHome, key::kHome, key::kCtrlHome, key::kAltHome},
+    {key::kEnd, key::kEnd, key::kCtrlEnd, key::kAltEnd},
+    {key::kPgUp, key::kPgUp, key::kCtrlPgUp, key::kAltPgUp},
+    {key::kPgDn, key::kPgDn, key::kCtrlPgDn, key::kAltPgDn},
+    {key::kIns, key::kIns, key::kCtrlIns, key::kAltIns},
+    {key::kDel, key::kDel, key::kCtrlDel, key::kAltDel},
     {-59, -84, -94, -104},
     {-60, -85, -95, -105},
     {-61, -86, -96, -106},
@@ -124,7 +124,7 @@ int ModifierBits(const std::vector<int>& params) {
 // The PC code of Alt with a printable character, or the character itself
 // when the PC keyboard has no Alt code for it.
 int AltCharacter(char c) {
-  const int scan = AltScanCode(c);
+  const int scan = key::AltScanCode(c);
   return scan ? -scan : static_cast<unsigned char>(c);
 }
 
@@ -150,31 +150,6 @@ MouseReport MouseFromButtonByte(int cb, bool release, int row, int col) {
 
 }  // namespace
 
-int AltScanCode(char ch) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr int kFirstScan[] = {16, 30, 44};
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  for (int r = 0; r < 3; ++r) {
-    const auto pos = kRows[r].find(lower);
-    if (lower != '\0' && pos != std::string_view::npos) return kFirstScan[r] + static_cast<int>(pos);
-  }
-  if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
-  switch (ch) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    default: return 0;
-  }
-}
 
 void KeyDecoder::Feed(std::string_view bytes) { buffer_.append(bytes); }
 
@@ -209,7 +184,7 @@ std::optional<InputEvent> KeyDecoder::Next() {
       // the Esc key; a byte of a cut-off UTF-8 character is Latin-1.
       const auto first = static_cast<unsigned char>(buffer_[0]);
       buffer_.erase(0, 1);
-      if (first == 0x1b) return InputEvent::Key(pc_key::kEsc);
+      if (first == 0x1b) return InputEvent::Key(key::kEsc);
       const int code = UnicodeToCp437(first);
       if (code >= 0) return InputEvent::Key(code);
       continue;
@@ -230,11 +205,11 @@ KeyDecoder::Parse KeyDecoder::ParseText(InputEvent& event, std::size_t& used) co
   const auto b = static_cast<unsigned char>(buffer_[0]);
   used = 1;
   if (b == 0x7f || b == 0x08) {
-    event = InputEvent::Key(pc_key::kBackspace);
+    event = InputEvent::Key(key::kBackspace);
     return Parse::kEvent;
   }
   if (b == '\r' || b == '\n') {
-    event = InputEvent::Key(pc_key::kEnter);
+    event = InputEvent::Key(key::kEnter);
     return Parse::kEvent;
   }
   if (b == 0) return Parse::kConsumed;
@@ -319,7 +294,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(InputEvent& event, std::size_t& used) 
   }
   // Esc before another control character (Esc Esc ...): the Esc key.
   used = 1;
-  event = InputEvent::Key(pc_key::kEsc);
+  event = InputEvent::Key(key::kEsc);
   return Parse::kEvent;
 }
 
@@ -383,7 +358,7 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(InputEvent& event, std::size_t& used) con
   const int modifiers = ModifierBits(values);
 
   if (final == 'Z') {
-    event = InputEvent::Key(pc_key::kShiftTab);
+    event = InputEvent::Key(key::kShiftTab);
     return Parse::kEvent;
   }
   if (final == '~' || final == '^' || final == '$' || final == '@') {
@@ -432,7 +407,7 @@ KeyDecoder::Parse KeyDecoder::ParseSs3(InputEvent& event, std::size_t& used) con
                                      : (values[0] >= 2 ? values[0] - 1 : 0);
 
   if (final == 'M') {
-    event = InputEvent::Key(pc_key::kEnter);
+    event = InputEvent::Key(key::kEnter);
     return Parse::kEvent;
   }
   if (final >= 'j' && final <= 'y') {  // keypad in application mode

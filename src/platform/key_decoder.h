@@ -18,32 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_codes.h"
+
 namespace kelvo {
 
-// PC key codes: the ASCII code, or minus the BIOS scan code of an extended
-// key.
-namespace pc_key {
-constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
-constexpr int kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63,
-              kF6 = -64, kF7 = -65, kF8 = -66, kF9 = -67, kF10 = -68;
-constexpr int kF11 = -133, kF12 = -134;
-constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77,
-              kEnd = -79, kDown = -80, kPgDn = -81, kIns = -82, kDel = -83;
-constexpr int kShiftTab = -15;
-constexpr int kCtrlLeft = -115, kCtrlRight = -116, kCtrlEnd = -117,
-              kCtrlPgDn = -118, kCtrlHome = -119, kCtrlPgUp = -132;
-constexpr int kCtrlUp = -141, kCtrlDown = -145, kCtrlIns = -146, kCtrlDel = -147;
-constexpr int kAltHome = -151, kAltUp = -152, kAltPgUp = -153, kAltLeft = -155,
-              kAltRight = -157, kAltEnd = -159, kAltDown = -160, kAltPgDn = -161,
-              kAltIns = -162, kAltDel = -163;
-// Shift, Ctrl and Alt with F1..F10: these plus 0..9 (going down).
-constexpr int kShiftF1 = -84, kCtrlF1 = -94, kAltF1 = -104;
-}  // namespace pc_key
-
-// The scan code of a letter or digit key (0 for other characters); Alt
-// with that key gives minus this code: Alt-H -35, Alt-P -25, Alt-T -20,
-// Alt-1 -120 ... Alt-0 -129.
-int AltScanCode(char ch);
 
 // One mouse report from the terminal.
 struct MouseReport {

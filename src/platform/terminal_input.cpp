@@ -54,14 +54,14 @@ void TerminalInput::Start(bool want_mouse) {
     const char* cap;
     int key;
   } kKeys[] = {
-      {"kf1", pc_key::kF1},   {"kf2", pc_key::kF2},   {"kf3", pc_key::kF3},
-      {"kf4", pc_key::kF4},   {"kf5", pc_key::kF5},   {"kf6", pc_key::kF6},
-      {"kf7", pc_key::kF7},   {"kf8", pc_key::kF8},   {"kf9", pc_key::kF9},
-      {"kf10", pc_key::kF10}, {"kf11", pc_key::kF11}, {"kf12", pc_key::kF12},
-      {"khome", pc_key::kHome}, {"kend", pc_key::kEnd}, {"kpp", pc_key::kPgUp},
-      {"knp", pc_key::kPgDn},   {"kich1", pc_key::kIns}, {"kdch1", pc_key::kDel},
-      {"kcuu1", pc_key::kUp},   {"kcud1", pc_key::kDown}, {"kcub1", pc_key::kLeft},
-      {"kcuf1", pc_key::kRight}, {"kcbt", pc_key::kShiftTab},
+      {"kf1", key::kF1},   {"kf2", key::kF2},   {"kf3", key::kF3},
+      {"kf4", key::kF4},   {"kf5", key::kF5},   {"kf6", key::kF6},
+      {"kf7", key::kF7},   {"kf8", key::kF8},   {"kf9", key::kF9},
+      {"kf10", key::kF10}, {"kf11", key::kF11}, {"kf12", key::kF12},
+      {"khome", key::kHome}, {"kend", key::kEnd}, {"kpp", key::kPgUp},
+      {"knp", key::kPgDn},   {"kich1", key::kIns}, {"kdch1", key::kDel},
+      {"kcuu1", key::kUp},   {"kcud1", key::kDown}, {"kcub1", key::kLeft},
+      {"kcuf1", key::kRight}, {"kcbt", key::kShiftTab},
   };
   for (const auto& k : kKeys) {
     if (const char* seq = TerminalCapability(k.cap)) decoder_.AddSequence(seq, k.key);

@@ -37,7 +37,6 @@ MouseStatus ConfinedMouse() {
 }  // namespace
 
 namespace key {
-int AltLetter(char letter) { return -AltScanCode(letter); }
 }  // namespace key
 
 bool MouseReset() {

@@ -18,6 +18,7 @@
 #include "core/file_services.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 
 namespace kelvo {
 
@@ -76,19 +77,6 @@ void TeletypeLine(std::string_view text);
 void FlushScreen();
 
 // ---- Keyboard and mouse ----------------------------------------------------
-namespace key {
-constexpr int kTab = 9, kEnter = 13, kEsc = 27, kBackspace = 8;
-constexpr int kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63, kF6 = -64,
-              kF7 = -65, kF8 = -66, kF9 = -67, kF10 = -68;
-constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77,
-              kEnd = -79, kDown = -80, kPgDn = -81, kIns = -82, kDel = -83;
-constexpr int kShiftTab = -15, kCtrlPgUp = -132, kCtrlPgDn = -118;
-constexpr int kCtrlLeft = -115, kCtrlRight = -116, kCtrlHome = -119, kCtrlEnd = -117;
-constexpr int kAltH = -35, kAltP = -25, kAltT = -20;
-constexpr int kLeftButton = 1000, kRightButton = 1001, kMiddleButton = 1002;
-// Alt plus a letter: minus the letter key's scan code.
-int AltLetter(char letter);
-}  // namespace key
 
 // Result true (and the mouse routines active) when a mouse is present.
 bool MouseReset();

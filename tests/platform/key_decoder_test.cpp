@@ -10,9 +10,9 @@ namespace kelvo {
 namespace {
 
 // The decoder's codes are the ones the rest of the program names.
-static_assert(pc_key::kF1 == key::kF1 && pc_key::kF10 == key::kF10);
-static_assert(pc_key::kCtrlPgUp == key::kCtrlPgUp && pc_key::kCtrlPgDn == key::kCtrlPgDn);
-static_assert(pc_key::kShiftTab == key::kShiftTab && pc_key::kDel == key::kDel);
+static_assert(key::kF1 == key::kF1 && key::kF10 == key::kF10);
+static_assert(key::kCtrlPgUp == key::kCtrlPgUp && key::kCtrlPgDn == key::kCtrlPgDn);
+static_assert(key::kShiftTab == key::kShiftTab && key::kDel == key::kDel);
 
 // Feeds the bytes, then lets the Esc wait run out, and returns the keys.
 std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes) {
@@ -149,7 +149,7 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   decoder.Feed("5~");
   auto event = decoder.Next();
   ASSERT_TRUE(event);
-  EXPECT_EQ(event->key, pc_key::kCtrlPgUp);
+  EXPECT_EQ(event->key, key::kCtrlPgUp);
   EXPECT_FALSE(decoder.HasPending());
 
   decoder.Feed("\xe2\x95");  // first two bytes of a box character
@@ -162,8 +162,8 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
 
 TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
   KeyDecoder decoder;
-  decoder.AddSequence("\x1b[G~", pc_key::kF5);    // made-up terminal
-  decoder.AddSequence("\x1bOw", pc_key::kF9);     // overrides keypad 7
+  decoder.AddSequence("\x1b[G~", key::kF5);    // made-up terminal
+  decoder.AddSequence("\x1bOw", key::kF9);     // overrides keypad 7
   EXPECT_EQ(Decode(decoder, "\x1b[G~\x1bOw"), (std::vector<int>{-63, -67}));
 }
 
@@ -200,14 +200,14 @@ TEST(KeyDecoder, MouseReports) {
 }
 
 TEST(KeyDecoder, AltScanCodes) {
-  EXPECT_EQ(AltScanCode('h'), 35);
-  EXPECT_EQ(AltScanCode('P'), 25);
-  EXPECT_EQ(AltScanCode('t'), 20);
-  EXPECT_EQ(AltScanCode('a'), 30);
-  EXPECT_EQ(AltScanCode('z'), 44);
-  EXPECT_EQ(AltScanCode('9'), 128);
-  EXPECT_EQ(AltScanCode('!'), 0);
-  for (char c = 'a'; c <= 'z'; ++c) EXPECT_EQ(-AltScanCode(c), key::AltLetter(c)) << c;
+  EXPECT_EQ(key::AltScanCode('h'), 35);
+  EXPECT_EQ(key::AltScanCode('P'), 25);
+  EXPECT_EQ(key::AltScanCode('t'), 20);
+  EXPECT_EQ(key::AltScanCode('a'), 30);
+  EXPECT_EQ(key::AltScanCode('z'), 44);
+  EXPECT_EQ(key::AltScanCode('9'), 128);
+  EXPECT_EQ(key::AltScanCode('!'), 0);
+  for (char c = 'a'; c <= 'z'; ++c) EXPECT_EQ(-key::AltScanCode(c), key::AltLetter(c)) << c;
 }
 
 }  // namespace
