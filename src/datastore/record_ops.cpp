@@ -1,5 +1,6 @@
 #include "datastore/record_ops.h"
 
+#include <array>
 #include <vector>
 
 #include "datastore/catalogue.h"
@@ -92,14 +93,62 @@ namespace {
 
 int g_bulk_depth = 0;
 
+// Where each table stood when a save unit began.
+struct TablePosition {
+  int handle = 0;
+  double record_number = 0;
+  int current_index = 1;
+  std::array<std::string, kMaxIndexes> current_keys;
+};
+
+struct Unit {
+  bool open = false;
+  int failure = 0;  // the first failing operation's code; everything is put back
+  std::array<TablePosition, kTableCount> positions;
+};
+
+Unit g_unit;
+
+void RememberPositions() {
+  for (int table = 1; table <= kTableCount; ++table) {
+    const TableState& state = TableAt(table);
+    TablePosition& p = g_unit.positions[std::size_t(table - 1)];
+    p.handle = state.handle;
+    p.record_number = state.record_number;
+    p.current_index = state.current_index;
+    for (int slot = 0; slot < kMaxIndexes; ++slot) p.current_keys[std::size_t(slot)] = state.indexes[std::size_t(slot)].current_key;
+  }
+}
+
+void RestorePositions() {
+  for (int table = 1; table <= kTableCount; ++table) {
+    TableState& state = TableAt(table);
+    const TablePosition& p = g_unit.positions[std::size_t(table - 1)];
+    if (state.handle != p.handle) continue;
+    state.record_number = p.record_number;
+    state.current_index = p.current_index;
+    for (int slot = 0; slot < kMaxIndexes; ++slot) state.indexes[std::size_t(slot)].current_key = p.current_keys[std::size_t(slot)];
+  }
+}
+
+// A record operation inside a unit that has failed changes nothing.
+bool UnitRefuses() {
+  if (!g_unit.open || g_unit.failure == 0) return false;
+  SetError(g_unit.failure);
+  return true;
+}
+
 // The end of one record operation: its index blocks written, then (unless
-// bulk work is under way) every changed file synced.
+// bulk work is under way) every changed file synced. Inside a save unit
+// the unit's end does both, and a failure puts back the whole unit.
 int FinishOperation(int code) {
+  if (code == 0) code = DbEndOperation();
+  else DbAbortOperation();
   if (code != 0) {
-    DbAbortOperation();
+    if (g_unit.open && g_unit.failure == 0) g_unit.failure = code;
     return code;
   }
-  if (int end = DbEndOperation(); end != 0) return end;
+  if (g_unit.open) return 0;
   return g_bulk_depth > 0 ? 0 : DbSyncChanged();
 }
 
@@ -115,6 +164,60 @@ int FindDuplicate(const TableState& state, const std::vector<std::string>& keys,
 
 }  // namespace
 
+SaveUnit::SaveUnit() {
+  g_unit = Unit{};
+  g_unit.open = true;
+  RememberPositions();
+  DbBeginOperation();
+}
+
+SaveUnit::~SaveUnit() { Abandon(); }
+
+int SaveUnit::Finish() {
+  if (!open_) return 0;
+  open_ = false;
+  int code = g_unit.failure;
+  if (code == 0) {
+    // The index blocks of every operation in the unit, then the sync; a
+    // failing write puts everything back.
+    code = DbEndOperation();
+    if (code == 0) {
+      code = DbSyncChanged();
+      // Written but not durable: nothing can be put back.
+      if (code != 0) put_back_ = false;
+    }
+  }
+  if (code != 0 && put_back_) {
+    RestorePositions();
+    put_back_ = !DbNeedsCheck();
+  }
+  g_unit = Unit{};
+  return code;
+}
+
+void SaveUnit::Abandon() {
+  if (!open_) return;
+  open_ = false;
+  if (g_unit.failure == 0) DbAbortOperation();
+  RestorePositions();
+  put_back_ = !DbNeedsCheck();
+  g_unit = Unit{};
+}
+
+bool IsWriteFailure(int code) {
+  switch (code) {
+    case dberr::kDiskFull:  // a full disk
+    case 25:                // write fault
+    case 64:                // write-protected
+    case 75:                // access denied
+    case 86:                // general failure of the device
+    case 127:               // any other failing system call
+      return true;
+    default:
+      return false;
+  }
+}
+
 BulkWork::BulkWork() { ++g_bulk_depth; }
 
 BulkWork::~BulkWork() {
@@ -124,6 +227,7 @@ BulkWork::~BulkWork() {
 int BulkWork::Finish() { return DbSyncChanged(); }
 
 void AppendRecord(int table, std::string_view record) {
+  if (UnitRefuses()) return;
   TableState& state = TableAt(table);
   std::vector<std::string> keys(static_cast<std::size_t>(state.index_count));
   for (int index = 1; index <= state.index_count; ++index) {
@@ -168,6 +272,7 @@ void AppendRecord(int table, std::string_view record) {
 }
 
 void UpdateRecord(int table, std::string_view record) {
+  if (UnitRefuses()) return;
   TableState& state = TableAt(table);
   if (state.record_number <= 0) {  // no current record to change
     SetError(dberr::kBadRecordNumber);
@@ -177,6 +282,23 @@ void UpdateRecord(int table, std::string_view record) {
   for (int slot = 0; slot < state.index_count; ++slot) {
     new_keys[slot] = BuildKey(table, slot + 1, record);
     if (IsError()) return;
+  }
+  // A new key that another record holds in a unique index is refused
+  // before anything is touched.
+  for (int slot = 0; slot < state.index_count; ++slot) {
+    const IndexState& index = state.indexes[slot];
+    if (!index.unique) continue;
+    std::string new_key = new_keys[slot].substr(0, static_cast<std::size_t>(index.key_length));
+    if (new_key == CurrentKeyOf(index)) continue;
+    bool taken = false;
+    if (int code = DbKeyExists(index.handle, new_keys[slot], taken)) {
+      SetError(code);
+      return;
+    }
+    if (taken) {
+      SetError(dberr::kDuplicate);
+      return;
+    }
   }
   DbBeginOperation();
   int code = 0;
@@ -198,6 +320,7 @@ void UpdateRecord(int table, std::string_view record) {
 }
 
 void DeleteRecord(int table, std::string_view record) {
+  if (UnitRefuses()) return;
   TableState& state = TableAt(table);
   if (state.record_number <= 0) {  // no current record to delete
     SetError(dberr::kBadRecordNumber);

@@ -59,6 +59,43 @@ class BulkWork {
   int Finish();
 };
 
+// A user's save or delete as one unit: the record operations made while
+// it lives (the record itself, the copies it carries into other tables,
+// the levels it moves) reach the files together when it finishes, and a
+// failure anywhere in it puts every file back as it was before the unit
+// began. After the first failure the unit's further record operations are
+// refused with the same code, so work that goes on after a failure it does
+// not report (a quiet cascade) changes nothing. Units do not nest; record
+// operations outside a unit are units of their own.
+class SaveUnit {
+ public:
+  SaveUnit();
+  // Not finished: everything the unit changed is put back.
+  ~SaveUnit();
+  SaveUnit(const SaveUnit&) = delete;
+  SaveUnit& operator=(const SaveUnit&) = delete;
+  // Writes what the unit changed and makes it durable. 0 when all of it is
+  // stored; otherwise the code of the first failure, everything put back
+  // (the positions and current keys of the tables too).
+  int Finish();
+  // Puts back everything the unit changed.
+  void Abandon();
+  // After a failure: true when every file, and every table's position and
+  // current keys, are as they were before the unit began, so that the
+  // program can go on and the user try again. False when a put-back write
+  // failed too (the next start then checks the files), or when the unit's
+  // changes were all written but could not be made durable.
+  bool PutBack() const { return put_back_; }
+
+ private:
+  bool open_ = true;
+  bool put_back_ = true;
+};
+
+// True for a code a failing write gives (a full disk, a failing or
+// write-protected device), as opposed to damaged files.
+bool IsWriteFailure(int code);
+
 // Positions on the first entry of the current index whose key begins with
 // the record's key (trailing blanks dropped), else the first one above it,
 // else the last entry. 123 only when the index is empty.

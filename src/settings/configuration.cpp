@@ -4,6 +4,7 @@
 
 #include "datastore/catalogue.h"
 #include "data_screens/pick_list.h"
+#include "data_screens/write_failure.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "forms/form_editor.h"
@@ -55,7 +56,7 @@ class ConfigurationScreen {
   void RefuseWidth();
   void FieldMoves(int left, int entered);
   // Each returns false when a data error must end the screen.
-  bool Save();
+  bool Save(bool& saved);
   bool PrinterList();
   void PrinterDefinitions();
 
@@ -114,15 +115,18 @@ int ConfigurationScreen::Run() {
       last_field = state_.current_field;
     }
     switch (state_.key) {
-      case key::kF10:
+      case key::kF10: {
         if (!WidthAccepted()) {
           RefuseWidth();
           break;
         }
-        if (!Save()) return DataError();
+        bool saved = false;
+        if (!Save(saved)) return DataError();
+        if (!saved) break;  // a failing write, told: the user may try again
         SuccessTone();
         CloseAllTables();
         return 0;
+      }
       case key::kF8:
         if (state_.current_field == kPrinterField && !PrinterList()) return DataError();
         break;
@@ -188,14 +192,28 @@ void ConfigurationScreen::FieldMoves(int left, int entered) {
   if (left == kWidthField && !WidthAccepted()) RefuseWidth();
 }
 
-bool ConfigurationScreen::Save() {
+// Saved, or (a failing write that changed nothing) refused with a message.
+bool ConfigurationScreen::Save(bool& saved) {
+  saved = false;
   std::string record = record_;
   if (FormToRecord(1, stored_fields_, TableHandle(kConfiguration), record, form_.fields, form_.texts) != 0 ||
       IsError())
     return false;
+  SaveUnit unit;
   if (new_record_) AppendRecord(kConfiguration, record);
   else UpdateRecord(kConfiguration, record);
-  return !IsError();
+  int code = ErrorCode();
+  if (code == 0) code = unit.Finish();
+  else unit.Abandon();
+  if (code == 0) {
+    saved = true;
+    return true;
+  }
+  SetError(code);
+  if (!IsWriteFailure(code) || !unit.PutBack()) return false;
+  SetError(0);
+  PressAnyKey(WriteFailureMessage(code, "configuration"));
+  return true;
 }
 
 bool ConfigurationScreen::PrinterList() {

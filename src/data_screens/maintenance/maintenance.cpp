@@ -5,6 +5,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/copy_cascade.h"
 #include "data_screens/pick_list.h"
+#include "data_screens/write_failure.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
@@ -410,24 +411,34 @@ bool MaintenanceVisit::Save() {
       IsError())
     return false;
   memory.record = record;
+  // The record, the copies it carries and the module's follow-ups are one
+  // unit: stored together, or (a failing write) not at all.
+  SaveUnit unit;
   if (mode_ == mode::kAdd) AppendRecord(module_.table, record);
   else UpdateRecord(module_.table, record);
   if (ErrorCode() == err::kDuplicateKey && !module_.duplicate_message.empty()) {
-    // Nothing was added or changed: keep editing the typed values.
+    // Nothing was added or changed (an added record stays in the table
+    // marked deleted): keep editing the typed values.
     SetError(0);
     memory.record = record_before_save_;
+    if (int code = unit.Finish(); code != 0) return WriteFailed(code, unit, "saved");
     CloseSaveWindow();
     PressAnyKey(module_.duplicate_message);
     return true;
   }
-  if (IsError()) return false;
-  if (mode_ == mode::kAdd) empty_ = false;
-  if (mode_ == mode::kBrowse && module_.copies_elsewhere != nullptr) {
+  if (!IsError() && mode_ == mode::kBrowse && module_.copies_elsewhere != nullptr)
     CarryChanges(*module_.copies_elsewhere, record_before_save_, memory.record);
-    if (IsError()) return false;
+  bool hooks_ok = true;
+  if (!IsError() && module_.after_save) hooks_ok = module_.after_save(*this);
+  int code = ErrorCode();
+  if (code == 0 && hooks_ok) code = unit.Finish();
+  else unit.Abandon();
+  if (code == 0 && !hooks_ok) return false;
+  if (code != 0) {
+    memory.record = record_before_save_;
+    return WriteFailed(code, unit, "saved");
   }
-  if (module_.after_save && !module_.after_save(*this)) return false;
-  if (IsError()) return false;
+  if (mode_ == mode::kAdd) empty_ = false;
   SuccessTone();
   CloseSaveWindow();
   if (mode_ == mode::kBrowse) {
@@ -438,6 +449,18 @@ bool MaintenanceVisit::Save() {
     ResetHints();
   }
   GoToField(1);
+  return true;
+}
+
+// A save or delete that did not go through. A failing write whose unit
+// was put back is told to the user, and editing goes on with the typed
+// values (the record shown is as it was); anything else is a data error.
+bool MaintenanceVisit::WriteFailed(int code, const SaveUnit& unit, std::string_view done) {
+  SetError(code);
+  if (!IsWriteFailure(code) || !unit.PutBack()) return false;
+  SetError(0);
+  CloseSaveWindow();
+  PressAnyKey(WriteFailureMessage(code, "record", done));
   return true;
 }
 
@@ -546,17 +569,21 @@ bool MaintenanceVisit::Delete() {
   }
   SuccessTone();
   if (!AskYesNo(MessageText(9))) return true;
-  if (module_.before_delete && !module_.before_delete(*this)) return false;
-  if (IsError()) return false;
+  // The reversing updates, the record and its dependent deletions are one
+  // unit, like a save.
+  SaveUnit unit;
+  bool hooks_ok = true;
+  if (module_.before_delete) hooks_ok = module_.before_delete(*this);
   std::string record = module_.memory->record;
-  DeleteRecord(module_.table, record);
-  if (IsError()) return false;
-  if (module_.delete_copies && module_.copies_elsewhere != nullptr) {
+  if (hooks_ok && !IsError()) DeleteRecord(module_.table, record);
+  if (hooks_ok && !IsError() && module_.delete_copies && module_.copies_elsewhere != nullptr)
     DeleteCopies(*module_.copies_elsewhere, record);
-    if (IsError()) return false;
-  }
-  if (module_.after_delete && !module_.after_delete(*this)) return false;
-  if (IsError()) return false;
+  if (hooks_ok && !IsError() && module_.after_delete) hooks_ok = module_.after_delete(*this);
+  int code = ErrorCode();
+  if (code == 0 && hooks_ok) code = unit.Finish();
+  else unit.Abandon();
+  if (code == 0 && !hooks_ok) return false;
+  if (code != 0) return WriteFailed(code, unit, "deleted");
   // Search with the values still on the screen: it lands on the record
   // that followed the deleted one, or in Add mode when none is left.
   mode_ = mode::kSearch;

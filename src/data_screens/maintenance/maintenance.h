@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/edit_state.h"
@@ -80,6 +81,7 @@ struct Verdict {
 };
 
 class MaintenanceVisit;
+class SaveUnit;
 struct CopyCascade;
 using ModuleCheck = std::function<Verdict(MaintenanceVisit&)>;
 
@@ -327,6 +329,7 @@ class MaintenanceVisit {
   bool PickList();
   bool NextSearchOrder();
   void LeaveField(int left, int now, int key);
+  bool WriteFailed(int code, const SaveUnit& unit, std::string_view done);
   void CloseSaveWindow();
   int Fatal();
   int Leave();

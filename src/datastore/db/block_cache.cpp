@@ -56,6 +56,17 @@ bool BlockCache::TakeBefore(std::uint32_t file_id, std::uint32_t block, std::uin
   return false;
 }
 
+std::vector<std::pair<std::uint32_t, const std::uint8_t*>> BlockCache::KeptBefore(std::uint32_t file_id) const {
+  std::vector<std::pair<std::uint32_t, const std::uint8_t*>> out;
+  for (const Before& b : befores_) {
+    if ((b.key >> 32) != file_id) continue;
+    auto block = static_cast<std::uint32_t>(b.key);
+    bool seen = std::any_of(out.begin(), out.end(), [block](const auto& o) { return o.first == block; });
+    if (!seen) out.emplace_back(block, b.data);
+  }
+  return out;
+}
+
 void BlockCache::ForgetBefore(std::uint32_t file_id) {
   befores_.erase(std::remove_if(befores_.begin(), befores_.end(),
                                 [file_id](const Before& b) { return (b.key >> 32) == file_id; }),

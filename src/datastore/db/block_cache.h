@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvo::db {
@@ -71,6 +72,9 @@ class BlockCache {
   // file's kept contents.
   bool TakeBefore(std::uint32_t file_id, std::uint32_t block, std::uint8_t* out);
   void ForgetBefore(std::uint32_t file_id);
+  // Every block of the file with kept content, with the oldest content
+  // kept for it (valid until the cache changes).
+  std::vector<std::pair<std::uint32_t, const std::uint8_t*>> KeptBefore(std::uint32_t file_id) const;
   // Drops every block of the file without writing.
   void DropFile(std::uint32_t file_id);
   int FlushAll();

@@ -32,6 +32,7 @@ constexpr int kBadArgument = 5;       // invalid argument (mode, key length, nam
 constexpr int kOutOfMemory = 7;       // page cache exhausted
 constexpr int kBadHandle = 52;        // handle not open
 constexpr int kPastEnd = 62;          // file shorter than its header says (truncated)
+constexpr int kDiskFull = 61;         // a write found the disk full (DOS's short write)
 constexpr int kTooManyFiles = 67;     // no free handle
 constexpr int kBadRecordNumber = 111; // record number outside 1..record count
 constexpr int kNoSuchField = 112;     // field number or name not in the table

@@ -33,7 +33,7 @@ int DosErrorForErrno(int e) {
     case EIO: return 31;                              // general failure
     case EBUSY: case ETXTBSY: return 31;              // sharing violation
     case EAGAIN: return 30;                           // lock violation
-    default: return -1;                               // none of these (disk full too)
+    default: return -1;                               // none of these
   }
 }
 
@@ -67,6 +67,9 @@ FileAccess& Files() { return *g_access; }
 void SetFileAccess(FileAccess* access) { g_access = access != nullptr ? access : &g_real_access; }
 
 int IoErrorCode(int posix_errno) {
+  // A full disk (or a file grown past its limit) gives what a write on a
+  // full disk gave under DOS: a short write.
+  if (posix_errno == ENOSPC || posix_errno == EDQUOT || posix_errno == EFBIG) return dberr::kDiskFull;
   int dos = DosErrorForErrno(posix_errno);
   if (dos < 0) return 127;
   int code = kCodeForDosError[dos];

@@ -802,6 +802,17 @@ int NdxIndex::UndoChanges() {
     int rc = WriteAt(fd_, (*it)->data, kBlockSize, std::int64_t((*it)->block) * kBlockSize);
     if (rc != 0 && first == 0) first = rc;
   }
+  // An operation larger than the cache may have had changed blocks written
+  // early, before its end: they go back to the content they had before it.
+  for (const auto& [block, data] : SharedBlockCache().KeptBefore(file_id_)) {
+    std::int64_t at = std::int64_t(block) * kBlockSize;
+    if (block == 0 || (undo_length_ >= 0 && at >= undo_length_)) continue;
+    bool undone = std::any_of(undo_images_.begin(), undo_images_.end(),
+                              [block = block](const auto& image) { return image->block == block; });
+    if (undone) continue;
+    int rc = WriteAt(fd_, data, kBlockSize, at);
+    if (rc != 0 && first == 0) first = rc;
+  }
   if (undo_length_ >= 0 && FileLength(fd_) > undo_length_) {
     if (int rc = TruncateFile(fd_, undo_length_); rc != 0 && first == 0) first = rc;
   }
