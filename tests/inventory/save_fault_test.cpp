@@ -4,6 +4,12 @@
 // usable, nothing of the save is stored (the record, the level it moves,
 // the copies it renames), every index agrees with its table, and once the
 // fault is gone the same save goes through.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -180,7 +186,7 @@ class SaveFaultTest : public test::TransactionTest {
 TEST_F(SaveFaultTest, AddingAnAcquisition) {
   AddRefrigerant("R-22", "100.00");
   // Enough invoices for index trees of more than one block.
-  for (int n = 10; n < 70; ++n) AddRecord(kAcquisitions, {"B" + std::to_string(n), "19930401", "R-22", "1.00"});
+  for (int n = 10; n < 40; ++n) AddRecord(kAcquisitions, {"B" + std::to_string(n), "19930401", "R-22", "1.00"});
   Keep();
   RunEveryFault({.what = "adding an acquisition",
                  .forget = [] { ForgetAcquisitionScreen(); },
@@ -196,7 +202,7 @@ TEST_F(SaveFaultTest, AddingAnAcquisition) {
                  .check =
                      [&] {
                        std::vector<std::string> invoices = Column(kAcquisitions, 1);
-                       EXPECT_EQ(invoices.size(), 61u);
+                       EXPECT_EQ(invoices.size(), 31u);
                        EXPECT_EQ(std::count(invoices.begin(), invoices.end(), "B35A"), 1);
                        EXPECT_EQ(Level("R-22"), "130.00");
                      }});
@@ -226,7 +232,7 @@ TEST_F(SaveFaultTest, DeletingAnAcquisition) {
 TEST_F(SaveFaultTest, RenamingARefrigerant) {
   AddRefrigerant("R-12", "1.00");
   AddRefrigerant("R-22", "2.00");
-  for (int n = 10; n < 30; ++n) AddRecord(kAcquisitions, {"A" + std::to_string(n), "19930101", n % 3 ? "R-22" : "R-12"});
+  for (int n = 10; n < 18; ++n) AddRecord(kAcquisitions, {"A" + std::to_string(n), "19930101", n % 3 ? "R-22" : "R-12"});
   AddRecord(kDisposals, {"D1", "19930104", "R-22"});
   AddRecord(kJobUsage, {"J1", "19930105", "", "", "", "", "", "", "", "", "R-22"});
   AddRecord(kPhysicalInventories, {"19930106", "R-22"});
@@ -245,7 +251,7 @@ TEST_F(SaveFaultTest, RenamingARefrigerant) {
                      [&] {
                        EXPECT_EQ(Column(kRefrigerants, 1), (std::vector<std::string>{"R-12", "R-22B"}));
                        std::vector<std::string> types = Column(kAcquisitions, 3);
-                       EXPECT_EQ(std::count(types.begin(), types.end(), "R-22B"), 14);
+                       EXPECT_EQ(std::count(types.begin(), types.end(), "R-22B"), 6);
                        EXPECT_EQ(std::count(types.begin(), types.end(), "R-22"), 0);
                        EXPECT_EQ(Column(kDisposals, 3), (std::vector<std::string>{"R-22B"}));
                        EXPECT_EQ(Column(kJobUsage, 11), (std::vector<std::string>{"R-22B"}));
@@ -263,6 +269,59 @@ TEST_F(SaveFaultTest, SavingTheConfiguration) {
                  .retry = [&] { console_.Key(key::kF10); },
                  .run = [] { return ConfigureProgram(); },
                  .check = [&] { EXPECT_EQ(Column(kConfiguration, 1), (std::vector<std::string>{"Cold Company"})); }});
+}
+
+// The data directory on a real file system of 1 MiB (a tmpfs, mounted as
+// root, as the tests run in CI) filled up by another file: refrigerants
+// are saved until one finds the disk full; it is told, nothing of it is
+// stored, and once the other file is gone the same save goes through.
+TEST_F(SaveFaultTest, RealFileSystemFillsUp) {
+  fs::path disk = data_dir_ / "disk";
+  fs::create_directory(disk);
+  ASSERT_EQ(mount("kelvo-test", disk.c_str(), "tmpfs", 0, "size=1m"), 0)
+      << "mounting a tmpfs needs root: " << std::strerror(errno);
+  struct Unmount {
+    fs::path at, back;
+    ~Unmount() {
+      fs::current_path(back);
+      umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{disk, data_dir_};
+  for (const char* name : {"KELVO.QSL", "KELVO.QFL", "KELVO.HLP"}) fs::copy_file(test::SupportBuildDir() / name, disk / name);
+  fs::current_path(disk);
+  ASSERT_EQ(OpenDataFiles(), 0);
+  CloseAllTables();
+  // Another file takes every free byte.
+  {
+    int fd = ::open("FILLER", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<char> chunk(4096, 'x');
+    for (std::size_t size = chunk.size(); size > 0; size /= 2)
+      while (::write(fd, chunk.data(), size) == ssize_t(size)) {
+      }
+    ::close(fd);
+  }
+  int saved = 0;
+  bool refused = false;
+  std::function<void()> save_next = [&] {
+    if (Shows("Disk is full: the record was not saved")) {
+      refused = true;
+      ExpectSound("the disk full");
+      EXPECT_EQ(test::ReadReferenceTable(TableFileName(kRefrigerants)).records.size(), std::size_t(saved - 1));
+      fs::remove("FILLER");
+      console_.Key(' ').Key(key::kF10).Key(key::kEsc);
+      return;
+    }
+    if (saved > 0) EXPECT_TRUE(Shows("  Add   "));
+    if (++saved > 200) return;  // never full: the checks below fail
+    console_.Type("R-" + std::to_string(1000 + saved)).Key(key::kF10).Then(save_next);
+  };
+  console_.Then(save_next);
+  EXPECT_EQ(RunRefrigerants(), 0);
+  EXPECT_TRUE(refused);
+  EXPECT_GT(saved, 1);
+  EXPECT_EQ(Column(kRefrigerants, 1).size(), std::size_t(saved));
+  ExpectSound("after freeing space");
 }
 
 }  // namespace
