@@ -190,6 +190,11 @@ void PrintAgainstFloor(const Row& r, double target) {
 
 struct Suite {
   bool print = true;
+  std::vector<std::pair<std::string, long>> peaks;  // kB, each phase alone
+  void Phase(const char* name) {
+    peaks.emplace_back(name, PeakKilobytes());
+    ResetPeak();
+  }
   double raw = 0;
   std::string first_customer;
   std::string longest_report;
@@ -377,15 +382,21 @@ struct Suite {
       console.Type(b.typed);
       for (int k : b.keys) console.Key(k);
       for (int i = 0; i < 7; ++i) console.Key(key::kDel);
-      console.Type(file).Key(key::kF10).Idle(100000).Key(key::kEsc);
-      auto start = Clock::now();
+      // From F10 to the form waiting for the next key: the report does not
+      // look at the keyboard meanwhile, so that its own look cannot take
+      // the mark that ends the measure.
+      Clock::time_point start;
+      double seconds = -1;
+      console.Type(file).Then([&] { start = Clock::now(); }).Key(key::kF10).Then([&] { seconds = Seconds(start); });
+      console.Key(key::kEsc);
+      SetReportPollInterval(1 << 30);
       try {
         RunReport(b.report);
       } catch (const HeadlessScriptEnded&) {
         CloseAllTables();
         std::fprintf(stderr, "%s: the report form did not close\n", b.name);
       }
-      double seconds = Seconds(start);
+      SetReportPollInterval(500);
       SetActiveConsole(nullptr);
       std::error_code ec;
       std::size_t bytes = fs::file_size(file, ec);
@@ -454,16 +465,20 @@ struct Suite {
     if (print)
       std::printf("one raw record write: %.2f us; the same synced to the disk: %.3f ms\n", raw * 1e6,
                   RawWriteSynced() * 1e3);
+    ResetPeak();
     Interactive();
+    Phase("screens, saves, lists, searches");
     Reports();
     Viewer();
+    Phase("reports and the viewer");
     Utilities(first_year);
+    Phase("archive, compress, reindex");
   }
 };
 
 // Makes a shop in a fresh directory and runs the suite on it; the peak
-// memory of the suite alone.
-long RunOn(const fs::path& base, sample::ShopSize size, bool print) {
+// memory of each phase of the suite.
+std::vector<std::pair<std::string, long>> RunOn(const fs::path& base, sample::ShopSize size, bool print) {
   std::string templ = (base / "kelvo-bench-scale-XXXXXX").string();
   if (!mkdtemp(templ.data())) std::exit(1);
   fs::path dir = templ;
@@ -484,15 +499,13 @@ long RunOn(const fs::path& base, sample::ShopSize size, bool print) {
   if (print)
     std::printf("sample shop: %ld transactions, %d customers, %d years (made in %.1f s)\n", made.transactions,
                 size.customers, size.years, Seconds(start));
-  ResetPeak();
   Suite suite;
   suite.print = print;
   suite.Run(std::to_string(std::stoi(std::string(sample::kLastDay).substr(0, 4)) - size.years + 1));
-  long peak = PeakKilobytes();
   fs::current_path(base);
   std::error_code ec;
   fs::remove_all(dir, ec);
-  return peak;
+  return suite.peaks;
 }
 
 }  // namespace
@@ -506,10 +519,12 @@ int main(int argc, char** argv) {
   SetSupportDirectory(env ? env : (exe_dir.parent_path() / "support").string());
 
   // The same suite on a small shop first, for its peak memory alone.
-  long small_peak = RunOn(base, {1, 2000, 100}, false);
+  auto small = RunOn(base, {1, 2000, 100}, false);
   sample::ShopSize size{10, count, 5000};
-  long large_peak = RunOn(base, size, true);
-  std::printf("\npeak memory of the suite: %ld kB at 2000 transactions, %ld kB at %ld (block cache %zu kB)\n",
-              small_peak, large_peak, count, DbCacheBlocks() * 512 / 1024);
+  auto large = RunOn(base, size, true);
+  std::printf("\npeak memory (kB; block cache %zu kB, reindex sort memory 48 MB)\n", DbCacheBlocks() * 512 / 1024);
+  std::printf("%-44s %12s %12s\n", "phase", "2000 trans.", std::to_string(count).c_str());
+  for (std::size_t i = 0; i < small.size() && i < large.size(); ++i)
+    std::printf("%-44s %12ld %12ld\n", small[i].first.c_str(), small[i].second, large[i].second);
   return 0;
 }

@@ -27,12 +27,16 @@ int CountLiveRecords(int table_handle, double& live) {
 }
 
 // Walks the old first index and appends each record it reaches to the new
-// table. The index must reach every live record of the old table exactly
-// once: a damaged or stale index would otherwise lose records, so any
-// disagreement fails the table (and the old files come back).
+// table, then builds every new index at once from the copied records (as
+// the reindex utility does): one sorted pass per index instead of a tree
+// insert per key. The index must reach every live record of the old table
+// exactly once: a damaged or stale index would otherwise lose records, so
+// any disagreement fails the table (and the old files come back); a unique
+// key shared by two records fails it too.
 int CopyFromOldFiles(int table, int old_table, int old_index) {
   double live = 0;
   if (int code = CountLiveRecords(old_table, live)) return code;
+  const int new_table = TableHandle(table);
   double copied = 0;
   double record_number = 0;
   std::string record;
@@ -40,13 +44,20 @@ int CopyFromOldFiles(int table, int old_table, int old_index) {
   while (move == 0) {
     if (int code = DbReadRecord(old_table, record_number, record)) return code;
     if (record.empty() || record[0] == '*') return dberr::kBadIndex;
-    AppendRecord(table, record);
-    if (IsError()) return ErrorCode();
+    double appended = 0;
+    if (int code = DbWriteRecord(new_table, appended, record)) return code;
     ++copied;
     move = DbIndexMove(old_index, {}, record_number, kMoveNext);
   }
   if (move != dberr::kIndexEnd) return move;
-  return copied == live ? 0 : dberr::kBadIndex;
+  if (copied != live) return dberr::kBadIndex;
+  std::vector<int> handles;
+  std::vector<DbKeyFields> keys;
+  for (int index = 1; index <= IndexCount(table); ++index) {
+    handles.push_back(IndexHandle(table, index));
+    keys.push_back(DbKeyFields{IndexAt(table, index).key_fields, true});
+  }
+  return DbReindex(new_table, handles, keys, true);
 }
 
 // Builds the compressed table and its indexes under temporary names from

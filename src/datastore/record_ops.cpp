@@ -305,6 +305,7 @@ void UpdateRecord(int table, std::string_view record) {
   for (int slot = 0; slot < state.index_count && code == 0; ++slot) {
     IndexState& index = state.indexes[slot];
     std::string old_key = CurrentKeyOf(index);
+    if (old_key == new_keys[slot]) continue;  // the entry stays as it is (a level moved, say)
     code = DbKeyDelete(index.handle, old_key, state.record_number);
     if (code == 0) code = DbKeyAdd(index.handle, new_keys[slot], state.record_number);
   }
