@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
     return Refuse(text, 1);
   }
   if (!quiet)
-    std::printf("Sample shop made in %s: %ld transactions over %d year%s, %d customers.\n", directory.c_str(),
-                outcome.transactions, size.years, size.years == 1 ? "" : "s", size.customers);
+    std::printf("Sample shop made in %s: %ld transaction%s over %d year%s, %d customer%s.\n", directory.c_str(),
+                outcome.transactions, outcome.transactions == 1 ? "" : "s", size.years, size.years == 1 ? "" : "s",
+                size.customers, size.customers == 1 ? "" : "s");
   return 0;
 }
