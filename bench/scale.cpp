@@ -4,6 +4,9 @@
 //
 //   bench_scale [transactions] [directory]
 //
+// KELVO_SCALE_SHOP=DIR takes a copy of a shop made before with
+// `kelvo-sample --size decade DIR` instead of making one (for repeated runs).
+//
 // Floors measured in the same run: one raw record write (an append to the
 // job-usage table with no index upkeep) for the interactive actions, and a
 // sequential read of the tables a report or utility touches for the
@@ -466,12 +469,12 @@ struct Suite {
       std::printf("one raw record write: %.2f us; the same synced to the disk: %.3f ms\n", raw * 1e6,
                   RawWriteSynced() * 1e3);
     ResetPeak();
-    Interactive();
+    if (!std::getenv("KELVO_SCALE_REPORTS_ONLY")) Interactive();
     Phase("screens, saves, lists, searches");
     Reports();
     Viewer();
     Phase("reports and the viewer");
-    Utilities(first_year);
+    if (!std::getenv("KELVO_SCALE_REPORTS_ONLY")) Utilities(first_year);
     Phase("archive, compress, reindex");
   }
 };
@@ -487,9 +490,21 @@ std::vector<std::pair<std::string, long>> RunOn(const fs::path& base, sample::Sh
   SetActiveConsole(&console);
   ResetToolboxState();
   auto start = Clock::now();
-  sample::Outcome made = sample::GenerateShop(size, 1, [&](long done, long total) {
-    if (print && isatty(2)) std::fprintf(stderr, "\rmaking the shop: %ld of %ld", done, total);
-  });
+  sample::Outcome made;
+  const char* ready = print ? std::getenv("KELVO_SCALE_SHOP") : nullptr;
+  if (ready) {
+    // A shop made before (by kelvo-sample with the same size): a copy of
+    // it, as the suite changes the data.
+    std::error_code ec;
+    fs::copy(ready, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    made.complete = !ec;
+    made.transactions = size.transactions;
+    made.message = ec.message();
+  } else {
+    made = sample::GenerateShop(size, 1, [&](long done, long total) {
+      if (print && isatty(2)) std::fprintf(stderr, "\rmaking the shop: %ld of %ld", done, total);
+    });
+  }
   if (print && isatty(2)) std::fprintf(stderr, "\n");
   SetActiveConsole(nullptr);
   if (!made.complete) {
