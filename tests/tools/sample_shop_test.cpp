@@ -314,7 +314,11 @@ TEST_F(SampleShop, AFullDiskStopsTheShopWithWhatWasWrittenComplete) {
     db::SetFileAccess(nullptr);
     std::filesystem::current_path(data_dir_);
     EXPECT_FALSE(outcome.complete) << "full from write " << at;
-    EXPECT_NE(outcome.message.find("Error"), std::string::npos) << outcome.message;
+    EXPECT_EQ(outcome.message.rfind("The disk is full. It stops after " + std::to_string(outcome.transactions) +
+                                        " transactions",
+                                    0),
+              0u)
+        << outcome.message;
     EXPECT_LT(outcome.transactions, whole.transactions);
     if (part >= 5) {
       EXPECT_GT(outcome.transactions, 0);

@@ -138,14 +138,7 @@ int main(int argc, char** argv) {
   SetActiveConsole(nullptr);
   ReleaseDataLock();
 
-  if (!outcome.complete) {
-    std::string text = outcome.message;
-    auto space = std::filesystem::space(".", ec);
-    if (!ec && space.available < 1024 * 1024) text = "The disk is full. " + text;
-    text += " The shop stops after " + std::to_string(outcome.transactions) +
-            " transactions; what was written is complete, each record in every index and every level moved.";
-    return Refuse(text, 1);
-  }
+  if (!outcome.complete) return Refuse(outcome.message, 1);
   if (!quiet)
     std::printf("Sample shop made in %s: %ld transaction%s over %d year%s, %d customer%s.\n", directory.c_str(),
                 outcome.transactions, outcome.transactions == 1 ? "" : "s", size.years, size.years == 1 ? "" : "s",

@@ -752,10 +752,15 @@ Outcome Generator::Run() {
   outcome.complete = code_ == 0;
   outcome.code = code_;
   outcome.transactions = stored_;
+  const std::string kept = " It stops after " + std::to_string(stored_) +
+                          " transactions; what was written is complete: every record is in all its indexes and "
+                          "every level agrees with its records.";
   if (own_fault_)
-    outcome.message = "The sample shop would have broken a rule of the program; this is a fault of kelvo-sample.";
+    outcome.message = "The sample shop would have broken a rule of the program; this is a fault of kelvo-sample." + kept;
+  else if (code_ == dberr::kDiskFull)
+    outcome.message = "The disk is full." + kept;
   else if (!outcome.complete)
-    outcome.message = "Error " + std::to_string(code_) + " occurred while writing the sample shop.";
+    outcome.message = "Error " + std::to_string(code_) + " occurred while writing the sample shop." + kept;
   SetError(0);
   return outcome;
 }
