@@ -5,7 +5,8 @@
 //   bench_scale [transactions] [directory]
 //
 // KELVO_SCALE_SHOP=DIR takes a copy of a shop made before with
-// `kelvo-sample --size decade DIR` instead of making one (for repeated runs).
+// `kelvo-sample --size decade DIR` instead of making one (for repeated runs);
+// KELVO_SCALE_ONLY=screens, reports or utilities runs that part alone.
 //
 // Floors measured in the same run: one raw record write (an append to the
 // job-usage table with no index upkeep) for the interactive actions, and a
@@ -269,9 +270,7 @@ struct Suite {
                     })});
     rows.push_back({"save a physical count", Median(RunPhysicalInventory, 9, [&](HeadlessConsole& c, auto start, auto stop, int i) {
                       c.Key(key::kF1);
-                      char date[16];
-                      std::snprintf(date, sizeof date, "12-%02d-2025", 17 + i);
-                      TypeDate(c, date);
+                      TypeDate(c, "12-" + std::to_string(17 + i) + "-2025");  // 9 counts: the 17th to the 25th
                       std::string type = "R-410A";
                       type.resize(30, ' ');
                       c.Type(type).Key(key::kTab).Key(key::kTab).Type("40");
@@ -469,12 +468,16 @@ struct Suite {
       std::printf("one raw record write: %.2f us; the same synced to the disk: %.3f ms\n", raw * 1e6,
                   RawWriteSynced() * 1e3);
     ResetPeak();
-    if (!std::getenv("KELVO_SCALE_REPORTS_ONLY")) Interactive();
+    const char* only = std::getenv("KELVO_SCALE_ONLY");  // "screens", "reports" or "utilities"
+    auto runs = [only](const char* phase) { return !only || std::string(only) == phase; };
+    if (runs("screens")) Interactive();
     Phase("screens, saves, lists, searches");
-    Reports();
-    Viewer();
+    if (runs("reports")) {
+      Reports();
+      Viewer();
+    }
     Phase("reports and the viewer");
-    if (!std::getenv("KELVO_SCALE_REPORTS_ONLY")) Utilities(first_year);
+    if (runs("utilities")) Utilities(first_year);
     Phase("archive, compress, reindex");
   }
 };

@@ -1,5 +1,6 @@
 #include "datastore/archive_move.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/error_cell.h"
@@ -189,12 +190,12 @@ void MoveInBatches(int source, int target, bool restore, const std::vector<doubl
   SetError(0);
 }
 
-// Walks index 1 of the table from its first entry (or from the first entry
-// not below `start`), handing each record to `visit` until it returns
+// Walks an index of the table from its first entry (or from the first
+// entry not below `start`), handing each record to `visit` until it returns
 // false or the index ends. Returns the failing code, 0 otherwise.
 template <typename Visit>
-int WalkFirstIndex(int table, std::string_view start, Visit visit) {
-  int index_handle = IndexHandle(table, 1);
+int WalkIndex(int table, int index, std::string_view start, Visit visit) {
+  int index_handle = IndexHandle(table, index);
   double number = 0;
   int code = start.empty() ? DbIndexMove(index_handle, {}, number, kMoveFirst)
                            : DbIndexMove(index_handle, start, number, kMoveNotBelow);
@@ -212,7 +213,7 @@ int WalkFirstIndex(int table, std::string_view start, Visit visit) {
 int NewestCounts(std::unordered_map<std::string, std::string>& newest) {
   newest.clear();
   int code = 0;
-  int walk = WalkFirstIndex(kPhysicalInventories, {}, [&](double, const std::string& record) {
+  int walk = WalkIndex(kPhysicalInventories, 1, {}, [&](double, const std::string& record) {
     std::string type = GetField(kPhysicalInventories, kInventoryTypeField, record, code);
     if (code == 0 && !IsBlank(type)) {
       std::string date = GetField(kPhysicalInventories, kInventoryDateField, record, code);
@@ -254,20 +255,33 @@ TableMoveResult ArchiveTable(const ArchivePair& pair, std::string_view first, st
   // Transactions are closed by an inventory dated on or after them; an
   // inventory is superseded by a newer one of the same refrigerant. Either
   // way the newest count of each refrigerant decides.
+  //
+  // The records of the range are found through the index that begins with
+  // the date, from the first date to past the last, and are then moved in
+  // the order of index 1 (as a walk of index 1 would meet them), so that a
+  // duplicate in the archive stops the table at the same record.
   std::unordered_map<std::string, std::string> newest;
-  std::vector<double> candidates;
+  std::vector<std::pair<std::string, double>> found;  // key in index 1, record number
   int field_code = 0;
+  const int date_index = IndexBeginningWith(data, pair.date_field);
+  const std::vector<int>& first_key = IndexAt(data, 1).key_fields;
   int code = NewestCounts(newest);
   if (code == 0) {
-    code = WalkFirstIndex(data, {}, [&](double number, const std::string& record) {
+    code = WalkIndex(data, date_index > 0 ? date_index : 1, date_index > 0 ? first : "",
+                     [&](double number, const std::string& record) {
       std::string date = GetField(data, pair.date_field, record, field_code);
       std::string type = field_code == 0 ? GetField(data, pair.type_field, record, field_code) : "";
       if (field_code != 0) return false;
+      if (date_index > 0 && date > last) return false;  // past the range
       if (!InRange(date, first, last)) return true;
       auto newest_count = newest.find(TypeKey(type));
       if (newest_count == newest.end()) return true;
       bool moves = inventories ? date < newest_count->second : date <= newest_count->second;
-      if (moves) candidates.push_back(number);
+      if (moves) {
+        std::string key = KeyFromFields(TableHandle(data), first_key, record, field_code);
+        if (field_code != 0) return false;
+        found.emplace_back(std::move(key), number);
+      }
       return true;
     });
   }
@@ -277,6 +291,10 @@ TableMoveResult ArchiveTable(const ArchivePair& pair, std::string_view first, st
     result.code = code;
     return result;
   }
+  std::sort(found.begin(), found.end());
+  std::vector<double> candidates;
+  candidates.reserve(found.size());
+  for (const auto& entry : found) candidates.push_back(entry.second);
   MoveInBatches(data, pair.archive_table, false, candidates, result);
   return result;
 }
@@ -299,7 +317,7 @@ TableMoveResult RestoreTable(const ArchivePair& pair, std::string_view first, st
   std::vector<double> candidates;
   int field_code = 0;
   const int archive = pair.archive_table;
-  int code = WalkFirstIndex(archive, first, [&](double number, const std::string& record) {
+  int code = WalkIndex(archive, 1, first, [&](double number, const std::string& record) {
     std::string date = GetField(archive, pair.date_field, record, field_code);
     if (field_code != 0 || date > last) return false;
     if (InRange(date, first, last)) candidates.push_back(number);
