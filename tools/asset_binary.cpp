@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "asset_model.h"
+#include "core/support_file_layout.h"
 
 namespace kelvo::assets {
 namespace {
@@ -37,10 +38,13 @@ void Need(const std::string& bytes, std::size_t end, const char* what) {
   if (end > bytes.size()) throw AssetError(what, 0, "the file ends before its data (damaged file)");
 }
 
-constexpr std::size_t kQslWordBase = 7;
-constexpr int kQslMark = 26;
-constexpr char kQslHeader[] = "KELVOSL";
-constexpr char kHelpHeader[] = "HLP";
+using namespace support_layout;
+constexpr std::size_t kQslWordBase = kScreenWordBase;
+constexpr std::size_t kEntryWords = kScreenEntryWords;
+constexpr std::size_t kFormEntry = kFormEntrySize;
+constexpr std::size_t kDescriptor = kFormDescriptorSize;
+constexpr std::size_t kHelpIndex = kHelpIndexStart;
+constexpr std::size_t kHelpEntry = kHelpIndexEntrySize;
 
 }  // namespace
 
@@ -48,18 +52,18 @@ constexpr char kHelpHeader[] = "HLP";
 
 std::string BuildScreenLibrary(const std::vector<Picture>& screens) {
   const std::size_t n = screens.size();
-  std::string out(kQslHeader, 7);
+  std::string out(kScreenHeader, sizeof kScreenHeader - 1);
   PutWord(out, static_cast<int>(n));
-  PutWord(out, kQslMark);
+  PutWord(out, kScreenMark);
   for (int w = 2; w <= 6; ++w) PutWord(out, 0);
   // Directory entries at words 7k .. 7k+6, pictures after the directory.
-  out.resize(kQslWordBase + 2 * 7 * (n + 1), '\0');
-  std::size_t next_word = 7 * (n + 1);
+  out.resize(kQslWordBase + 2 * kEntryWords * (n + 1), '\0');
+  std::size_t next_word = kEntryWords * (n + 1);
   for (std::size_t k = 1; k <= n; ++k) {
     const Picture& p = screens[k - 1];
     const std::size_t length = 4 + 2 * p.chars.size();
     if (next_word > 0xFFFF || length > 0xFFFF) throw AssetError("KELVO.QSL", 0, "too many pictures for one library");
-    const std::size_t entry = kQslWordBase + 2 * 7 * k;
+    const std::size_t entry = kQslWordBase + 2 * kEntryWords * k;
     SetWord(out, entry, static_cast<int>(next_word));
     SetWord(out, entry + 2, static_cast<int>(length));
     SetWord(out, entry + 4, p.display_word);
@@ -83,10 +87,10 @@ std::string BuildScreenLibrary(const std::vector<Picture>& screens) {
 std::vector<Picture> ReadScreenLibrary(const std::string& bytes) {
   Need(bytes, kQslWordBase + 4, "KELVO.QSL");
   const int n = Word(bytes, kQslWordBase);
-  if (Word(bytes, kQslWordBase + 2) != kQslMark) throw AssetError("KELVO.QSL", 0, "word 1 is not 26: not a screen library");
+  if (Word(bytes, kQslWordBase + 2) != kScreenMark) throw AssetError("KELVO.QSL", 0, "word 1 is not 26: not a screen library");
   std::vector<Picture> screens;
   for (int k = 1; k <= n; ++k) {
-    const std::size_t entry = kQslWordBase + 2 * 7 * static_cast<std::size_t>(k);
+    const std::size_t entry = kQslWordBase + 2 * kEntryWords * static_cast<std::size_t>(k);
     Need(bytes, entry + 14, "KELVO.QSL directory");
     Picture p;
     const std::size_t data = kQslWordBase + 2 * static_cast<std::size_t>(Word(bytes, entry));
@@ -116,21 +120,21 @@ std::vector<Picture> ReadScreenLibrary(const std::string& bytes) {
 std::string BuildFormLibrary(const std::vector<FormSource>& forms) {
   std::vector<std::string> blocks;
   for (const FormSource& f : forms) {
-    std::string block(64, '\0');
+    std::string block(kDescriptor, '\0');
     SetWord(block, 0, static_cast<int>(f.fields.size()));
     for (const FormField& field : f.fields) {
       FieldDescriptor d = field.descriptor;
       d.position = 0;
       block.append(reinterpret_cast<const char*>(&d), sizeof d);
     }
-    block.push_back('T');
+    block.push_back(kFieldHelpTag);
     for (const FormField& field : f.fields) block += field.help + "\r\n";
-    block.push_back('H');
+    block.push_back(kFormulaTag);
     for (const FormField& field : f.fields) block += field.formula + "\r\n";
     blocks.push_back(std::move(block));
   }
   std::string out;
-  std::int64_t position = 12 * static_cast<std::int64_t>(forms.size()) + 1;
+  std::int64_t position = static_cast<std::int64_t>(kFormEntry * forms.size()) + 1;
   for (std::size_t i = 0; i < forms.size(); ++i) {
     std::string name = forms[i].name;
     name.resize(8, ' ');
@@ -160,20 +164,20 @@ bool TakeSection(const std::string& data, std::size_t& pos, std::size_t n, std::
 }  // namespace
 
 std::vector<FormSource> ReadFormLibrary(const std::string& bytes) {
-  Need(bytes, 12, "KELVO.QFL");
+  Need(bytes, kFormEntry, "KELVO.QFL");
   const std::int32_t first = Int32(bytes, 8);
-  const std::int64_t count = first / 12;
+  const std::int64_t count = first / static_cast<std::int64_t>(kFormEntry);
   if (count < 1 || static_cast<std::size_t>(first) > bytes.size() + 1) {
     throw AssetError("KELVO.QFL", 0, "the first directory entry's position is not inside the file");
   }
   std::vector<FormSource> forms;
   for (std::int64_t k = 0; k < count; ++k) {
     FormSource f;
-    std::string name = bytes.substr(k * 12, 8);
+    std::string name = bytes.substr(k * kFormEntry, 8);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     f.name = name;
-    const std::int64_t start = Int32(bytes, k * 12 + 8) - 1;
-    const std::int64_t end = k + 1 < count ? Int32(bytes, (k + 1) * 12 + 8) - 1 : static_cast<std::int64_t>(bytes.size());
+    const std::int64_t start = Int32(bytes, k * kFormEntry + 8) - 1;
+    const std::int64_t end = k + 1 < count ? Int32(bytes, (k + 1) * kFormEntry + 8) - 1 : static_cast<std::int64_t>(bytes.size());
     if (start < 0 || end < start || end > static_cast<std::int64_t>(bytes.size())) {
       throw AssetError("KELVO.QFL form " + f.name, 0, "positions outside the file");
     }
@@ -181,15 +185,15 @@ std::vector<FormSource> ReadFormLibrary(const std::string& bytes) {
     Need(data, 2, ("KELVO.QFL form " + f.name).c_str());
     const int n = static_cast<std::int16_t>(Word(data, 0));
     if (n < 0) throw AssetError("KELVO.QFL form " + f.name, 0, "negative field count");
-    Need(data, 64 * static_cast<std::size_t>(n + 1), ("KELVO.QFL form " + f.name).c_str());
+    Need(data, kDescriptor * static_cast<std::size_t>(n + 1), ("KELVO.QFL form " + f.name).c_str());
     f.fields.resize(n);
-    for (int i = 0; i < n; ++i) std::memcpy(&f.fields[i].descriptor, &data[64 * (i + 1)], 64);
-    std::size_t pos = 64 * static_cast<std::size_t>(n + 1);
+    for (int i = 0; i < n; ++i) std::memcpy(&f.fields[i].descriptor, &data[kDescriptor * (i + 1)], kDescriptor);
+    std::size_t pos = kDescriptor * static_cast<std::size_t>(n + 1);
     std::vector<std::string> lines;
     while (pos < data.size()) {
       const char tag = data[pos++];
       if (!TakeSection(data, pos, n, lines)) throw AssetError("KELVO.QFL form " + f.name, 0, "a text section is cut short");
-      for (int i = 0; i < n; ++i) (tag == 'H' ? f.fields[i].formula : f.fields[i].help) = lines[i];
+      for (int i = 0; i < n; ++i) (tag == kFormulaTag ? f.fields[i].formula : f.fields[i].help) = lines[i];
     }
     forms.push_back(std::move(f));
   }
@@ -254,13 +258,13 @@ std::vector<HelpCell> DecodeHelpText(const std::string& text, int width, int hei
 }
 
 std::string BuildHelpFile(const std::vector<HelpPage>& pages) {
-  std::string out(kHelpHeader, 3);
+  std::string out(kHelpHeader, sizeof kHelpHeader - 1);
   PutWord(out, static_cast<int>(pages.size()));
   out.push_back('\0');
   std::string data;
   for (const HelpPage& p : pages) {
     if (p.text.size() > 0xFFFF) throw AssetError("help page " + std::to_string(p.number), 0, "page text too long");
-    std::string entry(30, '\0');
+    std::string entry(kHelpEntry, '\0');
     SetWord(entry, 0, static_cast<int>(p.text.size()));
     entry[6] = static_cast<char>(p.width);
     entry[7] = static_cast<char>(p.height);
@@ -282,13 +286,13 @@ std::string BuildHelpFile(const std::vector<HelpPage>& pages) {
 }
 
 std::vector<HelpPage> ReadHelpFile(const std::string& bytes) {
-  Need(bytes, 6, "KELVO.HLP");
+  Need(bytes, kHelpIndex, "KELVO.HLP");
   const int n = Word(bytes, 3);
-  Need(bytes, 6 + 30 * static_cast<std::size_t>(n), "KELVO.HLP page index");
+  Need(bytes, kHelpIndex + kHelpEntry * static_cast<std::size_t>(n), "KELVO.HLP page index");
   std::vector<HelpPage> pages;
-  std::size_t data = 6 + 30 * static_cast<std::size_t>(n);
+  std::size_t data = kHelpIndex + kHelpEntry * static_cast<std::size_t>(n);
   for (int p = 1; p <= n; ++p) {
-    const std::size_t entry = 6 + 30 * static_cast<std::size_t>(p - 1);
+    const std::size_t entry = kHelpIndex + kHelpEntry * static_cast<std::size_t>(p - 1);
     HelpPage page;
     page.number = p;
     const std::size_t t = Word(bytes, entry);

@@ -4,15 +4,16 @@
 #include <cstring>
 
 #include "forms/calc_fields.h"
+#include "core/support_file_layout.h"
 #include "screen/support_files.h"
 #include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {
 
-constexpr int kDirectoryEntrySize = 12;
-constexpr int kDescriptorSize = 64;
-constexpr char kFormulaTag = 'H';
+constexpr int kDirectoryEntrySize = support_layout::kFormEntrySize;
+constexpr int kDescriptorSize = support_layout::kFormDescriptorSize;
+using support_layout::kFormulaTag;
 
 struct LocationCache {
   std::string file;

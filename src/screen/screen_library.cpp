@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/support_file_layout.h"
 #include "screen/support_files.h"
 #include "screen/toolbox.h"
 
@@ -13,12 +14,12 @@ namespace kelvo {
 namespace {
 
 // From byte 7 on the library is an array of words; word w lies at 7 + 2w.
-constexpr std::int64_t kWordBase = 7;
-constexpr std::uint16_t kLibraryMark = 26;
-constexpr int kEntryWords = 7;
+using support_layout::kScreenEntryWords;
+using support_layout::kScreenMark;
+using support_layout::kScreenWordBase;
 constexpr int kShadowAttr = 8;
 
-std::int64_t WordOffset(std::int64_t word) { return kWordBase + 2 * word; }
+std::int64_t WordOffset(std::int64_t word) { return kScreenWordBase + 2 * word; }
 
 std::string LibraryFileName(std::string_view library_name) {
   // Only the file's own name counts, not the folders before it.
@@ -70,7 +71,7 @@ int ShowScreen(std::string_view library_name, std::string_view screen_name, int 
 
   std::uint16_t count = 0, mark = 0;
   if (!file.ReadWord(WordOffset(0), count) || !file.ReadWord(WordOffset(1), mark) ||
-      mark != kLibraryMark) {
+      mark != kScreenMark) {
     return screen_status::kLibraryInvalid;
   }
 
@@ -79,9 +80,9 @@ int ShowScreen(std::string_view library_name, std::string_view screen_name, int 
   for (std::int64_t k = 1; k <= count; ++k) {
     std::array<char, 8> name{};
     // A directory that runs past the end of the file ends the search.
-    if (!file.ReadAt(WordOffset(kEntryWords * k + 3), name.size(), name.data())) break;
+    if (!file.ReadAt(WordOffset(kScreenEntryWords * k + 3), name.size(), name.data())) break;
     if (name == key) {
-      entry_word = kEntryWords * k;
+      entry_word = kScreenEntryWords * k;
       break;
     }
   }

@@ -1,10 +1,12 @@
 #include "shell/ui/help_file.h"
 
+#include "core/support_file_layout.h"
+
 namespace kelvo {
 namespace {
 
-constexpr std::int64_t kIndexStart = 6;
-constexpr std::int64_t kIndexEntrySize = 30;
+using support_layout::kHelpIndexEntrySize;
+using support_layout::kHelpIndexStart;
 
 }  // namespace
 
@@ -14,12 +16,12 @@ HelpFile::HelpFile(std::string_view file_name) : file_(SupportFilePath(file_name
   std::uint16_t count = 0;
   if (!file_.ReadWord(3, count)) return;
   std::string raw;
-  if (!file_.ReadAt(kIndexStart, static_cast<std::size_t>(count) * kIndexEntrySize, raw)) return;
-  std::int64_t offset = kIndexStart + kIndexEntrySize * count;
+  if (!file_.ReadAt(kHelpIndexStart, static_cast<std::size_t>(count) * kHelpIndexEntrySize, raw)) return;
+  std::int64_t offset = kHelpIndexStart + kHelpIndexEntrySize * count;
   index_.reserve(count);
   for (std::size_t p = 0; p < count; ++p) {
     const auto byte = [&raw, p](std::size_t i) {
-      return static_cast<std::uint8_t>(raw[p * kIndexEntrySize + i]);
+      return static_cast<std::uint8_t>(raw[p * kHelpIndexEntrySize + i]);
     };
     IndexEntry e;
     e.text_length = static_cast<std::uint16_t>(byte(0) | (byte(1) << 8));
