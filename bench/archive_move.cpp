@@ -21,12 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/archive_move.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
-#include "screen/toolbox.h"
 
 namespace {
 

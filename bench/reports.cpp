@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
+#include "core/text.h"
 #include "data_screens/report/report_engine.h"
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_viewer.h"
@@ -32,8 +34,9 @@
 #include "platform/headless_console.h"
 #include "reports/stock_reports.h"
 #include "reports/transaction_reports.h"
+#include "screen/input.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
+#include "screen/toolbox_state.h"
 
 using namespace kelvo;
 

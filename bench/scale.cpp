@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/pick_list.h"
 #include "data_screens/report/report_engine.h"
 #include "data_screens/report/report_settings.h"
@@ -53,8 +56,10 @@
 #include "reports/stock_reports.h"
 #include "reports/transaction_reports.h"
 #include "sample/sample_shop.h"
+#include "screen/input.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
+#include "screen/toolbox_state.h"
+#include "screen/video.h"
 #include "settings/configuration.h"
 
 using namespace kelvo;

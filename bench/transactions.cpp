@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
@@ -30,8 +32,9 @@
 #include "inventory/job_usage.h"
 #include "inventory/physical_inventory.h"
 #include "platform/headless_console.h"
+#include "screen/input.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
+#include "screen/toolbox_state.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
 #include "datastore/catalogue.h"
 #include "datastore/copy_cascade.h"
 #include "datastore/db/dbase.h"
@@ -31,7 +32,6 @@
 #include "datastore/reindex.h"
 #include "reference/vendors.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
 
 namespace {
 

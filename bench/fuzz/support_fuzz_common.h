@@ -11,7 +11,8 @@
 #include <string>
 
 #include "platform/headless_console.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/toolbox_state.h"
 
 namespace kelvo::fuzz {
 

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/video.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {

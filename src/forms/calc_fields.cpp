@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text.h"
 #include "forms/evaluate.h"
 #include "forms/field_types.h"
 #include "forms/form_editor.h"
 #include "forms/form_library.h"
 #include "forms/number_text.h"
 #include "forms/stored_values.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

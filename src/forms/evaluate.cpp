@@ -6,8 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/text.h"
 #include "forms/number_text.h"
-#include "screen/toolbox.h"
+#include "screen/sound_time.h"
 
 namespace kelvo {
 namespace {

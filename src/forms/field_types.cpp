@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "core/calendar.h"
+#include "core/text.h"
 #include "forms/date_text.h"
 #include "forms/form_library.h"
 #include "forms/number_text.h"
 #include "forms/stored_values.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "forms/calc_fields.h"
 #include "forms/field_types.h"
 #include "forms/form_library.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/video.h"
 
 namespace kelvo {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "forms/calc_fields.h"
+#include "core/error_cell.h"
 #include "core/support_file_layout.h"
+#include "core/text.h"
+#include "forms/calc_fields.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "forms/form_editor.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

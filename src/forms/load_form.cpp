@@ -2,7 +2,7 @@
 
 #include "forms/form_library.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 
 namespace kelvo {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/text.h"
 #include "forms/field_types.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "forms/form_editor.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/sound_time.h"
+#include "screen/video.h"
 
 namespace kelvo {
 

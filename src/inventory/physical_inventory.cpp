@@ -1,10 +1,11 @@
 #include "inventory/physical_inventory.h"
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "inventory/transaction_screen.h"
-#include "screen/toolbox.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {

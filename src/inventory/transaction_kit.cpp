@@ -1,10 +1,11 @@
 #include "inventory/transaction_kit.h"
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {

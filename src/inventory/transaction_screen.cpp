@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "forms/date_text.h"
 #include "forms/field_descriptor.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {

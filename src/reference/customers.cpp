@@ -2,7 +2,7 @@
 
 #include "data_screens/maintenance/maintenance.h"
 #include "datastore/catalogue.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

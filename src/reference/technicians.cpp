@@ -2,7 +2,6 @@
 
 #include "data_screens/maintenance/maintenance.h"
 #include "datastore/catalogue.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

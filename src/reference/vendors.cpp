@@ -1,8 +1,7 @@
 #include "reference/vendors.h"
 
-#include "datastore/catalogue.h"
 #include "data_screens/maintenance/maintenance.h"
-#include "screen/toolbox.h"
+#include "datastore/catalogue.h"
 
 namespace kelvo {
 namespace {

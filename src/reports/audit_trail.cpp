@@ -5,12 +5,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/error_cell.h"
 #include "data_screens/report/report_text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
 #include "reports/refrigerant_completion.h"
 #include "reports/stock_reports.h"
-#include "screen/toolbox.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {

@@ -2,11 +2,11 @@
 // model, serial number, dates and level of a range of equipment, with
 // address and certifier on request. A record's main lines never start
 // within five lines of the page end.
+#include "core/text.h"
 #include "data_screens/report/report_text.h"
 #include "datastore/catalogue.h"
 #include "reports/reference_range.h"
 #include "reports/reference_reports.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

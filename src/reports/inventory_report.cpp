@@ -1,11 +1,11 @@
 // The refrigerant inventory report: a range of refrigerant types with
 // their current levels and, on request, storage, comments and vendor.
+#include "core/error_cell.h"
 #include "data_screens/report/report_text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
 #include "reports/refrigerant_completion.h"
 #include "reports/stock_reports.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -1,11 +1,11 @@
 // The job usage report: usage records in date order, filtered by a range
 // of refrigerant types, a customer and a technician.
+#include "core/text.h"
 #include "data_screens/report/report_text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
 #include "reports/transaction_dates.h"
 #include "reports/transaction_reports.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

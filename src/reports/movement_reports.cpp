@@ -1,11 +1,11 @@
 // The acquisition and disposal reports: one design over the two tables of
 // the same layout, with optional vendor details and comments.
+#include "core/text.h"
 #include "data_screens/report/report_text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
 #include "reports/transaction_dates.h"
 #include "reports/transaction_reports.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

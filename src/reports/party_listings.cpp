@@ -1,12 +1,12 @@
 // The vendor and customer listings: name, address and telephones of a
 // range of vendors or customers, with their contacts, products or
 // equipment on request. Neither has column headings.
+#include "core/text.h"
 #include "data_screens/report/report_text.h"
 #include "datastore/catalogue.h"
 #include "reports/reference_range.h"
 #include "reports/reference_reports.h"
 #include "reports/transaction_dates.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "reports/reference_range.h"
 
-#include "screen/toolbox.h"
+#include "core/text.h"
 
 namespace kelvo {
 namespace {

@@ -1,8 +1,8 @@
 #include "reports/refrigerant_completion.h"
 
+#include "core/text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 

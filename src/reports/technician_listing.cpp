@@ -1,12 +1,12 @@
 // The technician listing: name, type, social security number and
 // telephone of a range of technicians, with address, certifier and
 // comments on request.
+#include "core/text.h"
 #include "data_screens/report/report_text.h"
 #include "datastore/catalogue.h"
 #include "reports/reference_range.h"
 #include "reports/reference_reports.h"
 #include "reports/transaction_dates.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -1,7 +1,5 @@
 #include "reports/transaction_dates.h"
 
-#include "screen/toolbox.h"
-
 namespace kelvo {
 
 std::string EmptyTableRefusal(int table, const std::string& message) {

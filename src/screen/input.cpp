@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/error_cell.h"
 #include "platform/key_decoder.h"
 #include "platform/printer_port.h"
 #include "platform/signals.h"
+#include "screen/input.h"
 #include "screen/shutdown_request.h"
-#include "screen/toolbox.h"
+#include "screen/toolbox_state.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

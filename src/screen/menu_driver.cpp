@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/sound_time.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "core/support_file_layout.h"
+#include "core/text.h"
+#include "screen/input.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <ctime>
 
-#include "screen/toolbox.h"
+#include "core/calendar.h"
+#include "screen/sound_time.h"
+#include "screen/video.h"
 
 namespace kelvo {
 

@@ -2,7 +2,8 @@
 // and FlushScreen hands it to the console, which shows the changed cells.
 #include <algorithm>
 
-#include "screen/toolbox.h"
+#include "screen/toolbox_state.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

@@ -2,16 +2,19 @@
 
 #include <string>
 
-#include "datastore/catalogue.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/pick_list.h"
 #include "data_screens/write_failure.h"
+#include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "forms/form_editor.h"
 #include "forms/form_library.h"
 #include "forms/load_form.h"
+#include "screen/input.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "settings/printers.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"

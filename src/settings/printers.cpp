@@ -1,9 +1,10 @@
 #include "settings/printers.h"
 
-#include "datastore/catalogue.h"
+#include "core/error_cell.h"
 #include "data_screens/maintenance/maintenance.h"
+#include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"
 
@@ -25,7 +26,6 @@ void ShowPrinterModeLabel(int mode) {
   std::string label = std::string(1, static_cast<char>(181)) + word + static_cast<char>(198);
   PrintAt(label, kLabelRow, kLabelCol, IsMonochrome() ? 7 : 23);
 }
-
 
 constexpr const char* kNameRequired = "You must enter a printer name";
 

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
 #include "support/screen_fixture.h"
 
 namespace kelvo {

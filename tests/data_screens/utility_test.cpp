@@ -9,17 +9,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "datastore/catalogue.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/utilities/compress_screen.h"
+#include "data_screens/utilities/reindex_screen.h"
+#include "data_screens/utilities/utility_screen.h"
+#include "datastore/catalogue.h"
 #include "datastore/compress.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "data_screens/utilities/reindex_screen.h"
 #include "datastore/reindex.h"
 #include "datastore/set_aside.h"
-#include "data_screens/utilities/utility_screen.h"
-#include "shell/ui/window.h"
 #include "datastore/store_fixture.h"
+#include "screen/input.h"
+#include "shell/ui/window.h"
 
 namespace kelvo {
 namespace {

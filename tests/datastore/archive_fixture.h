@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/archive_move.h"
 #include "store_fixture.h"
 

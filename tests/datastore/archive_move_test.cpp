@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "archive_fixture.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 
 namespace kelvo {
 namespace {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "store_fixture.h"

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_transfer.h"
 #include "forms/field_types.h"
-#include "screen/toolbox.h"
 #include "support/dbase_reference.h"
 
 namespace kelvo {

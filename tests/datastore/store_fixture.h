@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
 #include "support/dbase_reference.h"
 #include "support/headless_fixture.h"
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 
+#include "core/error_cell.h"
 #include "datastore/compress.h"
 #include "datastore/data_recovery.h"
 #include "datastore/reindex.h"

@@ -3,14 +3,16 @@
 #include <sstream>
 #include <thread>
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_text.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "e2e_fixture.h"
+#include "screen/sound_time.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
 
 namespace kelvo::test {
 namespace {

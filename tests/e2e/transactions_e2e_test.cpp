@@ -1,11 +1,11 @@
 #include <filesystem>
 
+#include "core/error_cell.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "e2e_fixture.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
 #include "support/independent_readers.h"
 
 namespace kelvo::test {

@@ -1,11 +1,14 @@
 // Calculated fields: name lookup, translation at load, recomputation.
 #include <gtest/gtest.h>
 
+#include "core/calendar.h"
+#include "core/text.h"
 #include "forms/calc_fields.h"
 #include "forms/field_types.h"
 #include "forms/stored_values.h"
 #include "forms_test_util.h"
-#include "screen/toolbox.h"
+#include "screen/sound_time.h"
+#include "screen/toolbox_state.h"
 
 namespace kelvo {
 namespace {

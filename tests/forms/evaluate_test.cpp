@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "forms/evaluate.h"
-#include "screen/toolbox.h"
+#include "screen/sound_time.h"
 
 namespace kelvo {
 namespace {

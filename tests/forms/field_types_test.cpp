@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "core/calendar.h"
 #include "forms/date_text.h"
 #include "forms/field_types.h"
 #include "forms/stored_values.h"
 #include "forms_test_util.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
 #include "forms/field_types.h"
 #include "forms/form_editor.h"
 #include "forms/form_library.h"
 #include "forms/stored_values.h"
 #include "forms_test_util.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/video.h"
 #include "support/headless_fixture.h"
 
 namespace kelvo {

@@ -1,8 +1,10 @@
 #include <functional>
 
+#include "core/error_cell.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "inventory/transaction_fixture.h"
+#include "screen/input.h"
 
 namespace kelvo {
 namespace {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <random>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
+#include "screen/input.h"
 #include "shell/ui/window.h"
 #include "support/dbase_reference.h"
-#include "screen/toolbox.h"
 #include "support/screen_fixture.h"
 
 namespace kelvo {

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "screen/toolbox.h"
 #include "inventory/acquisitions.h"
 #include "inventory/disposals.h"
 #include "inventory/job_usage.h"
 #include "inventory/physical_inventory.h"
 #include "inventory/refrigerants.h"
+#include "screen/input.h"
 #include "support/screen_fixture.h"
 
 namespace kelvo::test {
@@ -37,8 +37,6 @@ class TransactionTest : public ScreenTest {
   bool Shows(std::string_view text) { return Find(text).first != 0; }
   std::string ModeLabel() { return console_.Text(1, 1, 8); }
 };
-
-
 
 inline void TransactionTest::SetUp() {
   ScreenTest::SetUp();

@@ -14,12 +14,15 @@
 #include <random>
 #include <set>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "inventory/transaction_fixture.h"
 #include "reports/audit_probe.h"
+#include "screen/input.h"
 
 namespace kelvo {
 namespace {

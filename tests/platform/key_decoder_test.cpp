@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "screen/toolbox.h"
+#include "screen/input.h"
 
 namespace kelvo {
 namespace {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <random>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "reference_fixture.h"
+#include "screen/input.h"
 #include "shell/ui/window.h"
 
 namespace kelvo {

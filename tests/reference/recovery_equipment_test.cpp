@@ -1,7 +1,9 @@
 #include "reference/recovery_equipment.h"
 
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "reference_fixture.h"
+#include "screen/input.h"
 
 namespace kelvo {
 namespace {

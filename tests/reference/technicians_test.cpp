@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "forms/form_library.h"
-#include "screen/support_files.h"
 #include "reference_fixture.h"
+#include "screen/input.h"
+#include "screen/support_files.h"
 
 namespace kelvo {
 namespace {

@@ -1,7 +1,9 @@
 #include "reference/vendors.h"
 
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "reference_fixture.h"
+#include "screen/input.h"
 
 namespace kelvo {
 namespace {

@@ -13,7 +13,7 @@
 #include "data_screens/report/report_text.h"
 #include "platform/headless_console.h"
 #include "reports/stock_reports.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
 
 namespace kelvo::test {
 

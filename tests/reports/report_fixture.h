@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/report/report_engine.h"
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_text.h"
@@ -16,7 +18,7 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "platform/headless_console.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
 #include "support/screen_fixture.h"
 
 namespace kelvo::test {

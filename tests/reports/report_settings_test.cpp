@@ -2,8 +2,12 @@
 // printer device name, page geometry and the page header.
 #include <gtest/gtest.h>
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/report/report_settings.h"
 #include "datastore/catalogue.h"
+#include "screen/sound_time.h"
 #include "support/screen_fixture.h"
 
 namespace kelvo::test {

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <random>
 
+#include "core/text.h"
 #include "reports/report_fixture.h"
+#include "screen/input.h"
+#include "screen/video.h"
 
 namespace kelvo::test {
 namespace {

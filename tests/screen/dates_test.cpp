@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "screen/toolbox.h"
+#include "core/calendar.h"
+#include "core/text.h"
 
 namespace kelvo {
 namespace {

@@ -1,5 +1,6 @@
 #include "screen/menu_driver.h"
 
+#include "screen/input.h"
 #include "support/headless_fixture.h"
 
 namespace kelvo {

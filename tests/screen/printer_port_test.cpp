@@ -8,8 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
 #include "platform/printer_port.h"
-#include "screen/toolbox.h"
 #include "support/headless_fixture.h"
 #include "support/private_cups.h"
 

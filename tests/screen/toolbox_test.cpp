@@ -4,7 +4,12 @@
 
 #include <fstream>
 
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "screen/input.h"
+#include "screen/sound_time.h"
+#include "screen/toolbox_state.h"
+#include "screen/video.h"
 #include "support/headless_fixture.h"
 
 namespace kelvo {

@@ -4,8 +4,10 @@
 
 #include <fstream>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
 #include "settings/printers.h"
 #include "support/screen_fixture.h"
 

@@ -3,8 +3,11 @@
 // remembered between visits; and the way in from the configuration screen.
 #include "settings/printers.h"
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/video.h"
 #include "settings/configuration.h"
 #include "support/screen_fixture.h"
 

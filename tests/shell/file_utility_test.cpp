@@ -7,7 +7,7 @@
 
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
 #include "shell/app/file_utility_menu.h"
 #include "support/screen_fixture.h"
 

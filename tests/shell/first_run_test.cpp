@@ -3,8 +3,11 @@
 // Settings from the main menu reloads the report settings.
 #include <gtest/gtest.h>
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/report/report_settings.h"
 #include "datastore/catalogue.h"
+#include "screen/input.h"
 #include "settings/printers.h"
 #include "shell/app/entry_modules.h"
 #include "shell/app/startup.h"

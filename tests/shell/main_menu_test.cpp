@@ -1,6 +1,7 @@
 #include "shell/app/main_menu.h"
 
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/toolbox_state.h"
 #include "shell/ui/window.h"
 #include "support/headless_fixture.h"
 

@@ -1,6 +1,7 @@
 #include "shell/ui/messages.h"
 
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/video.h"
 #include "support/headless_fixture.h"
 
 namespace kelvo {

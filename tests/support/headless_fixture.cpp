@@ -1,3 +1,6 @@
+#include "screen/input.h"
+#include "screen/toolbox_state.h"
+#include "screen/video.h"
 #include "support/headless_fixture.h"
 
 #include <unistd.h>

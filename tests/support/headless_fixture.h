@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/headless_console.h"
-#include "screen/toolbox.h"
 
 namespace kelvo::test {
 

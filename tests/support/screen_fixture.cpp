@@ -1,7 +1,9 @@
 #include "support/screen_fixture.h"
 
-#include "datastore/catalogue.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/pick_list.h"
+#include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "forms/form_editor.h"

@@ -17,7 +17,7 @@
 #include "forms/form_library.h"
 #include "platform/headless_console.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "support/headless_fixture.h"
 
 namespace kelvo {

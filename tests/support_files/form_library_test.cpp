@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
 #include "forms/load_form.h"
-#include "screen/toolbox.h"
+#include "screen/input.h"
 #include "support/headless_fixture.h"
 #include "support_files/support_fixtures.h"
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/toolbox_state.h"
+#include "screen/video.h"
 #include "shell/app/main_menu.h"
 #include "shell/ui/help_file.h"
 #include "shell/ui/messages.h"

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/calendar.h"
 #include "forms/form_library.h"
+#include "screen/input.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/help_file.h"
 #include "support/headless_fixture.h"
 #include "support_files/support_fixtures.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "support/headless_fixture.h"
 #include "support_files/support_fixtures.h"
 

@@ -22,7 +22,7 @@
 #include "platform/headless_console.h"
 #include "sample/sample_shop.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
+#include "screen/toolbox_state.h"
 
 namespace {
 

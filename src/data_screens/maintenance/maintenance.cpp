@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "datastore/catalogue.h"
-#include "datastore/copy_cascade.h"
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/pick_list.h"
 #include "data_screens/write_failure.h"
+#include "datastore/catalogue.h"
+#include "datastore/copy_cascade.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
@@ -13,8 +15,9 @@
 #include "forms/form_editor.h"
 #include "forms/form_library.h"
 #include "forms/load_form.h"
+#include "screen/input.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"
 

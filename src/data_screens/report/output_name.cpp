@@ -1,8 +1,8 @@
 #include "data_screens/report/output_name.h"
 
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/data_lock.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 namespace {

@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "core/text.h"
+#include "data_screens/pick_list.h"
 #include "data_screens/report/output_name.h"
 #include "data_screens/report/report_output.h"
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_viewer.h"
 #include "datastore/catalogue.h"
-#include "data_screens/pick_list.h"
 #include "datastore/record_ops.h"
 #include "forms/date_text.h"
 #include "forms/field_types.h"
 #include "forms/form_editor.h"
 #include "forms/form_library.h"
 #include "forms/load_form.h"
+#include "screen/input.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"
 

@@ -1,6 +1,7 @@
 #include "data_screens/report/report_output.h"
 
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
+#include "core/file_services.h"
 
 namespace kelvo {
 

@@ -1,8 +1,12 @@
 #include "data_screens/report/report_settings.h"
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
+#include "screen/sound_time.h"
 
 namespace kelvo {
 namespace {

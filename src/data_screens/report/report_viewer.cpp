@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/toolbox.h"
+#include "core/error_cell.h"
+#include "core/file_services.h"
+#include "screen/input.h"
+#include "screen/video.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {

@@ -1,9 +1,10 @@
 #include "data_screens/report/table_cursor.h"
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
 
 namespace kelvo {
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/calendar.h"
+#include "core/error_cell.h"
 #include "datastore/archive_move.h"
 #include "datastore/catalogue.h"
 #include "forms/date_text.h"
@@ -12,8 +14,9 @@
 #include "forms/form_library.h"
 #include "forms/load_form.h"
 #include "forms/stored_values.h"
+#include "screen/input.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"
 

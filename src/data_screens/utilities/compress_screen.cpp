@@ -1,9 +1,9 @@
 #include "data_screens/utilities/compress_screen.h"
 
+#include "core/error_cell.h"
 #include "data_screens/utilities/utility_screen.h"
 #include "datastore/catalogue.h"
 #include "datastore/compress.h"
-#include "screen/toolbox.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {

@@ -2,9 +2,13 @@
 
 #include <utility>
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
 #include "datastore/catalogue.h"
+#include "screen/input.h"
+#include "screen/sound_time.h"
+#include "screen/video.h"
 #include "shell/ui/help_viewer.h"
-#include "screen/toolbox.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/status_bar.h"
 #include "shell/ui/window.h"

@@ -1,10 +1,11 @@
 #include "shell/app/data_startup.h"
 
+#include "core/error_cell.h"
 #include "core/file_services.h"
 #include "datastore/catalogue.h"
 #include "datastore/data_recovery.h"
 #include "datastore/record_ops.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/app/startup.h"
 
 namespace kelvo {

@@ -13,18 +13,22 @@
 #include <system_error>
 #include <vector>
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
 #include "datastore/data_lock.h"
-#include "platform/cp437.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
+#include "screen/input.h"
 #include "screen/screen_library.h"
+#include "screen/shutdown_request.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
+#include "screen/toolbox_state.h"
+#include "screen/video.h"
 #include "shell/app/command_line.h"
 #include "shell/app/entry_modules.h"
 #include "shell/app/main_menu.h"
-#include "screen/shutdown_request.h"
 #include "shell/app/startup.h"
 #include "shell/ui/messages.h"
 

@@ -1,8 +1,11 @@
 #include "shell/app/startup.h"
 
+#include "core/error_cell.h"
+#include "core/file_services.h"
 #include "data_screens/report/report_settings.h"
+#include "screen/input.h"
 #include "screen/support_files.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "settings/configuration.h"
 #include "shell/app/data_startup.h"
 

@@ -5,8 +5,9 @@
 #include <vector>
 #include <optional>
 
+#include "screen/input.h"
 #include "screen/screen_library.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/help_file.h"
 #include "shell/ui/messages.h"
 

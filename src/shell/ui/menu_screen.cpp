@@ -3,8 +3,9 @@
 #include <string>
 
 #include "core/error_cell.h"
+#include "screen/input.h"
 #include "screen/menu_driver.h"
-#include "screen/toolbox.h"
+#include "screen/video.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"
 #include "shell/ui/status_bar.h"

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "screen/input.h"
 #include "screen/menu_driver.h"
-#include "screen/toolbox.h"
+#include "screen/sound_time.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

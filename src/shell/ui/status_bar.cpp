@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "screen/toolbox.h"
+#include "screen/input.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "screen/toolbox.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {
