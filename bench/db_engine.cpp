@@ -9,10 +9,11 @@
 // reindex is shown as is and with its index files synced afterwards, and
 // its ratio to the floor beside the target of 3.
 //
-//   bench_db_engine [largest record count] [directory] [reindex]
+//   bench_db_engine [largest record count] [directory] [reindex|random]
 //
 // With "reindex" only the floor and two reindexes of a table filled without
-// indexes are measured.
+// indexes are measured; with "random" only the floor and the appends with
+// random keys (the quick check, and the one to profile).
 //
 // Sizes 10^4, 10^5 and 10^6 up to the given largest (default 10^6). Files go
 // to a fresh directory under the given one (default the temporary directory)
@@ -273,7 +274,28 @@ void RunReindexOnly(const std::string& dir, std::uint64_t n, Took floor) {
   for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/AQ" + std::to_string(i) + ".NDX");
 }
 
-void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
+// The appends with invoice numbers in random order: every index takes its
+// keys at random places (each append one operation, written at its end).
+void AppendRandomKeys(const std::string& dir, std::uint64_t n, std::mt19937& rng, Took floor) {
+  OpenTable r = CreateTable(dir, "RK");
+  std::vector<std::uint32_t> order(n);
+  for (std::uint64_t i = 0; i < n; ++i) order[i] = std::uint32_t(i + 1);
+  std::shuffle(order.begin(), order.end(), rng);
+  std::string record, key;
+  Timer start;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    MakeRecord(order[i], n, rng, record);
+    Append(r, record, key);
+  }
+  Report("append random keys + 4 key adds", Elapsed(start), floor, n, "appends/s");
+  CloseTable(r);
+  std::filesystem::remove(dir + "/RK.DBF");
+  for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/RK" + std::to_string(i) + ".NDX");
+}
+
+enum class Only { kAll, kReindex, kRandom };
+
+void RunSize(const std::string& dir, std::uint64_t n, Only only) {
   std::printf("\n%llu records (%d bytes each, 4 indexes, cache %zu KB)\n", static_cast<unsigned long long>(n),
               g_record_length, kelvo::DbCacheBlocks() / 2);
   std::mt19937 rng(42);
@@ -313,15 +335,20 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
   std::printf("  %-32s %8.3f s        | cpu %8.3f s\n", "floor: sequential write + sync", floor.wall, floor.cpu);
   std::printf("  %-32s %8.3f s        | cpu %8.3f s\n", "  (the writes alone)", cached.wall, cached.cpu);
 
-  if (reindex_only) {
+  if (only == Only::kReindex) {
     RunReindexOnly(dir, n, floor);
     return;
   }
 
-  OpenTable t = CreateTable(dir, "AQ");
   std::string key;
-  auto start = Timer();
   std::string record;
+  Timer start;
+  if (only == Only::kRandom) {
+    AppendRandomKeys(dir, n, rng, floor);
+    return;
+  }
+  OpenTable t = CreateTable(dir, "AQ");
+  start = Timer();
   for (std::uint64_t i = 1; i <= n; ++i) {
     MakeRecord(i, n, rng, record);
     Append(t, record, key);
@@ -329,23 +356,7 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
   }
   Report("append + 4 key adds", Elapsed(start), floor, n, "appends/s");
 
-  // The same with invoice numbers in random order: every index takes its
-  // keys at random places (each append one operation, written at its end).
-  {
-    OpenTable r = CreateTable(dir, "RK");
-    std::vector<std::uint32_t> order(n);
-    for (std::uint64_t i = 0; i < n; ++i) order[i] = std::uint32_t(i + 1);
-    std::shuffle(order.begin(), order.end(), rng);
-    start = Timer();
-    for (std::uint64_t i = 0; i < n; ++i) {
-      MakeRecord(order[i], n, rng, record);
-      Append(r, record, key);
-    }
-    Report("append random keys + 4 key adds", Elapsed(start), floor, n, "appends/s");
-    CloseTable(r);
-    std::filesystem::remove(dir + "/RK.DBF");
-    for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/RK" + std::to_string(i) + ".NDX");
-  }
+  AppendRandomKeys(dir, n, rng, floor);
   start = Timer();
   Check(kelvo::DbFlushAll(), "flush");
   Report("flush all index blocks", Elapsed(start), floor, 0, "");
@@ -475,7 +486,8 @@ void RunSize(const std::string& dir, std::uint64_t n, bool reindex_only) {
 int main(int argc, char** argv) {
   std::uint64_t largest = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
   std::string base = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
-  const bool reindex_only = argc > 3 && std::string_view(argv[3]) == "reindex";
+  const std::string_view mode = argc > 3 ? argv[3] : "";
+  const Only only = mode == "reindex" ? Only::kReindex : mode == "random" ? Only::kRandom : Only::kAll;
   std::string dir = base + "/kelvo-bench-XXXXXX";
   if (::mkdtemp(dir.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -489,7 +501,11 @@ int main(int argc, char** argv) {
   std::printf("floor: the table's bytes (header, records, end mark) written to a new file in\n"
               "1 MB sequential writes, then fdatasync; only the writes and the sync are timed.\n"
               "Each ratio is a step's wall time / the floor's wall time (cpu: cpu / floor cpu).\n");
-  for (std::uint64_t n = 10000; n <= largest; n *= 10) RunSize(dir, n, reindex_only);
+  // A smaller block cache (in blocks) shows at 10^5 records what 10^6 do
+  // with the default one, in a tenth of the time (for profiling).
+  if (const char* blocks = std::getenv("KELVO_BENCH_CACHE_BLOCKS"))
+    Check(kelvo::DbSetCacheBlocks(std::strtoull(blocks, nullptr, 10)), "cache size");
+  for (std::uint64_t n = 10000; n <= largest; n *= 10) RunSize(dir, n, only);
   std::filesystem::remove_all(dir);
   std::printf("\npeak RSS %.1f MB\n", double(PeakRssKb()) / 1024.0);
   return 0;

@@ -86,57 +86,77 @@ void BlockRef::Release() {
 }
 
 BlockCache::BlockCache(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 64)) {
-  table_.assign(HashTableSize(capacity_), -1);
+  ResetTable();
+}
+
+void BlockCache::ResetTable() {
+  table_.assign(HashTableSize(capacity_), Slot{});
   mask_ = table_.size() - 1;
+}
+
+void BlockCache::GrowTable() {
+  std::vector<Slot> old;
+  old.swap(table_);
+  table_.assign(old.size() * 2, Slot{});
+  mask_ = table_.size() - 1;
+  for (const Slot& slot : old)
+    if (slot.frame >= 0) HashInsert(slot.key, slot.frame);
 }
 
 std::int32_t BlockCache::Lookup(std::uint64_t key) const {
   for (std::size_t i = HashOf(key) & mask_;; i = (i + 1) & mask_) {
-    std::int32_t f = table_[i];
-    if (f < 0) return -1;
-    if (frames_[static_cast<std::size_t>(f)]->key == key) return f;
+    const Slot& slot = table_[i];
+    if (slot.frame < 0) return -1;
+    if (slot.key == key) return slot.frame;
   }
 }
 
 void BlockCache::HashInsert(std::uint64_t key, std::int32_t index) {
   std::size_t i = HashOf(key) & mask_;
-  while (table_[i] >= 0) i = (i + 1) & mask_;
-  table_[i] = index;
+  while (table_[i].frame >= 0) i = (i + 1) & mask_;
+  table_[i] = Slot{key, index};
 }
 
 void BlockCache::HashErase(std::uint64_t key) {
   std::size_t i = HashOf(key) & mask_;
-  while (table_[i] >= 0 && frames_[static_cast<std::size_t>(table_[i])]->key != key) {
-    i = (i + 1) & mask_;
-  }
-  if (table_[i] < 0) return;
-  table_[i] = -1;
+  while (table_[i].frame >= 0 && table_[i].key != key) i = (i + 1) & mask_;
+  if (table_[i].frame < 0) return;
+  table_[i] = Slot{};
   // Shift later members of the probe run back so lookups stay unbroken.
-  for (std::size_t j = (i + 1) & mask_; table_[j] >= 0; j = (j + 1) & mask_) {
-    std::size_t home = HashOf(frames_[static_cast<std::size_t>(table_[j])]->key) & mask_;
+  for (std::size_t j = (i + 1) & mask_; table_[j].frame >= 0; j = (j + 1) & mask_) {
+    std::size_t home = HashOf(table_[j].key) & mask_;
     bool between = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
     if (!between) {
       table_[i] = table_[j];
-      table_[j] = -1;
+      table_[j] = Slot{};
       i = j;
     }
   }
 }
 
 void BlockCache::Unlink(std::int32_t i) {
-  CacheFrame& f = frame(i);
-  if (f.prev >= 0) frame(f.prev).next = f.next; else head_ = f.next;
-  if (f.next >= 0) frame(f.next).prev = f.prev; else tail_ = f.prev;
+  Link& f = links_[std::size_t(i)];
+  if (f.prev >= 0) links_[std::size_t(f.prev)].next = f.next; else head_ = f.next;
+  if (f.next >= 0) links_[std::size_t(f.next)].prev = f.prev; else tail_ = f.prev;
   f.prev = f.next = -1;
 }
 
 void BlockCache::PushFront(std::int32_t i) {
-  CacheFrame& f = frame(i);
+  Link& f = links_[std::size_t(i)];
   f.prev = -1;
   f.next = head_;
-  if (head_ >= 0) frame(head_).prev = i;
+  if (head_ >= 0) links_[std::size_t(head_)].prev = i;
   head_ = i;
   if (tail_ < 0) tail_ = i;
+}
+
+std::int32_t BlockCache::NewFrame() {
+  frames_.push_back(std::make_unique<CacheFrame>());
+  frames_.back()->owner = this;
+  links_.push_back(Link{});
+  // The table stays at most half full as the cache grows past its size.
+  if (frames_.size() * 2 > table_.size()) GrowTable();
+  return static_cast<std::int32_t>(frames_.size() - 1);
 }
 
 int BlockCache::WriteBack(CacheFrame& f) {
@@ -154,13 +174,11 @@ int BlockCache::TakeFrame(std::int32_t& index) {
     return 0;
   }
   if (frames_.size() < capacity_) {
-    frames_.push_back(std::make_unique<CacheFrame>());
-    frames_.back()->owner = this;
-    index = static_cast<std::int32_t>(frames_.size() - 1);
+    index = NewFrame();
     return 0;
   }
   std::int32_t changed = -1;
-  for (std::int32_t i = tail_; i >= 0; i = frame(i).prev) {
+  for (std::int32_t i = tail_; i >= 0; i = links_[std::size_t(i)].prev) {
     CacheFrame& f = frame(i);
     if (f.pins != 0) continue;
     if (f.dirty) {
@@ -174,9 +192,7 @@ int BlockCache::TakeFrame(std::int32_t& index) {
     return 0;
   }
   if (frames_.size() < 4 * capacity_) {
-    frames_.push_back(std::make_unique<CacheFrame>());
-    frames_.back()->owner = this;
-    index = static_cast<std::int32_t>(frames_.size() - 1);
+    index = NewFrame();
     return 0;
   }
   if (changed < 0) return dberr::kOutOfMemory;
@@ -190,7 +206,7 @@ int BlockCache::TakeFrame(std::int32_t& index) {
 }
 
 int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref,
-                      bool& fresh) {
+                      bool& fresh, BlockSource* source) {
   ref.Release();
   fresh = false;
   std::uint64_t key = std::uint64_t(file_id) << 32 | block;
@@ -203,7 +219,10 @@ int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockR
   } else {
     if (int rc = TakeFrame(i); rc != 0) return rc;
     CacheFrame& f = frame(i);
-    if (int rc = ReadAt(fd, f.data, kBlockSize, std::int64_t(block) * kBlockSize); rc != 0) {
+    const std::uint8_t* mapped = source != nullptr ? source->MappedBlock(block) : nullptr;
+    if (mapped != nullptr) {
+      std::memcpy(f.data, mapped, kBlockSize);
+    } else if (int rc = ReadAt(fd, f.data, kBlockSize, std::int64_t(block) * kBlockSize); rc != 0) {
       free_.push_back(i);
       return rc == dberr::kPastEnd ? dberr::kBadIndex : rc;
     }
@@ -325,13 +344,13 @@ int BlockCache::Resize(std::size_t capacity) {
     if (f->pins != 0) return dberr::kBadArgument;
   }
   frames_.clear();
+  links_.clear();
   free_.clear();
   changed_.clear();
   befores_.clear();
   head_ = tail_ = -1;
   capacity_ = std::max<std::size_t>(capacity, 64);
-  table_.assign(HashTableSize(capacity_), -1);
-  mask_ = table_.size() - 1;
+  ResetTable();
   return 0;
 }
 

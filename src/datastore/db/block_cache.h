@@ -16,6 +16,16 @@ constexpr int kBlockSize = 512;
 
 class BlockCache;
 
+// Where a block missing from the cache may be copied from: its bytes, or
+// nullptr when it must be read from the file.
+class BlockSource {
+ public:
+  virtual const std::uint8_t* MappedBlock(std::uint32_t block) = 0;
+
+ protected:
+  ~BlockSource() = default;
+};
+
 struct CacheFrame {
   std::uint8_t data[kBlockSize];
   std::uint64_t key = 0;  // file id << 32 | block number
@@ -25,7 +35,6 @@ struct CacheFrame {
   bool in_use = false;
   bool listed = false;  // in the cache's list of changed frames
   BlockCache* owner = nullptr;
-  std::int32_t prev = -1, next = -1;  // recency list, head = most recent
 };
 
 // A pinned block; unpins when it goes out of scope.
@@ -55,7 +64,10 @@ class BlockCache {
 
   // Pins the block; loads it from the file when it is not cached. fresh is
   // set when the content came from the file just now (to be checked).
-  int Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref, bool& fresh);
+  // With a source that has the block's bytes at hand (a mapping of the
+  // file), a block not cached is copied from there instead of read.
+  int Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref, bool& fresh,
+            BlockSource* source = nullptr);
   // Pins a block whose old content does not matter: zero-filled and dirty.
   int Create(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref);
   // Forgets one cached block without writing it (after a failed check).
@@ -109,9 +121,23 @@ class BlockCache {
 
   std::size_t capacity_;
   std::vector<std::unique_ptr<CacheFrame>> frames_;
+  // The recency list (head = most recent) and the hash table, kept apart
+  // from the frames' data so that a lookup or a move to the front touches
+  // only a few small entries.
+  struct Link {
+    std::int32_t prev = -1, next = -1;
+  };
+  std::vector<Link> links_;  // by frame index
+  struct Slot {
+    std::uint64_t key = 0;
+    std::int32_t frame = -1;  // -1: empty
+  };
+  void ResetTable();
+  void GrowTable();
+  std::int32_t NewFrame();
   std::vector<std::int32_t> free_;  // frames not holding a block
   std::vector<CacheFrame*> changed_;  // every changed frame, and some no longer changed
-  std::vector<std::int32_t> table_;  // open addressing, -1 = empty
+  std::vector<Slot> table_;  // open addressing
   std::size_t mask_ = 0;
   std::int32_t head_ = -1, tail_ = -1;
 };

@@ -64,6 +64,7 @@ int FileAccess::Rename(const char* from, const char* to) { return std::rename(fr
 int FileAccess::Close(int fd) { return ::close(fd); }
 
 FileAccess& Files() { return *g_access; }
+bool RealFileAccess() { return g_access == &g_real_access; }
 void SetFileAccess(FileAccess* access) { g_access = access != nullptr ? access : &g_real_access; }
 
 int IoErrorCode(int posix_errno) {

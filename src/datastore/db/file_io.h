@@ -31,6 +31,8 @@ class FileAccess {
 // caller keeps ownership of what it installs.
 FileAccess& Files();
 void SetFileAccess(FileAccess* access);
+// True while the real system calls are in force (no test's seam).
+bool RealFileAccess();
 
 // The engine's result code for a failed system call's errno.
 int IoErrorCode(int posix_errno);

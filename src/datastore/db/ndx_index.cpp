@@ -1,6 +1,7 @@
 #include "datastore/db/ndx_index.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ int GroupLength(int key_length) { return ((key_length + 3) & ~3) + 8; }
 }  // namespace
 
 NdxIndex::~NdxIndex() {
+  Unmap();
   if (fd_ >= 0) {
     SharedBlockCache().DropFile(file_id_);
     CloseFile(fd_);
@@ -96,6 +98,7 @@ int NdxIndex::ReadHeader() {
   if (size < 0) return IoErrorCode(errno);
   if (size < kBlockSize) return dberr::kBadIndex;
   if (int rc = ReadAt(fd_, header_, kBlockSize, 0); rc != 0) return rc;
+  header_on_disk_ = true;
   root_ = Get32(header_);
   eof_ = Get32(header_ + 4);
   key_length_ = Get16(header_ + 12);
@@ -134,6 +137,7 @@ int NdxIndex::WriteHeader() {
               std::min<std::size_t>(expression_.size(), kMaxExpression));
   int rc = WriteAt(fd_, header_, kBlockSize, 0);
   if (rc == 0) header_dirty_ = false;
+  header_on_disk_ = rc == 0;
   unsynced_ = true;
   return rc;
 }
@@ -149,6 +153,7 @@ int NdxIndex::Flush() {
 }
 
 int NdxIndex::Close() {
+  Unmap();
   int rc = Flush();
   SharedBlockCache().DropFile(file_id_);
   if (int close_rc = CloseFile(fd_); close_rc != 0 && rc == 0) rc = close_rc;
@@ -184,11 +189,45 @@ int NdxIndex::CheckBlock(const std::uint8_t* page) const {
   return 0;
 }
 
+void NdxIndex::Unmap() {
+  if (map_ != nullptr) ::munmap(map_, map_length_);
+  map_ = nullptr;
+  map_length_ = 0;
+  map_valid_ = 0;
+}
+
+const std::uint8_t* NdxIndex::MappedBlock(std::uint32_t block) {
+  // A test's file seam sees every read.
+  if (!RealFileAccess() || fd_ < 0) return nullptr;
+  const std::int64_t end = (std::int64_t(block) + 1) * kBlockSize;
+  if (end > map_valid_) {
+    // Past what the file held when last measured: measure again, and map
+    // anew (with room to grow) when the mapping is too short.
+    std::int64_t size = FileLength(fd_);
+    if (end > size) return nullptr;
+    if (std::size_t(size) > map_length_) {
+      Unmap();
+      std::size_t length = std::size_t(size) + std::size_t(size) / 2 + (std::size_t(1) << 20);
+      void* p = ::mmap(nullptr, length, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+      if (p == MAP_FAILED) return nullptr;
+      map_ = static_cast<std::uint8_t*>(p);
+      map_length_ = length;
+    }
+    map_valid_ = size;
+  }
+  return map_ + std::int64_t(block) * kBlockSize;
+}
+
+std::uint8_t* NdxIndex::WritableBlock(std::uint32_t block) {
+  if (!writable_) return nullptr;
+  return const_cast<std::uint8_t*>(MappedBlock(block));
+}
+
 int NdxIndex::Load(std::uint32_t block, BlockRef& ref) {
   if (block < 1 || block >= eof_) return dberr::kBadIndex;
   bool fresh = false;
   BlockCache& cache = SharedBlockCache();
-  if (int rc = cache.Fetch(file_id_, fd_, block, ref, fresh); rc != 0) return rc;
+  if (int rc = cache.Fetch(file_id_, fd_, block, ref, fresh, this); rc != 0) return rc;
   if (fresh && CheckBlock(ref.data()) != 0) {
     cache.Discard(ref);
     return dberr::kBadIndex;
@@ -726,6 +765,7 @@ int NdxIndex::BeginRebuildKeepingFile() {
 
 int NdxIndex::TruncateForRebuild() {
   length_ = -1;
+  Unmap();
   return TruncateFile(fd_, 0);
 }
 
@@ -775,6 +815,12 @@ int NdxIndex::WriteChanges() {
       if (int rc = ReadAt(fd_, image->data, kBlockSize, at); rc != 0) return rc;
     }
     undo_images_.push_back(std::move(image));
+    // A block the file already holds is changed in place through the
+    // mapping: the system has it at once, as with a write, without a call.
+    if (std::uint8_t* mapped = WritableBlock(block)) {
+      std::memcpy(mapped, data, kBlockSize);
+      return 0;
+    }
     return WriteAt(fd_, data, kBlockSize, at);
   };
   for (CacheFrame* f : dirty) {
@@ -785,7 +831,10 @@ int NdxIndex::WriteChanges() {
   if (header_dirty_) {
     auto image = std::make_unique<Image>();
     image->block = 0;
-    if (int rc = ReadAt(fd_, image->data, kBlockSize, 0); rc != 0) return rc;
+    // The header as the file holds it: the last one written, unless that
+    // write failed.
+    if (header_on_disk_) std::memcpy(image->data, header_, kBlockSize);
+    else if (int rc = ReadAt(fd_, image->data, kBlockSize, 0); rc != 0) return rc;
     undo_images_.push_back(std::move(image));
     if (int rc = WriteHeader(); rc != 0) return rc;
   }
@@ -814,11 +863,13 @@ int NdxIndex::UndoChanges() {
     if (rc != 0 && first == 0) first = rc;
   }
   if (undo_length_ >= 0 && FileLength(fd_) > undo_length_) {
+    Unmap();
     if (int rc = TruncateFile(fd_, undo_length_); rc != 0 && first == 0) first = rc;
   }
   for (const auto& image : undo_images_) {
     if (image->block == 0) std::memcpy(header_, image->data, kBlockSize);
   }
+  header_on_disk_ = first == 0;
   SharedBlockCache().DropFile(file_id_);
   length_ = undo_length_;
   root_ = undo_root_;

@@ -21,7 +21,7 @@ namespace kelvo::db {
 
 constexpr int kMaxTreeDepth = 40;
 
-class NdxIndex {
+class NdxIndex : public BlockSource {
  public:
   ~NdxIndex();
   NdxIndex(const NdxIndex&) = delete;
@@ -133,6 +133,19 @@ class NdxIndex {
   std::string expression_;
   std::uint8_t header_[kBlockSize] = {};
   bool header_dirty_ = false;
+  // Blocks missing from the cache are copied from a mapping of the file
+  // (no system call per block) when it covers them, and changed blocks the
+  // file holds are put back through it: the mapping reaches map_valid_
+  // bytes, what the file held when it was last measured.
+  const std::uint8_t* MappedBlock(std::uint32_t block) override;
+  // The same for changing a block the file holds (writable indexes only).
+  std::uint8_t* WritableBlock(std::uint32_t block);
+  void Unmap();
+  std::uint8_t* map_ = nullptr;
+  std::size_t map_length_ = 0;
+  std::int64_t map_valid_ = 0;
+  // header_ holds what block 0 of the file holds (no write of it failed).
+  bool header_on_disk_ = false;
   std::vector<std::uint32_t> free_blocks_;
   std::uint64_t version_ = 0;
 
