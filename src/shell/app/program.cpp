@@ -82,8 +82,10 @@ void KeepExitPage(const TerminalConsole& terminal) {
   g_exit_page = terminal.ScreenRowsAsText(first, last);
 }
 
+}  // namespace
+
 // The main loop: menu, dispatch, exit question.
-void MainLoop(int& choice) {
+void RunMainLoop(int& choice) {
   ShowMouse();
   while (choice != -1) {
     int previous = choice;
@@ -99,6 +101,8 @@ void MainLoop(int& choice) {
     }
   }
 }
+
+namespace {
 
 void ShutDown(bool show_exit_page, const TerminalConsole& terminal) {
   HideMouse();
@@ -170,7 +174,7 @@ int RunProgram(int argc, char** argv) {
     StartupOutcome outcome = RunStartup(ConsoleLine);
     if (outcome.go_on) {
       int choice = outcome.choice;
-      MainLoop(choice);
+      RunMainLoop(choice);
       ClearBox(1, 1, 25, 80, 7);
     }
     exit_page = outcome.exit_page;
