@@ -279,5 +279,53 @@ TEST_F(DbFault, SingleCallsUndoThemselves) {
   EXPECT_EQ(test::ReadReferenceTable(dir.File("F.DBF")).records, before);
 }
 
+// An operation larger than the block cache (a save that renames many
+// copies) has some changed blocks written early; a failing write at its
+// end still puts every one of them back.
+TEST_F(DbFault, BlocksWrittenEarlyArePutBack) {
+  const std::size_t old_blocks = DbCacheBlocks();
+  ASSERT_EQ(DbSetCacheBlocks(64), 0);
+  auto big = [](Files& f) {
+    DbBeginOperation();
+    int rc = 0;
+    for (int n = 0; n < 3000 && rc == 0; ++n) {
+      double number = 0;
+      std::string record = Record(1 + 2 * ((n * 7919) % 40000), n % 97);  // odd codes: new keys
+      rc = DbWriteRecord(f.table, number, record);
+      for (int i = 0; i < 2 && rc == 0; ++i) rc = DbKeyAdd(f.index[i], KeyOf(i, record), number);
+    }
+    if (rc != 0) {
+      DbAbortOperation();
+      return rc;
+    }
+    return DbEndOperation();
+  };
+  test::TempDir dir;
+  Restore(dir);
+  std::vector<std::string> before = CheckedRecords(dir, "before");
+  FaultyFiles counter;
+  Files f;
+  f.Open(dir);
+  db::SetFileAccess(&counter);
+  ASSERT_EQ(big(f), 0);
+  db::SetFileAccess(nullptr);
+  f.Close();
+  CheckedRecords(dir, "done");
+  // The last write of the operation fails.
+  Restore(dir);
+  Files g;
+  g.Open(dir);
+  FaultyFiles faulty;
+  faulty.fault = Fault::kFail;
+  faulty.at = counter.writes;
+  db::SetFileAccess(&faulty);
+  EXPECT_NE(big(g), 0);
+  db::SetFileAccess(nullptr);
+  EXPECT_FALSE(DbNeedsCheck());
+  g.Close();
+  EXPECT_EQ(CheckedRecords(dir, "put back"), before);
+  ASSERT_EQ(DbSetCacheBlocks(old_blocks), 0);
+}
+
 }  // namespace
 }  // namespace kelvo
