@@ -22,6 +22,7 @@
 #include "datastore/set_aside.h"
 #include "datastore/store_fixture.h"
 #include "screen/input.h"
+#include "support/headless_fixture.h"
 #include "shell/ui/window.h"
 
 namespace kelvo {
@@ -56,16 +57,16 @@ const Utility kReindex = {ReindexDataFiles,
                           "An error occurred during file reindexing.",
                           "Please compress your data files. See "};
 
-class UtilityTest : public test::StoreTest {
+class UtilityTest : public test::StoreTestOn<test::HeadlessTest> {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    StoreTestOn::SetUp();
     ResetWindows();
     ASSERT_EQ(OpenDataFiles(), 0);
   }
   void TearDown() override {
     SetFreeSpaceProbe({});
-    StoreTest::TearDown();
+    StoreTestOn::TearDown();
   }
   // Refrigerants, R-134A, R-11 with deleted.
   void FillRefrigerants() {

@@ -56,7 +56,7 @@ const CopyCascade kTechnicianCopies{
 class CopyCascadeTest : public test::StoreTest {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    test::StoreTest::SetUp();
     ASSERT_EQ(OpenDataFiles(), 0);
   }
   void Add(int table, Fields fields) {

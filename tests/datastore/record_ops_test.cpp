@@ -21,7 +21,7 @@ using test::ReadReferenceTable;
 class RecordOpsTest : public test::StoreTest {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    test::StoreTest::SetUp();
     ASSERT_EQ(OpenDataFiles(), 0);
   }
   std::string Refrigerant(const std::string& type, const std::string& vendor = "") {

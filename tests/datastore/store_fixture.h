@@ -16,25 +16,30 @@
 #include <utility>
 #include <vector>
 
+#include "core/error_cell.h"
 #include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
 #include "support/dbase_reference.h"
-#include "support/headless_fixture.h"
+#include "support/data_dir_fixture.h"
 
 namespace kelvo::test {
 
-class StoreTest : public HeadlessTest {
+// On a plain data directory for the store's own tests; the utility screens'
+// tests put it on the headless console's fixture.
+template <class Base>
+class StoreTestOn : public Base {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    CopySupportFiles();
+    Base::SetUp();
+    SetError(0);
+    this->CopySupportFiles();
     InitCatalogue();
   }
   void TearDown() override {
     CloseAllTables();
-    HeadlessTest::TearDown();
+    Base::TearDown();
   }
 
   // A blank record of an open table with the given fields set.
@@ -64,7 +69,7 @@ class StoreTest : public HeadlessTest {
   // Every file of the directory with its bytes.
   std::vector<std::pair<std::string, std::string>> Snapshot(std::string_view prefix = {}) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(data_dir_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(this->data_dir_)) {
       std::string name = entry.path().filename().string();
       if (name.rfind(prefix, 0) == 0 && name.find(".Q") == std::string::npos &&
           name.find(".HLP") == std::string::npos)
@@ -102,5 +107,7 @@ class StoreTest : public HeadlessTest {
     }
   }
 };
+
+using StoreTest = StoreTestOn<DataDirTest>;
 
 }  // namespace kelvo::test

@@ -8,6 +8,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/store_fixture.h"
 #include "shell/app/data_startup.h"
+#include "support/headless_fixture.h"
 
 namespace kelvo {
 namespace {
@@ -38,7 +39,7 @@ const std::vector<TableCase> kTables = {
     {kArchivedInventories, "KVPHYARC.DBF", {"KVPHARC1.NDX"}},
 };
 
-class DataStartupTest : public test::StoreTest {};
+class DataStartupTest : public test::StoreTestOn<test::HeadlessTest> {};
 
 TEST_F(DataStartupTest, FirstOpeningCreatesTheNineEntryTablesWithOneNotice) {
   ASSERT_EQ(OpenDataFilesWithNotice(), 0);

@@ -3,16 +3,14 @@
 // directory, and reads the screen back as text.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <string>
 
 #include "platform/headless_console.h"
+#include "support/data_dir_fixture.h"
 
 namespace kelvo::test {
 
-class HeadlessTest : public ::testing::Test {
+class HeadlessTest : public DataDirTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -22,17 +20,8 @@ class HeadlessTest : public ::testing::Test {
   std::string Text(int row, int col, int length);
   std::uint8_t Attr(int row, int col);
   std::pair<int, int> Find(std::string_view text);
-  // Copies the built support files into the data directory.
-  void CopySupportFiles();
 
   HeadlessConsole console_;
-  std::filesystem::path data_dir_;
-  std::filesystem::path old_dir_;
 };
-
-// A fresh empty directory under the system's temporary folder.
-std::filesystem::path MakeTempDir(const std::string& prefix);
-// Where the build put KELVO.QSL, KELVO.QFL and KELVO.HLP.
-std::filesystem::path SupportBuildDir();
 
 }  // namespace kelvo::test
