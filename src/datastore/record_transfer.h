@@ -23,6 +23,8 @@ int DefineColumns(int first, int last, int table_handle, const FieldTable& field
 // postal codes and numbers in groups through the field's mask, any other
 // text padded or cut to the field's width.
 std::string ShownText(const FieldDescriptor& field, std::string_view column);
+// Both transfers return 0, or the error code they also leave in the error
+// cell (a field the table lacks, a field number outside the form).
 // Fills the shown texts of fields first..last from the record.
 int RecordToForm(int first, int last, int table_handle, std::string_view record,
                  const FieldTable& fields, FieldTextTable& texts);

@@ -247,10 +247,8 @@ std::string RecordFromForm(MaintenanceVisit& visit, int table) {
   std::string record = visit.Mode() == mode::kAdd ? BlankRecord(table) : visit.Memory().record;
   if (IsError()) return {};
   Form& form = visit.GetForm();
-  if (FormToRecord(1, visit.StoredFieldCount(), TableHandle(table), record, form.fields, form.texts) != 0) {
-    if (!IsError()) SetError(err::kGeneral);
-    return {};
-  }
+  // A failed transfer leaves its code in the error cell for the caller.
+  if (FormToRecord(1, visit.StoredFieldCount(), TableHandle(table), record, form.fields, form.texts) != 0) return {};
   return record;
 }
 

@@ -199,8 +199,7 @@ void ConfigurationScreen::FieldMoves(int left, int entered) {
 bool ConfigurationScreen::Save(bool& saved) {
   saved = false;
   std::string record = record_;
-  if (FormToRecord(1, stored_fields_, TableHandle(kConfiguration), record, form_.fields, form_.texts) != 0 ||
-      IsError())
+  if (FormToRecord(1, stored_fields_, TableHandle(kConfiguration), record, form_.fields, form_.texts) != 0)
     return false;
   SaveUnit unit;
   if (new_record_) AppendRecord(kConfiguration, record);

@@ -179,8 +179,7 @@ bool MaintenanceVisit::ReadAndShow() {
   if (IsError()) return false;
   module_.memory->record = record;
   FormBuffer(form_.texts).clear();
-  if (RecordToForm(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0 ||
-      IsError())
+  if (RecordToForm(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0)
     return false;
   phase_ = edit_phase::kNew;  // the editor stores and shows the new texts
   closed_ = module_.record_closed ? module_.record_closed(*this) : false;
@@ -410,8 +409,7 @@ bool MaintenanceVisit::Save() {
   record_before_save_ = memory.record;
   std::string record = mode_ == mode::kAdd ? BlankRecord(module_.table) : memory.record;
   if (IsError()) return false;
-  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0 ||
-      IsError())
+  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0)
     return false;
   memory.record = record;
   // The record, the copies it carries and the module's follow-ups are one
@@ -549,8 +547,7 @@ bool MaintenanceVisit::Search() {
   force_search_ = false;
   std::string record = BlankRecord(module_.table);
   if (IsError()) return false;
-  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0 ||
-      IsError())
+  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0)
     return false;
   module_.memory->record = record;
   SeekRecord(module_.table, record);
