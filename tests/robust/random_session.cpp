@@ -16,7 +16,6 @@
 #include "datastore/catalogue.h"
 #include "datastore/data_recovery.h"
 #include "datastore/db/dbase.h"
-#include "datastore/record_fields.h"
 #include "inventory/quantity.h"
 #include "inventory/transaction_kit.h"
 #include "platform/headless_console.h"
@@ -126,30 +125,39 @@ class Invariants {
     return {};
   }
 
-  // The live records of a table, or nothing when it cannot be read.
-  static std::optional<std::vector<std::string>> Live(int table) {
-    std::vector<std::string> records;
+  // The fields (1 first, raw) of the live records of a table, read on a
+  // handle of its own, or nothing when it cannot be read.
+  using Fields = std::vector<std::string>;
+  static std::optional<std::vector<Fields>> Live(int table) {
+    std::vector<Fields> records;
     if (!fs::exists(TableFileName(table))) return records;
     int handle = 0;
     if (DbOpen(handle, TableFileName(table), kDbReadOnly) != 0) return std::nullopt;
     double count = 0;
-    DbRecordCount(handle, count);
+    int field_count = 0;
+    bool ok = DbRecordCount(handle, count) == 0 && DbFieldCount(handle, field_count) == 0;
     std::string record;
-    bool ok = true;
-    for (double n = 1; n <= count; ++n) {
+    for (double n = 1; ok && n <= count; ++n) {
       if (DbReadRecord(handle, n, record) != 0) {
         ok = false;
         break;
       }
-      if (!record.empty() && record[0] != '*') records.push_back(record);
+      if (record.empty() || record[0] == '*') continue;
+      Fields fields(static_cast<std::size_t>(field_count) + 1);
+      for (int f = 1; f <= field_count && ok; ++f)
+        ok = DbGetField(handle, f, "", fields[static_cast<std::size_t>(f)], record) == 0;
+      records.push_back(std::move(fields));
     }
     DbClose(handle);
     if (!ok) return std::nullopt;
     return records;
   }
 
-  static Quantity Number(int table, const std::string& record, int field) {
-    return Quantity::FromText(RecordField(table, record, field)).value_or(Quantity());
+  static std::string Field(const Fields& fields, int field) {
+    return static_cast<std::size_t>(field) < fields.size() ? fields[static_cast<std::size_t>(field)] : std::string();
+  }
+  static Quantity Number(const Fields& fields, int field) {
+    return Quantity::FromText(Field(fields, field)).value_or(Quantity());
   }
 
   std::string CheckLevels(bool refrigerant_screen) {
@@ -158,31 +166,31 @@ class Invariants {
     if (!refrigerants || !counts) return "a refrigerant or inventory table cannot be read";
     // The latest count of each type.
     std::map<std::string, std::pair<std::string, Quantity>> latest;  // type -> (date, actual)
-    for (const std::string& r : *counts) {
-      std::string type = Trim(RecordField(kPhysicalInventories, r, kInventoryTypeField));
-      std::string date = RecordField(kPhysicalInventories, r, kInventoryDateField);
+    for (const Fields& r : *counts) {
+      std::string type = Trim(Field(r, kInventoryTypeField));
+      std::string date = Field(r, kInventoryDateField);
       auto& slot = latest[type];
-      if (slot.first.empty() || date > slot.first) slot = {date, Number(kPhysicalInventories, r, 5)};
+      if (slot.first.empty() || date > slot.first) slot = {date, Number(r, 5)};
     }
     std::map<std::string, Quantity> implied;
     for (const auto& [type, count] : latest) implied[type] = count.second;
     for (const TransactionKind* kind : {&kAcquisitionKind, &kDisposalKind, &kJobUsageKind}) {
       auto records = Live(kind->table);
       if (!records) return TableFileName(kind->table) + " cannot be read";
-      for (const std::string& r : *records) {
-        std::string type = Trim(RecordField(kind->table, r, kind->type_field));
-        std::string date = RecordField(kind->table, r, kind->date_field);
+      for (const Fields& r : *records) {
+        std::string type = Trim(Field(r, kind->type_field));
+        std::string date = Field(r, kind->date_field);
         auto count = latest.find(type);
         if (count != latest.end() && date <= count->second.first) continue;  // closed
-        Quantity amount = Number(kind->table, r, kind->amount_field);
+        Quantity amount = Number(r, kind->amount_field);
         implied[type] += kind->sign > 0 ? amount : -amount;
       }
     }
     std::map<std::string, TypeLevel> now;
     std::string failure;
-    for (const std::string& r : *refrigerants) {
-      std::string type = Trim(RecordField(kRefrigerants, r, kRefrigerantTypeField));
-      auto level = Quantity::FromText(RecordField(kRefrigerants, r, kRefrigerantLevelField));
+    for (const Fields& r : *refrigerants) {
+      std::string type = Trim(Field(r, kRefrigerantTypeField));
+      auto level = Quantity::FromText(Field(r, kRefrigerantLevelField));
       if (!level) return "the level of " + type + " is not a number";
       TypeLevel entry{*level - implied[type], latest.count(type) ? latest[type].first : std::string()};
       now[type] = entry;
@@ -357,8 +365,73 @@ class Driver {
       SendKey(key::kF10);
       return Arm();
     }
+    if (Chance(5) && FillEntry(ScreenName())) return Arm();
     RandomInput();
     Arm();
+  }
+
+  // Now and then a whole entry that a screen takes, so that saves (and the
+  // refusals of closed records) happen often among the random keys: F1,
+  // then the fields the way a user types them, then F10.
+  bool FillEntry(const std::string& screen) {
+    if (screen.find("Report") != std::string::npos || screen.find('[') != std::string::npos) return false;
+    static const char* kTypes[] = {"R-12", "R-22", "R-502", "R-410A"};
+    const std::string type = kTypes[Pick(4)];
+    char date[16], amount[16], second[16], invoice[16];
+    std::snprintf(date, sizeof date, "%02d%02d", 1 + Pick(12), 1 + Pick(28));
+    const std::string year = std::to_string(1993 + Pick(2));
+    std::snprintf(amount, sizeof amount, "%d.%02d", Pick(1000), Pick(100));
+    std::snprintf(second, sizeof second, "%d.%02d", Pick(1000), Pick(100));
+    std::snprintf(invoice, sizeof invoice, "I%05d", Pick(3000));
+    auto type_date = [&] {
+      SendText(std::string(date, 2));
+      SendText(std::string(date + 2, 2));
+      SendKey(key::kLeft);
+      SendKey(key::kLeft);
+      SendText(year);
+    };
+    auto type_over = [&](const std::string& text, int width) {
+      std::string padded = text;
+      padded.resize(static_cast<std::size_t>(width), ' ');
+      SendText(padded);
+    };
+    auto tabs = [&](int n) {
+      for (int i = 0; i < n; ++i) SendKey(key::kTab);
+    };
+    if (screen.find("Refrigerant Acquisitions") != std::string::npos ||
+        screen.find("Refrigerant Disposal") != std::string::npos) {
+      SendKey(key::kF1);
+      SendText(invoice);
+      tabs(1);
+      type_date();
+      type_over(type, 30);
+      SendText(amount);
+    } else if (screen.find("Job Usage") != std::string::npos) {
+      SendKey(key::kF1);
+      SendText(invoice);
+      tabs(1);
+      type_date();
+      tabs(8);
+      type_over(type, 30);
+      SendText(amount);
+      tabs(1);
+      SendText(second);
+    } else if (screen.find("Physical Inventory") != std::string::npos) {
+      SendKey(key::kF1);
+      type_date();
+      type_over(type, 30);
+      tabs(2);
+      SendText(amount);
+    } else if (screen.find("Refrigerants") != std::string::npos && screen.find("Search") == std::string::npos) {
+      SendKey(key::kF1);
+      SendText(type);
+      tabs(9);
+      SendText(amount);
+    } else {
+      return false;
+    }
+    SendKey(key::kF10);
+    return true;
   }
 
   void MainMenuChoice() {
@@ -465,6 +538,8 @@ std::string RandomRunResult::Summary() const {
   std::ostringstream out;
   out << "inputs " << inputs << ", keys " << keys << ", data changes checked " << checks << ", main loop restarts "
       << restarts << ", screens reached " << screens.size();
+  out << ", records written per table (live and deleted):";
+  for (std::uint64_t n : records_on_file) out << ' ' << n;
   if (!failure.empty()) out << "\nFAILED: " << failure;
   return out.str();
 }
@@ -537,6 +612,15 @@ RandomRunResult RunRandomSession(const RandomRunOptions& options) {
       driver.CheckNow("at the end");
     } catch (const RunStopped&) {
     }
+  }
+  for (int table = 1; table <= kTableCount; ++table) {
+    int handle = 0;
+    double count = 0;
+    if (fs::exists(TableFileName(table)) && DbOpen(handle, TableFileName(table), kDbReadOnly) == 0) {
+      DbRecordCount(handle, count);
+      DbClose(handle);
+    }
+    result.records_on_file.push_back(static_cast<std::uint64_t>(count));
   }
   SetActiveConsole(nullptr);
   fs::current_path(old_dir);

@@ -33,6 +33,7 @@ struct RandomRunResult {
   std::uint64_t restarts = 0;  // times the main loop ended and was started again
   std::map<std::string, std::uint64_t> screens;  // screens reached, with how often
   std::string failure;         // empty when every check passed
+  std::vector<std::uint64_t> records_on_file;  // record count of tables 1..15 at the end
   std::vector<std::string> inputs_sent;  // every input, in order, for replaying by hand
   std::string Summary() const;
 };
