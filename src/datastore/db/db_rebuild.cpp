@@ -312,9 +312,11 @@ class EntryWriter {
       : coder_(*build.coder), writer_(*build.index, total), previous_(coder_.code_bytes()) {}
   int Begin() { return writer_.Begin(); }
   int Add(const std::uint8_t* entry) {
+    // Keys that are all alike have no code bytes at all (and no buffer to
+    // compare with): every entry after the first is then the same key.
     const std::size_t code = coder_.code_bytes();
-    const bool same = has_previous_ && std::memcmp(previous_.data(), entry, code) == 0;
-    std::memcpy(previous_.data(), entry, code);
+    const bool same = has_previous_ && (code == 0 || std::memcmp(previous_.data(), entry, code) == 0);
+    if (code != 0) std::memcpy(previous_.data(), entry, code);
     has_previous_ = true;
     return writer_.AddInOrder(coder_.Record(entry), same,
                               [&](std::uint8_t* key) { coder_.Decode(entry, key); });
