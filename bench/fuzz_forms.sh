@@ -14,8 +14,8 @@ work=${FUZZ_WORK:-$root/build-fuzz-forms}
 mkdir -p "$work"
 
 sources="$root/src/forms/evaluate.cpp $root/src/forms/number_text.cpp $root/src/forms/field_types.cpp
- $root/src/forms/date_text.cpp $root/src/forms/stored_values.cpp $root/src/screen/text.cpp
- $root/src/screen/dates.cpp $here/fuzz/forms_fuzz_stubs.cpp"
+ $root/src/forms/date_text.cpp $root/src/forms/stored_values.cpp $root/src/core/text.cpp
+ $root/src/core/calendar.cpp $here/fuzz/forms_fuzz_stubs.cpp"
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src"
 
 status=0
