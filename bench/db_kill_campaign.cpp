@@ -3,7 +3,7 @@
 // with the independent reader and repaired as the start-up does. Reports
 // kills made, operations acknowledged, acknowledged records lost (target
 // 0) and repairs made; then the cost of a save with its sync next to the
-// same save without it.
+// same save without it, and with its rollback journal.
 //
 //   bench_db_kill_campaign [seconds (default 60)] [most kills (default 1000)]
 #include <chrono>
@@ -21,28 +21,46 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double SaveMicroseconds(const std::string& dir, bool sync, int saves) {
-  int table = 0, index = 0, length = 10;
+enum class Save { kUnsynced, kSynced, kJournaled };
+
+// One save as a user's F10 makes it: a record appended with its unique key
+// and a level record of a second table rewritten; left unsynced, synced,
+// or synced under a rollback journal (kept before the writes, emptied
+// after the sync).
+double SaveMicroseconds(const std::string& dir, Save how, int saves) {
+  int table = 0, index = 0, levels = 0, length = 10;
   DbCreate(table, dir + "/S.DBF", kDbReadWrite);
   DbDefineField(table, "ID", "C", 10, 0);
   DbDefineField(table, "NAME", "C", 30, 0);
   DbEndDefinition(table);
   DbIndexOpen(index, dir + "/S.NDX", kDbReadWrite, true, "ID", length, kDbIndexCreate);
+  DbCreate(levels, dir + "/L.DBF", kDbReadWrite);
+  DbDefineField(levels, "LEVEL", "N", 10, 0);
+  DbEndDefinition(levels);
+  double level_record = 0;
+  DbWriteRecord(levels, level_record, "          0");
+  DbSyncChanged();
+  const std::string journal = dir + "/S.JNL";
   std::mt19937 rng(1);
   auto start = Clock::now();
   for (int i = 0; i < saves; ++i) {
-    char record[64];
+    char record[64], level[16];
     std::snprintf(record, sizeof record, " %010u%-30s", unsigned(rng()), "a refrigerant record");
+    std::snprintf(level, sizeof level, " %10d", i);
+    if (how == Save::kJournaled && DbBeginJournal(journal) != 0) std::exit(1);
     DbBeginOperation();
     double n = 0;
     DbWriteRecord(table, n, record);
     DbKeyAdd(index, std::string(record + 1, 10), n);
-    DbEndOperation();
-    if (sync) DbSyncChanged();
+    DbWriteRecord(levels, level_record, level);
+    if (DbEndOperation() != 0) std::exit(1);
+    if (how != Save::kUnsynced && DbSyncChanged() != 0) std::exit(1);
+    if (how == Save::kJournaled && DbCommitJournal() != 0) std::exit(1);
   }
   double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / saves;
   DbIndexClose(index);
   DbClose(table);
+  DbClose(levels);
   return us;
 }
 
@@ -76,9 +94,11 @@ int main(int argc, char** argv) {
               repairs, failures);
 
   test::TempDir saves;
-  double without = SaveMicroseconds(saves.path(), false, 2000);
-  double with = SaveMicroseconds(saves.path(), true, 200);
-  std::printf("save (append + unique key): %.1f us without its sync, %.1f us with it (ratio %.1f)\n", without, with,
-              with / without);
+  double unsynced = SaveMicroseconds(saves.path(), Save::kUnsynced, 2000);
+  double synced = SaveMicroseconds(saves.path(), Save::kSynced, 200);
+  double journaled = SaveMicroseconds(saves.path(), Save::kJournaled, 200);
+  std::printf("save (append + unique key, a level rewritten in a second table): %.1f us without its sync, "
+              "%.1f us with it (ratio %.1f), %.1f us synced under the rollback journal (ratio %.1f to synced)\n",
+              unsynced, synced, synced / unsynced, journaled, journaled / synced);
   return lost == 0 && failures == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "core/file_services.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
+#include "datastore/record_ops.h"
 #include "datastore/reindex.h"
 #include "datastore/set_aside.h"
 
@@ -166,6 +167,15 @@ std::string SharedKeysText(int table, int index) {
 std::vector<std::string> RecoverDataFiles() {
   std::vector<std::string> lines;
   int saved = ErrorCode();
+  // A save cut short leaves its journal: every file it had begun to change
+  // goes back to what it held before the save.
+  bool undone = false;
+  if (int code = DbPlayBackJournal(kJournalFileName, undone); code != 0) {
+    lines.push_back("An unfinished save could not be undone (error " + std::to_string(code) + "); " +
+                    kJournalFileName + " is kept for the next start.");
+  } else if (undone) {
+    lines.push_back("The last run stopped in the middle of a save; that save was undone.");
+  }
   std::vector<int> rebuild;
   for (int table : kEntryTables) {
     bool again = false;

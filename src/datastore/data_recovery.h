@@ -36,7 +36,8 @@ int TableAgreesWithIndexes(int table, bool& agrees);
 // Empty when there are none.
 std::string SharedKeysText(int table, int index);
 
-// Start-up, with the data lock held: leftovers of the utilities first;
+// Start-up, with the data lock held: a save cut short undone from its
+// journal first; then leftovers of the utilities;
 // then, when the marker shows that the last run did not end cleanly, each
 // table checked and the indexes of those that disagree rebuilt; then the
 // marker set for this run. The console lines say what was done (none when

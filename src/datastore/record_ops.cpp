@@ -162,12 +162,21 @@ int FindDuplicate(const TableState& state, const std::vector<std::string>& keys,
   return 0;
 }
 
+// The end of a unit that failed: the files put back are made durable
+// before the journal, which could also put them back, is dropped; when
+// they could not be put back the journal stays for the next start.
+void EndJournal(bool& put_back) {
+  if (put_back && (DbSyncChanged() != 0 || DbCommitJournal() != 0)) put_back = false;
+  if (!put_back) DbLeaveJournal();
+}
+
 }  // namespace
 
 SaveUnit::SaveUnit() {
   g_unit = Unit{};
   g_unit.open = true;
   RememberPositions();
+  g_unit.failure = DbBeginJournal(kJournalFileName);
   DbBeginOperation();
 }
 
@@ -183,7 +192,10 @@ int SaveUnit::Finish() {
     code = DbEndOperation();
     if (code == 0) {
       code = DbSyncChanged();
-      // Written but not durable: nothing can be put back.
+      // The commit point: from here on the save stands through a crash.
+      if (code == 0) code = DbCommitJournal();
+      // Written but not durable or not committed: this run cannot put it
+      // back; the journal left undoes it at the next start.
       if (code != 0) put_back_ = false;
     }
   }
@@ -191,6 +203,7 @@ int SaveUnit::Finish() {
     RestorePositions();
     put_back_ = !DbNeedsCheck();
   }
+  if (code != 0) EndJournal(put_back_);
   g_unit = Unit{};
   return code;
 }
@@ -201,6 +214,7 @@ void SaveUnit::Abandon() {
   if (g_unit.failure == 0) DbAbortOperation();
   RestorePositions();
   put_back_ = !DbNeedsCheck();
+  EndJournal(put_back_);
   g_unit = Unit{};
 }
 

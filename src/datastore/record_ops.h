@@ -67,6 +67,14 @@ class BulkWork {
 // refused with the same code, so work that goes on after a failure it does
 // not report (a quiet cascade) changes nothing. Units do not nest; record
 // operations outside a unit are units of their own.
+//
+// A unit keeps a rollback journal (kJournalFileName in the data directory):
+// what it is about to overwrite is durable there before it is overwritten,
+// and the journal goes once the unit's files are synced, so that a kill or
+// a power cut in the middle of a unit is undone as a whole at the next
+// start (RecoverDataFiles).
+inline constexpr const char* kJournalFileName = "KELVO.JNL";
+
 class SaveUnit {
  public:
   SaveUnit();

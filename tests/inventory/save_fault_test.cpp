@@ -291,7 +291,8 @@ TEST_F(SaveFaultTest, RealFileSystemFillsUp) {
   fs::current_path(disk);
   ASSERT_EQ(OpenDataFiles(), 0);
   CloseAllTables();
-  // Another file takes every free byte.
+  // Another file takes every free byte but a few pages: room for some
+  // saves with their journals, not for many.
   {
     int fd = ::open("FILLER", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -299,6 +300,7 @@ TEST_F(SaveFaultTest, RealFileSystemFillsUp) {
     for (std::size_t size = chunk.size(); size > 0; size /= 2)
       while (::write(fd, chunk.data(), size) == ssize_t(size)) {
       }
+    ASSERT_EQ(::ftruncate(fd, ::lseek(fd, 0, SEEK_END) - 4 * 4096), 0);
     ::close(fd);
   }
   int saved = 0;

@@ -6,7 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <set>
+#include <string_view>
 
 #include "datastore/db/file_io.h"
 
@@ -30,8 +34,9 @@ class FaultyFiles : public db::FileAccess {
   int writes = 0;   // writes since Arm
   int growing = 0;  // of them, writes that would grow a file
   int failed = 0;   // writes refused since Arm
-  // The writes and growing writes made before the first sync since Arm
-  // (-1 while none): a save syncs at its end.
+  // The writes and growing writes made before the first sync of a table
+  // or index since Arm (-1 while none): a save syncs its files at its end
+  // (the syncs of its journal and of the directory come before).
   int writes_before_sync = -1, growing_before_sync = -1;
 
   // kFail and kShort: at write number `n` (from 1); kFull: from the n-th
@@ -44,8 +49,17 @@ class FaultyFiles : public db::FileAccess {
     short_done_ = false;
   }
 
+  int Open(const char* path, int flags, int mode) override {
+    int fd = db::FileAccess::Open(path, flags, mode);
+    std::string_view name(path);
+    bool journal = name.size() >= 4 && name.substr(name.size() - 4) == ".JNL";
+    if (fd >= 0) not_data_.erase(fd);
+    if (fd >= 0 && (journal || (flags & O_DIRECTORY) != 0)) not_data_.insert(fd);
+    return fd;
+  }
+
   int Sync(int fd) override {
-    if (writes_before_sync < 0) {
+    if (writes_before_sync < 0 && not_data_.count(fd) == 0) {
       writes_before_sync = writes;
       growing_before_sync = growing;
     }
@@ -77,6 +91,7 @@ class FaultyFiles : public db::FileAccess {
 
  private:
   bool short_done_ = false;
+  std::set<int> not_data_;  // journal and directory descriptors
 };
 
 }  // namespace kelvo::test

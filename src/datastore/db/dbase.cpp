@@ -10,6 +10,7 @@
 #include "datastore/db/block_cache.h"
 #include "datastore/db/dbf_table.h"
 #include "datastore/db/file_io.h"
+#include "datastore/db/journal.h"
 #include "datastore/db/operation.h"
 #include "datastore/db/handles.h"
 #include "datastore/db/ndx_index.h"
@@ -315,6 +316,13 @@ int DbSyncChanged() {
     if (int rc = index->Sync(); rc != 0 && first == 0) first = rc;
   }
   return first;
+}
+
+int DbBeginJournal(std::string_view journal_name) { return db::JournalBegin(journal_name); }
+int DbCommitJournal() { return db::JournalCommit(); }
+void DbLeaveJournal() { db::JournalLeave(); }
+int DbPlayBackJournal(std::string_view journal_name, bool& undone) {
+  return db::JournalPlayBack(journal_name, undone);
 }
 
 int DbReplaceFile(std::string_view from, std::string_view to) { return db::ReplaceFile(from, to); }

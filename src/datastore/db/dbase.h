@@ -195,6 +195,17 @@ int DbSyncChanged();
 // indexes may disagree with their tables until they are rebuilt.
 bool DbNeedsCheck();
 
+// A rollback journal over a group of operations (a user's save): from
+// DbBeginJournal on, the bytes each change is about to overwrite in a
+// table or index file, and each file's size, are first made durable in the
+// journal file; DbCommitJournal empties and removes it (the commit point,
+// after the files are synced). DbLeaveJournal ends it leaving the file for
+// the next start, whose DbPlayBackJournal puts every file back as it was
+// before the group began (undone is set when it did).
+int DbBeginJournal(std::string_view journal_name);
+int DbCommitJournal();
+void DbLeaveJournal();
+int DbPlayBackJournal(std::string_view journal_name, bool& undone);
 // Renames a file over any file of the new name and makes the rename
 // durable; the utilities put finished files in place with it.
 int DbReplaceFile(std::string_view from, std::string_view to);

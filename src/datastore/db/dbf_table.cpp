@@ -11,6 +11,7 @@
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
+#include "datastore/db/journal.h"
 
 namespace kelvo::db {
 
@@ -61,6 +62,7 @@ int DbfTable::Create(std::string_view file_name, std::unique_ptr<DbfTable>& out)
   if (int rc = OpenFile(file_name, O_RDWR | O_CREAT | O_TRUNC, fd); rc != 0) return rc;
   std::unique_ptr<DbfTable> table(new DbfTable());
   table->fd_ = fd;
+  table->file_name_ = std::string(file_name);
   table->writable_ = true;
   table->defining_ = true;
   table->record_length_ = 1;
@@ -148,6 +150,7 @@ int DbfTable::Open(std::string_view file_name, bool writable, std::unique_ptr<Db
   if (int rc = OpenFile(file_name, writable ? O_RDWR : O_RDONLY, fd); rc != 0) return rc;
   std::unique_ptr<DbfTable> table(new DbfTable());
   table->fd_ = fd;
+  table->file_name_ = std::string(file_name);
   table->writable_ = writable;
   std::int64_t size = FileLength(fd);
   if (size < 0) return IoErrorCode(errno);
@@ -264,6 +267,10 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
       if (!kept) {
         std::string old;
         if (int rc = ReadRecord(number, old); rc != 0) return rc;
+        if (int rc = JournalKeep(fd_, header_length_ + std::int64_t(number - 1) * record_length_, old.size(),
+                                 old.data());
+            rc != 0)
+          return rc;
         undo_records_.emplace_back(number, std::move(old));
       }
     }
@@ -276,6 +283,9 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
   // The record and the end byte first, then the count that makes it part of
   // the table: a crash in between leaves the table as it was.
   std::int64_t at = header_length_ + std::int64_t(record_count_) * record_length_;
+  // The header bytes the count and date go to are kept in a journal with
+  // the record's own bytes, so that both need one sync of it.
+  if (int rc = JournalKeep(fd_, 1, 7); rc != 0) return rc;
   append_buffer_.assign(record);
   append_buffer_.push_back(static_cast<char>(kEndOfFile));
   if (int rc = WriteAt(fd_, append_buffer_.data(), append_buffer_.size(), at); rc != 0) {

@@ -35,6 +35,8 @@ class DbfTable {
   int Close();
 
   bool defining() const { return defining_; }
+  int fd() const { return fd_; }
+  const std::string& file_name() const { return file_name_; }
   int record_length() const { return record_length_; }
   std::uint32_t record_count() const { return record_count_; }
   const std::vector<DbfField>& fields() const { return fields_; }
@@ -66,6 +68,7 @@ class DbfTable {
   int WriteHeader();
 
   int fd_ = -1;
+  std::string file_name_;
   bool writable_ = false;
   bool defining_ = false;
   bool header_dirty_ = false;

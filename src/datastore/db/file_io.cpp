@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "datastore/db/dbase.h"
+#include "datastore/db/journal.h"
 
 namespace kelvo::db {
 
@@ -61,6 +62,7 @@ ssize_t FileAccess::Write(int fd, const void* buffer, std::size_t n, off_t offse
 int FileAccess::Sync(int fd) { return ::fsync(fd); }
 int FileAccess::Truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 int FileAccess::Rename(const char* from, const char* to) { return std::rename(from, to); }
+int FileAccess::Remove(const char* path) { return ::unlink(path); }
 int FileAccess::Close(int fd) { return ::close(fd); }
 
 FileAccess& Files() { return *g_access; }
@@ -105,6 +107,7 @@ int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset) {
 }
 
 int WriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset) {
+  if (int rc = JournalBeforeWrite(fd, offset, n); rc != 0) return rc;
   const auto* p = static_cast<const char*>(buffer);
   while (n > 0) {
     ssize_t put = Files().Write(fd, p, n, static_cast<off_t>(offset));
@@ -128,6 +131,7 @@ int SyncFile(int fd) {
 }
 
 int TruncateFile(int fd, std::int64_t size) {
+  if (int rc = JournalBeforeTruncate(fd, size); rc != 0) return rc;
   for (;;) {
     if (Files().Truncate(fd, static_cast<off_t>(size)) == 0) return 0;
     if (errno != EINTR) return IoErrorCode(errno);

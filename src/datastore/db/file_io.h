@@ -1,5 +1,6 @@
 // The engine's one door to the file system. Every call that opens, reads,
-// writes, syncs, truncates, renames or closes a table or index file goes
+// writes, syncs, truncates, renames, removes or closes a table, index or
+// journal file goes
 // through the FileAccess in force, so that tests can put a faulty one in
 // its place (failing writes, short writes, a full disk at the Nth call).
 // The helpers below turn failures into the engine's result codes.
@@ -24,6 +25,7 @@ class FileAccess {
   virtual int Sync(int fd);
   virtual int Truncate(int fd, off_t size);
   virtual int Rename(const char* from, const char* to);
+  virtual int Remove(const char* path);
   virtual int Close(int fd);
 };
 
@@ -42,7 +44,9 @@ int OpenFile(std::string_view name, int flags, int& fd, int mode = 0666);
 // Reads exactly n bytes at offset; a short read gives dberr::kPastEnd.
 int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset);
 // Writes exactly n bytes at offset; a write that makes no progress counts
-// as a full disk.
+// as a full disk. While a rollback journal is kept (journal.h), what the
+// write overwrites in a journaled file is in the journal, durable, first;
+// the same for what a truncation cuts off.
 int WriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset);
 int SyncFile(int fd);
 int TruncateFile(int fd, std::int64_t size);
