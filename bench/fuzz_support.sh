@@ -23,13 +23,13 @@ mkdir -p "$FUZZ/crashes" "$FUZZ/seeds"
 "$BUILD/tools/kelvo-assets" build "$ROOT/tests/data/support/sample" "$FUZZ/seeds/sample" >/dev/null
 "$BUILD/tools/kelvo-assets" build "$ROOT/assets" "$FUZZ/seeds/assets" >/dev/null || true
 
-LIBS="$BUILD/libkelvo_forms.a $BUILD/libkelvo_ui.a $BUILD/libkelvo_screen.a $BUILD/libkelvo_platform.a"
+LIBS="$BUILD/libkelvo_forms.a $BUILD/libkelvo_ui.a $BUILD/libkelvo_screen.a $BUILD/libkelvo_platform.a $BUILD/libkelvo_core.a"
 status=0
 for reader in qsl qfl hlp; do
   ext=$(echo "$reader" | tr a-z A-Z)
   exe="$FUZZ/support_${reader}_fuzz"
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer $SAN -I"$ROOT/src" \
-    "$ROOT/bench/fuzz/support_${reader}_fuzz.cpp" -Wl,--start-group $LIBS -Wl,--end-group -lncursesw -o "$exe"
+    "$ROOT/bench/fuzz/support_${reader}_fuzz.cpp" -Wl,--start-group $LIBS -Wl,--end-group -lncursesw -lcups -o "$exe"
   corpus="$FUZZ/corpus_$reader"
   mkdir -p "$corpus"
   for seed in "$FUZZ"/seeds/*/KELVO.$ext; do [ -f "$seed" ] && cp "$seed" "$corpus/seed_$(basename "$(dirname "$seed")")"; done
