@@ -377,7 +377,7 @@ class Driver {
     if (screen.find("Report") != std::string::npos || screen.find('[') != std::string::npos) return false;
     static const char* kTypes[] = {"R-12", "R-22", "R-502", "R-410A"};
     const std::string type = kTypes[Pick(4)];
-    char date[16], amount[16], second[16], invoice[16];
+    char date[48], amount[48], second[48], invoice[48];
     std::snprintf(date, sizeof date, "%02d%02d", 1 + Pick(12), 1 + Pick(28));
     const std::string year = std::to_string(1993 + Pick(2));
     std::snprintf(amount, sizeof amount, "%d.%02d", Pick(1000), Pick(100));
@@ -456,7 +456,7 @@ class Driver {
       static const char* kWords[] = {"R-12", "R-22", "R-502", "R-410A", "r-2", "12.5", "100", "0", "-5", "99999",
                                      "7.25", "Y", "N", "ACME", "Cold Air", "SCREEN", "J. Smith", "5551234567"};
       if (Chance(35)) {
-        char date[16];
+        char date[48];
         std::snprintf(date, sizeof date, "%02d%02d%04d", 1 + Pick(12), 1 + Pick(28), 1990 + Pick(40));
         SendText(date);
       } else {
