@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -220,6 +221,58 @@ TEST_F(SaveJournal, JournalWithATornOrDamagedTailPutsBackWhatItsWholeEntriesHold
   std::filesystem::resize_file(kJournalFileName, 10);
   EXPECT_FALSE(Mentions(NextStart(), "undone"));
   EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
+}
+
+// Every write fails, as on a disk that has gone bad.
+class FailingWrites : public db::FileAccess {
+ public:
+  ssize_t Write(int, const void*, std::size_t, off_t) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST_F(SaveJournal, PlaybackThatFailsKeepsTheJournalAndRefusesSavesUntilAStartUndoesIt) {
+  const std::vector<std::string> before = Books();
+  CrashAt seam;
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(OpenTable(kAcquisitions), 0);
+  db::SetFileAccess(&seam);
+  seam.at = 4;
+  SaveAcquisition(902, "R-22", 3);
+  CloseAllTables();
+  db::SetFileAccess(nullptr);
+  ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
+  const std::string journal = Slurp(kJournalFileName);
+
+  // The start cannot write the old bytes back: it says so and keeps the
+  // journal whole for the next start.
+  FailingWrites failing;
+  db::SetFileAccess(&failing);
+  const std::vector<std::string> lines = NextStart();
+  db::SetFileAccess(nullptr);
+  EXPECT_TRUE(Mentions(lines, "could not be undone")) << (lines.empty() ? "" : lines.front());
+  ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
+  EXPECT_EQ(Slurp(kJournalFileName), journal);
+
+  // A save meanwhile is refused and changes nothing, the journal included.
+  SetError(0);
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(OpenTable(kAcquisitions), 0);
+  EXPECT_NE(SaveAcquisition(903, "R-12", 4), 0);
+  CloseAllTables();
+  SetError(0);
+  EXPECT_EQ(Slurp(kJournalFileName), journal);
+
+  // The next start that can write undoes the cut save: the old books.
+  const std::vector<std::string> later = NextStart();
+  EXPECT_TRUE(Mentions(later, "that save was undone"));
+  EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
+  EXPECT_EQ(Books(), before);
+  ExpectIndexesAgree(kRefrigerants);
+  ExpectIndexesAgree(kAcquisitions);
 }
 
 TEST_F(SaveJournal, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
