@@ -124,6 +124,20 @@ class SaveJournal : public StoreTest {
     return RecoverDataFiles();
   }
 
+  // A crash right after a save's first data write: its journal is complete
+  // (the journal's first entries, then the acquisition itself, are kept).
+  static void CutSaveAfterItsFirstDataWrite(int invoice, const std::string& type, long amount) {
+    CrashAt seam;
+    InitCatalogue();
+    ASSERT_EQ(OpenTable(kRefrigerants), 0);
+    ASSERT_EQ(OpenTable(kAcquisitions), 0);
+    db::SetFileAccess(&seam);
+    seam.at = 4;
+    SaveAcquisition(invoice, type, amount);
+    CloseAllTables();
+    db::SetFileAccess(nullptr);
+  }
+
   static bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
@@ -187,16 +201,7 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
 
 TEST_F(SaveJournal, JournalWithATornOrDamagedTailPutsBackWhatItsWholeEntriesHold) {
   const std::vector<std::string> before = Books();
-  // A crash right after the first data write: the journal is complete.
-  CrashAt seam;
-  InitCatalogue();
-  ASSERT_EQ(OpenTable(kRefrigerants), 0);
-  ASSERT_EQ(OpenTable(kAcquisitions), 0);
-  db::SetFileAccess(&seam);
-  seam.at = 4;  // the journal's first entries, then the acquisition itself, are kept
-  SaveAcquisition(901, "R-12", 9);
-  CloseAllTables();
-  db::SetFileAccess(nullptr);
+  CutSaveAfterItsFirstDataWrite(901, "R-12", 9);
   ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
   const std::string journal = Slurp(kJournalFileName);
   const std::vector<std::pair<std::string, std::string>> tails = {
@@ -234,15 +239,7 @@ class FailingWrites : public db::FileAccess {
 
 TEST_F(SaveJournal, PlaybackThatFailsKeepsTheJournalAndRefusesSavesUntilAStartUndoesIt) {
   const std::vector<std::string> before = Books();
-  CrashAt seam;
-  InitCatalogue();
-  ASSERT_EQ(OpenTable(kRefrigerants), 0);
-  ASSERT_EQ(OpenTable(kAcquisitions), 0);
-  db::SetFileAccess(&seam);
-  seam.at = 4;
-  SaveAcquisition(902, "R-22", 3);
-  CloseAllTables();
-  db::SetFileAccess(nullptr);
+  CutSaveAfterItsFirstDataWrite(902, "R-22", 3);
   ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
   const std::string journal = Slurp(kJournalFileName);
 
