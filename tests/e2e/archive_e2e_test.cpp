@@ -30,12 +30,6 @@ class ArchiveEndToEnd : public EndToEndTest {
     CloseAllTables();
     std::filesystem::current_path(old);
   }
-  // Types MM-DD-YYYY into a date field; the cursor moves on after it.
-  void TypeDate(const std::string& date) {
-    session_->SendText(date.substr(0, 2) + date.substr(3, 2));
-    session_->SendKeys({"Left", "Left"});
-    session_->SendText(date.substr(6, 4));
-  }
   // Field 1 of the live records of a table, as Python's dbf reads them.
   std::vector<std::string> FirstFields(const std::string& file) {
     std::string error;

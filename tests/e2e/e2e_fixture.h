@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/headless_fixture.h"
+#include "support/independent_readers.h"
 #include "support/tmux_session.h"
 
 namespace kelvo::test {
@@ -55,6 +58,38 @@ class EndToEndTest : public ::testing::Test {
     session_->SendBytes("\x1b[<0;" + at + "m");
   }
   std::string Screen() const { return session_->Capture(); }
+  // Opens a main-menu item by its hot letter and waits for the screen.
+  void Open(const std::string& letter, const std::string& title) {
+    session_->SendText(letter);
+    ASSERT_TRUE(WaitFor(title)) << Screen();
+  }
+  // F10 on an entry screen in Add mode, then Esc back to the main menu.
+  void SaveAndLeave() {
+    session_->SendKeys({"F10"});
+    ASSERT_TRUE(WaitFor("  Add   ")) << Screen();
+    session_->SendKeys({"Escape"});
+    ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu")) << Screen();
+  }
+  // Types MM-DD-YYYY into a date field; the cursor moves on after it.
+  void TypeDate(const std::string& date) {
+    session_->SendText(date.substr(0, 2) + date.substr(3, 2));
+    session_->SendKeys({"Left", "Left"});
+    session_->SendText(date.substr(6, 4));
+  }
+  // A table's live records and an index's entries of the data directory,
+  // as the independent dBASE readers see them.
+  std::vector<std::vector<std::string>> Records(const std::string& file) {
+    std::string error;
+    auto records = PythonDbfRecords((data_dir_ / file).string(), error);
+    EXPECT_TRUE(error.empty()) << error;
+    return records;
+  }
+  std::vector<std::pair<std::string, int>> Keys(const std::string& file) {
+    std::string error;
+    auto keys = PerlIndexEntries((data_dir_ / file).string(), error);
+    EXPECT_TRUE(error.empty()) << error;
+    return keys;
+  }
   bool WaitFor(std::string_view text, int timeout_ms = 5000) { return session_->WaitForText(text, timeout_ms); }
 
   std::filesystem::path data_dir_;

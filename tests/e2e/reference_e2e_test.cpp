@@ -1,36 +1,11 @@
 #include <filesystem>
 
 #include "e2e_fixture.h"
-#include "support/independent_readers.h"
 
 namespace kelvo::test {
 namespace {
 
-class ReferenceEndToEnd : public EndToEndTest {
- protected:
-  void Open(const std::string& letter, const std::string& text) {
-    session_->SendText(letter);
-    ASSERT_TRUE(WaitFor(text)) << Screen();
-  }
-  void SaveAndLeave() {
-    session_->SendKeys({"F10"});
-    ASSERT_TRUE(WaitFor("  Add   ")) << Screen();
-    session_->SendKeys({"Escape"});
-    ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu")) << Screen();
-  }
-  std::vector<std::vector<std::string>> Records(const std::string& file) {
-    std::string error;
-    auto records = PythonDbfRecords((data_dir_ / file).string(), error);
-    EXPECT_TRUE(error.empty()) << error;
-    return records;
-  }
-  std::vector<std::pair<std::string, int>> Keys(const std::string& file) {
-    std::string error;
-    auto keys = PerlIndexEntries((data_dir_ / file).string(), error);
-    EXPECT_TRUE(error.empty()) << error;
-    return keys;
-  }
-};
+using ReferenceEndToEnd = EndToEndTest;
 
 // A vendor added on its screen, named on a refrigerant and an acquisition
 // on theirs, then renamed: the refrigerant and the acquisition carry the new

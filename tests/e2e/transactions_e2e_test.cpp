@@ -28,28 +28,6 @@ class TransactionsEndToEnd : public EndToEndTest {
     CloseAllTables();
     std::filesystem::current_path(old);
   }
-  // Types MM-DD-YYYY into a date field; the cursor moves on after it.
-  void TypeDate(const std::string& date) {
-    session_->SendText(date.substr(0, 2) + date.substr(3, 2));
-    session_->SendKeys({"Left", "Left"});
-    session_->SendText(date.substr(6, 4));
-  }
-  void Open(const std::string& letter, const std::string& title) {
-    session_->SendText(letter);
-    ASSERT_TRUE(WaitFor(title)) << Screen();
-  }
-  void SaveAndLeave() {
-    session_->SendKeys({"F10"});
-    ASSERT_TRUE(WaitFor("  Add   ")) << Screen();
-    session_->SendKeys({"Escape"});
-    ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu")) << Screen();
-  }
-  std::vector<std::vector<std::string>> Records(const std::string& file) {
-    std::string error;
-    auto records = PythonDbfRecords((data_dir_ / file).string(), error);
-    EXPECT_TRUE(error.empty()) << error;
-    return records;
-  }
 };
 
 // One transaction of each kind in the real terminal; the stored level and
