@@ -136,22 +136,11 @@ TEST_F(TransactionReportsTest, DisposalsShareTheDesign) {
             Header80("Disposal Report") + Lines({Main("03-01-1993", "D1", "Recycler", "R-22", "3.25")}) + ClosingLines(1));
 }
 
-struct EmptyTable {
-  ReportDefinition (*report)();
-  const char* message;
-  int tabs_to_destination;
-};
-
 TEST_F(TransactionReportsTest, EmptyTablesRefuseTheRun) {
-  for (EmptyTable e : {EmptyTable{JobUsageReport, "No usage records on file", 6},
-                       EmptyTable{AcquisitionReport, "No acquisition records on file", 6},
-                       EmptyTable{DisposalReport, "No disposal records on file", 6}}) {
-    SCOPED_TRACE(e.message);
-    for (int i = 0; i < e.tabs_to_destination; ++i) console_.Key(key::kTab);
-    TypeDestination("NONE.TXT");
-    console_.Key(key::kF10).Then([&] { EXPECT_TRUE(Shown(e.message)); }).Key(' ').Key(key::kEsc);
-    Run(e.report());
-    EXPECT_FALSE(Exists("NONE.TXT"));
+  for (const EmptyTableCase& e : {EmptyTableCase{JobUsageReport, "No usage records on file", 6},
+                                  EmptyTableCase{AcquisitionReport, "No acquisition records on file", 6},
+                                  EmptyTableCase{DisposalReport, "No disposal records on file", 6}}) {
+    ExpectRefusedOnEmptyTables(e);
   }
 }
 

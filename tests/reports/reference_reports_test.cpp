@@ -335,21 +335,12 @@ TEST_F(ReferenceReportsTest, PrintedLabelsSendTheirPrintStrings) {
 // ---- Empty tables ----------------------------------------------------------------
 
 TEST_F(ReferenceReportsTest, EmptyTablesRefuseTheRun) {
-  struct Empty {
-    ReportDefinition (*report)();
-    const char* message;
-    int tabs_to_destination;
-  };
-  for (Empty e : {Empty{VendorListing, "No vendors on file", 4}, Empty{CustomerListing, "No customers on file", 4},
-                  Empty{TechnicianListing, "No technicians on file", 5},
-                  Empty{VendorShippingLabels, "No vendors on file", 3},
-                  Empty{CustomerMailingLabels, "No customers on file", 3}}) {
-    SCOPED_TRACE(e.message);
-    for (int i = 0; i < e.tabs_to_destination; ++i) console_.Key(key::kTab);
-    TypeDestination("NONE.TXT");
-    console_.Key(key::kF10).Then([&] { EXPECT_TRUE(Shown(e.message)); }).Key(' ').Key(key::kEsc);
-    Run(e.report());
-    EXPECT_FALSE(Exists("NONE.TXT"));
+  for (const EmptyTableCase& e : {EmptyTableCase{VendorListing, "No vendors on file", 4},
+                                  EmptyTableCase{CustomerListing, "No customers on file", 4},
+                                  EmptyTableCase{TechnicianListing, "No technicians on file", 5},
+                                  EmptyTableCase{VendorShippingLabels, "No vendors on file", 3},
+                                  EmptyTableCase{CustomerMailingLabels, "No customers on file", 3}}) {
+    ExpectRefusedOnEmptyTables(e);
   }
 }
 

@@ -113,6 +113,22 @@ class ReportTest : public ScreenTest {
     return n;
   }
   bool Shown(std::string_view text) { return Find(text).first != 0; }
+
+  // A report over empty tables refuses the run with its message when F10
+  // is pressed on the destination, and makes no output file.
+  struct EmptyTableCase {
+    ReportDefinition (*report)();
+    const char* message;
+    int tabs_to_destination;
+  };
+  void ExpectRefusedOnEmptyTables(const EmptyTableCase& e) {
+    SCOPED_TRACE(e.message);
+    for (int i = 0; i < e.tabs_to_destination; ++i) console_.Key(key::kTab);
+    TypeDestination("NONE.TXT");
+    console_.Key(key::kF10).Then([&] { EXPECT_TRUE(Shown(e.message)); }).Key(' ').Key(key::kEsc);
+    Run(e.report());
+    EXPECT_FALSE(Exists("NONE.TXT"));
+  }
 };
 
 // A report column (the fixture's own Column reads a table).
