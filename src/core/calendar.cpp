@@ -1,6 +1,7 @@
 // Day-number dates: day 1 is January 1, 1980. Every year divisible by four
 // is a leap year in this calendar, 1900 included.
 #include <cstdio>
+#include <ctime>
 
 #include "core/calendar.h"
 
@@ -114,6 +115,27 @@ int TextToDayDMY(std::string_view text) {
   std::swap(swapped[first], swapped[second]);
   std::swap(swapped[first + 1], swapped[second + 1]);
   return TextToDay(swapped);
+}
+
+int YearFromTwoDigits(int two_digit_year, int current_year) {
+  int year = current_year / 100 * 100 + two_digit_year % 100;
+  if (year > current_year + 20) year -= 100;
+  else if (year <= current_year - 80) year += 100;
+  if (year > kLastYear) year -= 100;
+  return year;
+}
+
+int CurrentYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+std::string CurrentCenturyText() {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", CurrentYear() / 100 % 100);
+  return text;
 }
 
 }  // namespace kelvo

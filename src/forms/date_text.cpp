@@ -1,5 +1,7 @@
 #include "forms/date_text.h"
 
+#include "core/calendar.h"
+
 namespace kelvo {
 namespace {
 
@@ -21,7 +23,9 @@ std::string WithoutBlanks(std::string_view text) {
 
 }  // namespace
 
-void NormalizeDate(std::string& text) {
+void NormalizeDate(std::string& text) { NormalizeDate(text, CurrentYear()); }
+
+void NormalizeDate(std::string& text, int current_year) {
   if (text.size() < 10) text.resize(10, ' ');
   for (std::size_t group : {0u, 3u}) {
     std::string digits = WithoutBlanks(text.substr(group, 2));
@@ -31,13 +35,34 @@ void NormalizeDate(std::string& text) {
     }
     text[group + 2] = '-';
   }
+  const char century[3] = {static_cast<char>('0' + current_year / 1000 % 10),
+                           static_cast<char>('0' + current_year / 100 % 10), '\0'};
+  const bool no_month_day = WithoutBlanks(text.substr(0, 2)).empty() && WithoutBlanks(text.substr(3, 2)).empty();
   std::string year = WithoutBlanks(text.substr(6));
-  // A year of three characters is left alone: putting "19" before it would
-  // turn an unfinished 199 into the valid but wrong year 1919.
-  if (year.size() <= 2 && year != "19" && year != "20") year = "19" + year;
+  const bool digits = !year.empty() && year.size() <= 2 &&
+                      year.find_first_not_of("0123456789") == std::string::npos;
+  if (year.empty()) {
+    year = century;
+  } else if (year == century || (year == "19" && no_month_day)) {
+    // A bare century: a blank date, or a year not finished. A year of
+    // three characters is left alone too: it is unfinished, and no window
+    // can tell what it means.
+  } else if (digits) {
+    year = std::to_string(YearFromTwoDigits(std::stoi(year), current_year));
+  }
   std::size_t room = text.size() - 6;
   year.resize(room, ' ');
   text.replace(6, room, year);
+}
+
+std::string BlankDateText() { return "  -  -" + CurrentCenturyText() + "  "; }
+
+bool IsBlankDateText(std::string_view text) {
+  if (text.size() < 10) return false;
+  if (text.substr(0, 6) != "  -  -" || text.substr(8, 2) != "  ") return false;
+  std::string_view century = text.substr(6, 2);
+  if (century != "19" && century != CurrentCenturyText()) return false;
+  return WithoutBlanks(text.substr(10)).empty();
 }
 
 std::string DateToRecord(std::string_view text) {

@@ -76,7 +76,8 @@ int CheckNumber(const FieldDescriptor& d, int type, std::string& text, std::stri
 
 int CheckDate(const FieldDescriptor& d, int type, std::string& text, std::string& buffer) {
   NormalizeDate(text);
-  if (text.substr(0, 10) == kBlankDateText && IsBlank(std::string_view(text).substr(10))) {
+  if (IsBlankDateText(text)) {
+    text.replace(0, 10, BlankDateText());
     StoreNumber(buffer, d, type, kBlankInt16);
     return check::kPassed;
   }
@@ -162,8 +163,9 @@ void PutFixedCharacters(int type, std::string& text) {
       put(3, '-');
       put(6, '-');
       if (text.size() >= 8 && text[6] == ' ' && text[7] == ' ') {
-        text[6] = '1';
-        text[7] = '9';
+        const std::string century = CurrentCenturyText();
+        text[6] = century[0];
+        text[7] = century[1];
       }
       break;
     case ftype::kPhone:
@@ -295,7 +297,7 @@ void UnpackFields(int first, int last, FieldTextTable& texts, const FieldTable& 
     } else if (IsDateType(type)) {
       auto v = StoredNumber(buffer, d, type);
       int day = v ? static_cast<int>(*v) : kBlankInt16;
-      std::string date = day == kBlankInt16          ? std::string(kBlankDateText)
+      std::string date = day == kBlankInt16          ? BlankDateText()
                          : type == ftype::kDate ? DayToText(day)
                                                 : DayToTextDMY(day);
       text = PadRight(date, width);

@@ -69,7 +69,7 @@ std::string FieldMask(int type, int width);
 bool IsFixedPosition(std::string_view mask, int position);
 
 // Puts the fixed characters of a masked type into a text: dates "-" at 3
-// and 6 and "19" at 7-8 when blank; phone "(", ")" and "-"; type 8 and
+// and 6 and the current century at 7-8 when blank; phone "(", ")" and "-"; type 8 and
 // postal code their "-".
 void PutFixedCharacters(int type, std::string& text);
 
@@ -103,8 +103,5 @@ int CheckField(int index, FieldTextTable& texts, const FieldTable& fields);
 // Rebuilds the texts of fields first..last (last 0: up to LastFieldIndex)
 // from their values stored in the form buffer.
 void UnpackFields(int first, int last, FieldTextTable& texts, const FieldTable& fields);
-
-// The text of a blank date as the editor shows it.
-inline constexpr std::string_view kBlankDateText = "  -  -19  ";
 
 }  // namespace kelvo

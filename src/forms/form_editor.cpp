@@ -486,11 +486,10 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
     const int length = button ? std::max(1, d.DisplayWidth()) : static_cast<int>(texts[Ix(i)][kShownText].size());
     int dir = cursor_dir ? cursor_dir : (st.cursor_position > g.previous_cursor ? 1 : -1);
     int pos = st.cursor_position;
-    while (pos >= 1 && pos <= length && IsFixedPosition(g.rules.mask, pos)) {
-      bool second_dash = IsDateType(type) && pos == 6 && dir > 0;
-      pos += dir;
-      if (second_dash && length >= 9) pos = 9;  // past the century to the year's last two digits
-    }
+    // A date's cursor crossing the second "-" lands on the century, so that
+    // a four-digit year can be typed straight through (and a two-digit one
+    // typed over it is read around the current year).
+    while (pos >= 1 && pos <= length && IsFixedPosition(g.rules.mask, pos)) pos += dir;
     if (pos > length) {
       st.current_field = static_cast<std::int16_t>(i + 1);
       pos = 1;

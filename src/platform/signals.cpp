@@ -54,7 +54,10 @@ void OnShutdownSignal(int sig) {
   // The orderly shut-down closes the data files; a second signal (SIGHUP
   // then SIGTERM, as a closing terminal sends them) must not cut it short.
   // Only a third one ends the process at once.
-  if (g_shutdown_requested && ++g_shutdown_signals >= 2) RestoreAndReraise(sig);
+  if (g_shutdown_requested) {
+    g_shutdown_signals = g_shutdown_signals + 1;
+    if (g_shutdown_signals >= 2) RestoreAndReraise(sig);
+  }
   if (g_shutdown_requested) return;
   g_shutdown_signal = sig;
   g_shutdown_requested = 1;

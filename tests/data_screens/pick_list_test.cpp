@@ -20,8 +20,7 @@ class PickListTest : public test::ScreenTest {
  protected:
   void AddVendors(int count) {
     for (int i = 1; i <= count; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "Vendor %02d", i);
+      std::string name = std::string("Vendor ") + (i < 10 ? "0" : "") + std::to_string(i);
       AddRecord(kVendors, {name});
     }
     OpenDataFiles();

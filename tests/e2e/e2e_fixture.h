@@ -72,9 +72,7 @@ class EndToEndTest : public ::testing::Test {
   }
   // Types MM-DD-YYYY into a date field; the cursor moves on after it.
   void TypeDate(const std::string& date) {
-    session_->SendText(date.substr(0, 2) + date.substr(3, 2));
-    session_->SendKeys({"Left", "Left"});
-    session_->SendText(date.substr(6, 4));
+    session_->SendText(date.substr(0, 2) + date.substr(3, 2) + date.substr(6, 4));
   }
   // A table's live records and an index's entries of the data directory,
   // as the independent dBASE readers see them.

@@ -30,9 +30,7 @@ TEST_F(ReferenceEndToEnd, RenamedVendorReachesRefrigerantAndAcquisition) {
   Open("a", "Refrigerant Acquisitions");
   session_->SendText("A-100");
   session_->SendKeys({"Tab"});
-  session_->SendText("0401");
-  session_->SendKeys({"Left", "Left"});
-  session_->SendText("1993");
+  TypeDate("04-01-1993");
   session_->SendText("R-22");
   session_->SendKeys({"Tab"});
   session_->SendText("30");

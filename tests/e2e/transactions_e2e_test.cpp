@@ -1,4 +1,7 @@
 #include <filesystem>
+#include <string>
+
+#include "core/calendar.h"
 
 #include "core/error_cell.h"
 #include "datastore/catalogue.h"
@@ -113,6 +116,45 @@ TEST_F(TransactionsEndToEnd, OneOfEachKindMovesTheLevel) {
   ASSERT_TRUE(error.empty()) << error;
   ASSERT_EQ(by_invoice.size(), 1u);
   EXPECT_EQ(by_invoice[0].second, 1);
+}
+
+// Dates typed as people write them today: a two-digit year ended with Tab,
+// and a four-digit year typed straight through, both land in this century.
+TEST_F(TransactionsEndToEnd, DatesTypedTodayAreStoredInThisCentury) {
+  ASSERT_TRUE(HavePythonDbf());
+  AddRefrigerant("R-22", "100.00");
+  StartProgram();
+  const std::string year = std::to_string(CurrentYear());
+
+  Open("a", "Refrigerant Acquisitions");
+  session_->SendText("A-1");
+  session_->SendKeys({"Tab"});
+  session_->SendText("0102" + year.substr(2));
+  session_->SendKeys({"Tab"});
+  session_->SendText("R-22");
+  session_->SendKeys({"Tab"});
+  session_->SendText("20");
+  session_->SendKeys({"F10"});
+  ASSERT_TRUE(WaitFor("  Add   ")) << Screen();
+  session_->SendText("A-2");
+  session_->SendKeys({"Tab"});
+  session_->SendText("0103" + year);  // the full field moves on by itself
+  session_->SendText("R-22");
+  session_->SendKeys({"Tab"});
+  session_->SendText("5");
+  SaveAndLeave();
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(WaitFor("Really want to exit the program?"));
+  session_->SendText("y");
+  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+
+  auto acquisitions = Records("KVAQUI.DBF");
+  ASSERT_EQ(acquisitions.size(), 2u);
+  EXPECT_EQ(acquisitions[0][1], year + "-01-02");  // a D column, as the reader gives it
+  EXPECT_EQ(acquisitions[1][1], year + "-01-03");
+  auto refrigerants = Records("KVINVENT.DBF");
+  ASSERT_EQ(refrigerants.size(), 1u);
+  EXPECT_EQ(refrigerants[0][9], "125.0");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/calendar.h"
+#include "core/text.h"
 #include "forms/date_text.h"
 #include "forms/field_types.h"
 #include "forms/stored_values.h"
@@ -92,6 +93,9 @@ TEST(CheckField, NumbersOutsideTheBoundsOrUnreadableFail) {
 }
 
 TEST(CheckField, DatesAreCompletedCheckedAndStored) {
+  static const std::string blank = BlankDateText();
+  static const std::string unfinished = "12-13-" + CurrentCenturyText();
+  auto Blank = [] { return blank.c_str(); };
   struct Case {
     int type;
     const char* typed;
@@ -105,8 +109,10 @@ TEST(CheckField, DatesAreCompletedCheckedAndStored) {
       {ftype::kDate, "06-15-1979", check::kBadValue, "06-15-1979"},  // before the lower bound
       {ftype::kDate, "02-30-1979", check::kBadValue, "02-30-1979"},  // both: -1 wins
       {ftype::kDate, "13-01-1990", check::kNoSuchDate, "13-01-1990"},
-      {ftype::kDate, "  -  -19  ", 0, "  -  -19  "},
-      {ftype::kDate, "", 0, "  -  -19  "},
+      {ftype::kDate, "  -  -19  ", 0, Blank()},  // a blank date as an older screen showed it
+      {ftype::kDate, Blank(), 0, Blank()},
+      {ftype::kDate, "", 0, Blank()},
+      {ftype::kDate, unfinished.c_str(), check::kBadValue, nullptr},  // year not typed: 1920, out of bounds
       {ftype::kDate, "12-31-199 ", check::kNoSuchDate, "12-31-199 "},  // unfinished year not made 1919
       {ftype::kDateDMY, "31-12-1993", 0, "31-12-1993"},
       {ftype::kDateDMY, "12-31-1993", check::kNoSuchDate, "12-31-1993"},
@@ -114,7 +120,7 @@ TEST(CheckField, DatesAreCompletedCheckedAndStored) {
   for (const auto& c : cases) {
     Checked r = CheckOne(Date(c.type), c.typed);
     EXPECT_EQ(r.result, c.result) << c.typed;
-    EXPECT_EQ(r.text, c.text) << c.typed;
+    EXPECT_EQ(r.text, c.text ? std::string(c.text) : PadRight(c.typed, 10)) << c.typed;
   }
   Checked mdy = CheckOne(Date(), "12-31-1993");
   Checked dmy = CheckOne(Date(ftype::kDateDMY), "31-12-1993");
@@ -161,7 +167,7 @@ TEST(UnpackFields, RebuildsTextsFromTheFormBuffer) {
   EXPECT_EQ(form.texts[6][kShownText], "12345-    ");
   StoreBlankNumber(buffer, form.fields[2], ftype::kDate);
   UnpackFields(2, 2, form.texts, form.fields);
-  EXPECT_EQ(form.texts[2][kShownText], "  -  -19  ");
+  EXPECT_EQ(form.texts[2][kShownText], BlankDateText());
 }
 
 TEST(DateTexts, ConvertBetweenFormAndRecord) {
@@ -174,7 +180,43 @@ TEST(DateTexts, ConvertBetweenFormAndRecord) {
   EXPECT_EQ(typed, "03-05-1993");
   std::string short_text = "1";
   NormalizeDate(short_text);
-  EXPECT_EQ(short_text, "01-  -19  ");
+  EXPECT_EQ(short_text, "01-  -" + CurrentCenturyText() + "  ");
+}
+
+// Two-digit years are read in a window around the current year: up to
+// twenty years ahead in its century, the rest in the century before, never
+// past the calendar's range.
+TEST(DateTexts, TwoDigitYearsFollowTheCurrentYear) {
+  struct Case {
+    const char* typed;
+    int current_year;
+    const char* normalized;
+  };
+  const Case cases[] = {
+      {"12-13-26", 2026, "12-13-2026"}, {"12-13-46", 2026, "12-13-2046"},
+      {"12-13-47", 2026, "12-13-1947"}, {"12-13-95", 2026, "12-13-1995"},
+      {"12-13-00", 2026, "12-13-2000"}, {"1 -2 -5 ", 2026, "01-02-2005"},
+      {"12-13-19", 2026, "12-13-2019"}, {"12-13-99", 1993, "12-13-1999"},
+      {"12-13-13", 1993, "12-13-2013"}, {"12-13-14", 1993, "12-13-1914"},
+      {"12-13-70", 2060, "12-13-1970"},  // 2070 is past the range
+      {"12-13-65", 2060, "12-13-2065"},
+      {"12-13-2026", 2026, "12-13-2026"}, {"12-13-1901", 2026, "12-13-1901"},
+      {"12-13-20  ", 2026, "12-13-20  "},  // the bare century: unfinished, refused by the check
+      {"12-13-202 ", 2026, "12-13-202 "},
+      {"  -  -20  ", 2026, "  -  -20  "},  {"  -  -19  ", 2026, "  -  -19  "},
+      {"  -  -    ", 2026, "  -  -20  "},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.typed;
+    NormalizeDate(text, c.current_year);
+    EXPECT_EQ(text, c.normalized) << c.typed << " in " << c.current_year;
+  }
+  EXPECT_EQ(YearFromTwoDigits(26, 2026), 2026);
+  EXPECT_EQ(YearFromTwoDigits(47, 2026), 1947);
+  EXPECT_TRUE(IsBlankDateText("  -  -19  "));
+  EXPECT_TRUE(IsBlankDateText(BlankDateText()));
+  EXPECT_FALSE(IsBlankDateText("  -  -2026"));
+  EXPECT_FALSE(IsBlankDateText("01-  -20  "));
 }
 
 TEST(Masks, KeepFixedCharactersInPlace) {
@@ -183,7 +225,7 @@ TEST(Masks, KeepFixedCharactersInPlace) {
   PutFixedCharacters(ftype::kPhone, phone);
   PutFixedCharacters(ftype::kGroups324, groups);
   PutFixedCharacters(ftype::kPostalCode, zip);
-  EXPECT_EQ(date, "  -  -19  ");
+  EXPECT_EQ(date, BlankDateText());
   EXPECT_EQ(phone, "(   )    -    ");
   EXPECT_EQ(groups, "   -  -    ");
   EXPECT_EQ(zip, "     -    ");

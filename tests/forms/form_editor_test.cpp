@@ -2,10 +2,12 @@
 // field texts, stored values, screen cells and the edit state out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/calendar.h"
 #include "core/error_cell.h"
+#include "forms/date_text.h"
 #include "forms/field_types.h"
 #include "forms/form_editor.h"
 #include "forms/form_library.h"
@@ -30,7 +32,7 @@ Form TestForm() {
       FieldSpec{"PRICE", ftype::kDouble, 10, 8}.At(5, 30).Decimals(2).Bounds(0, 99999),
       FieldSpec{"TOTAL", ftype::kCalculated, 12, 8}.At(7, 10).Extra(ftype::kDouble).Decimals(2)
           .Bounds(0, 1e9).Skip().Formula("QTY*PRICE"),
-      FieldSpec{"INVDATE", ftype::kDate, 10, 2}.At(9, 10).Bounds(1, kLastDay),
+      FieldSpec{"INVDATE", ftype::kDate, 10, 2}.At(9, 10).Bounds(kFirstDay, kLastDay),
       FieldSpec{"PHONE", ftype::kPhone, 14, 10}.At(11, 10),
       FieldSpec{"TAXABLE", ftype::kLogical, 1, 1}.At(13, 10).Letters("Y N"),
       FieldSpec{"NAME", ftype::kNameText, 20, 20}.At(15, 10).Help("The customer's name"),
@@ -72,7 +74,7 @@ TEST_F(FormEditorTest, AStepWithoutInputPreparesAndChangesNothing) {
   EXPECT_EQ(state_.previous_field, kQty);
   EXPECT_EQ(state_.form_changed, 0);
   EXPECT_EQ(phase_, edit_phase::kEditing);
-  EXPECT_EQ(Text(9, 10, 10), "  -  -19  ");
+  EXPECT_EQ(Text(9, 10, 10), BlankDateText());
   EXPECT_EQ(Text(11, 10, 14), "(   )    -    ");
   EXPECT_EQ(Stored(kQty, ftype::kWhole), -999);  // blank marker
   console_.Idle(1);
@@ -101,17 +103,60 @@ TEST_F(FormEditorTest, TypingIntoANumberReplacesItUnlessTheCursorMovedFirst) {
   EXPECT_EQ(Text(5, 10, 6), "    75");
 }
 
-TEST_F(FormEditorTest, DateCursorSkipsFixedCharactersAndTheCentury) {
+TEST_F(FormEditorTest, DateCursorSkipsFixedCharactersOntoTheCentury) {
   Start(kInvDate);
   std::vector<int> positions;
   auto note = [&] { positions.push_back(state_.cursor_position); };
-  console_.Type("1").Then(note).Type("2").Then(note).Type("3").Then(note).Type("1").Then(note).Type("9");
-  console_.Then(note).Type("3");
+  console_.Type("1").Then(note).Type("2").Then(note).Type("3").Then(note).Type("1").Then(note);
+  console_.Type("2").Then(note).Type("0").Then(note).Type("2").Then(note).Type("6");
   Run();
-  EXPECT_EQ(positions, (std::vector<int>{2, 4, 5, 9, 10}));
-  EXPECT_EQ(TextOf(kInvDate), "12-31-1993");
+  EXPECT_EQ(positions, (std::vector<int>{2, 4, 5, 7, 8, 9, 10}));
+  EXPECT_EQ(TextOf(kInvDate), "12-31-2026");
   EXPECT_EQ(state_.current_field, kPhone);  // the last character moved on
-  EXPECT_EQ(Stored(kInvDate, ftype::kDate), TextToDay("12-31-1993"));
+  EXPECT_EQ(Stored(kInvDate, ftype::kDate), TextToDay("12-31-2026"));
+}
+
+// Dates as clerks type them: four-digit years straight through, two-digit
+// years read around the current year, the range's ends, blank.
+TEST_F(FormEditorTest, TypedDatesAreStoredAsMeant) {
+  const int year = CurrentYear();
+  auto yy = [](int y) { return std::string(y % 100 < 10 ? "0" : "") + std::to_string(y % 100); };
+  struct Case {
+    std::string keys;  // typed from position 1 of a blank date, then Tab
+    std::string text;  // the field afterwards; empty: refused
+  };
+  const std::vector<Case> cases = {
+      {"12132026", "12-13-2026"},
+      {"1213" + yy(year), "12-13-" + std::to_string(year)},
+      {"0101" + yy(year + 20), "01-01-" + std::to_string(year + 20)},
+      {"0101" + yy(year + 21), "01-01-" + std::to_string(year + 21 - 100)},
+      {"0704" + yy(year - 1), "07-04-" + std::to_string(year - 1)},
+      {"01011900", "01-01-1900"},
+      {"11172065", "11-17-2065"},
+      {"11182065", ""},  // past the calendar
+      {"1213", ""},      // the year not typed
+      {"", BlankDateText()},
+  };
+  for (const Case& c : cases) {
+    TextOf(kInvDate) = BlankDateText();
+    state_ = EditState{};
+    phase_ = edit_phase::kNew;
+    Start(kInvDate);
+    console_.Type(c.keys);
+    if (c.keys.size() < 8) console_.Key(key::kTab);
+    Run();
+    if (c.text.empty()) {
+      EXPECT_EQ(ErrorCode(), err::kFieldCheck) << c.keys;
+      EXPECT_EQ(state_.current_field, kInvDate) << c.keys;
+      SetError(0);
+      continue;
+    }
+    EXPECT_EQ(ErrorCode(), 0) << c.keys;
+    EXPECT_EQ(TextOf(kInvDate), c.text) << c.keys;
+    EXPECT_EQ(state_.current_field, kPhone) << c.keys;
+    const int day = c.text == BlankDateText() ? -999 : TextToDay(c.text);  // -999: the blank marker
+    EXPECT_EQ(Stored(kInvDate, ftype::kDate), day) << c.keys;
+  }
 }
 
 TEST_F(FormEditorTest, InsertModeShiftsOnlyUpToTheNextFixedCharacter) {
@@ -207,11 +252,11 @@ TEST_F(FormEditorTest, AFailedCheckReturnsKeyZeroAndError255) {
   EXPECT_EQ(ErrorCode(), err::kFieldCheck);
   EXPECT_EQ(state_.current_field, kInvDate);
   EXPECT_EQ(state_.previous_field, kInvDate);
-  EXPECT_EQ(TextOf(kInvDate), "  -  -19  ");
-  EXPECT_EQ(Text(9, 10, 10), "  -  -19  ");
+  EXPECT_EQ(TextOf(kInvDate), BlankDateText());
+  EXPECT_EQ(Text(9, 10, 10), BlankDateText());
   SetError(0);
 
-  console_.Type("0230").Type("93");  // the last digit leaves the field
+  console_.Type("0230").Type("1993");  // the last digit leaves the field
   Run();
   EXPECT_EQ(ErrorCode(), err::kFieldCheck);
   EXPECT_EQ(state_.current_field, kInvDate);
@@ -376,7 +421,7 @@ TEST_F(FormEditorTest, EditsAFormBuiltByTheSupportFileCompiler) {
   Run();
   EXPECT_EQ(Text(7, 10, 12), "        7.50");
   EXPECT_EQ(state_.current_field, kInvDate);
-  console_.Type("031593").Type("5551234567").Type("n");
+  console_.Type("03151993").Type("5551234567").Type("n");
   Run();
   EXPECT_EQ(TextOf(kInvDate), "03-15-1993");
   EXPECT_EQ(TextOf(kPhone), "(555) 123-4567");

@@ -314,7 +314,9 @@ TEST_F(SaveFaultTest, RealFileSystemFillsUp) {
       console_.Key(' ').Key(key::kF10).Key(key::kEsc);
       return;
     }
-    if (saved > 0) EXPECT_TRUE(Shows("  Add   "));
+    if (saved > 0) {
+      EXPECT_TRUE(Shows("  Add   "));
+    }
     if (++saved > 200) return;  // never full: the checks below fail
     console_.Type("R-" + std::to_string(1000 + saved)).Key(key::kF10).Then(save_next);
   };

@@ -65,7 +65,7 @@ inline std::string TransactionTest::Level(const std::string& type) {
 
 inline void TransactionTest::TypeDate(std::string_view date) {
   std::string text(date);
-  console_.Type(text.substr(0, 2)).Type(text.substr(3, 2)).Key(key::kLeft).Key(key::kLeft).Type(text.substr(6, 4));
+  console_.Type(text.substr(0, 2) + text.substr(3, 2) + text.substr(6, 4));
 }
 
 inline void TransactionTest::TypeOver(std::string_view text, int width) {

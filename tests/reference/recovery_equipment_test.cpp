@@ -47,11 +47,11 @@ TEST_F(EquipmentScreenTest, CompoundKeyAllowsOneIdentificationSeveralTimes) {
 
 TEST_F(EquipmentScreenTest, InvalidDateIsRefused) {
   console_.Type("Recoverer").Key(key::kTab).Key(key::kTab).Key(key::kTab)
-      .Type("023093")  // a full date moves on by itself
+      .Type("02301993")  // a full date moves on by itself
       .Then([&] { EXPECT_NE(Find("Invalid date - please try again!").first, 0); })
       .Key(' ')
       .Key(key::kHome)
-      .Type("030193")  // the century is there already
+      .Type("030193").Key(key::kTab)  // a two-digit year
       .Key(key::kF10)
       .Key(key::kEsc);
   EXPECT_EQ(RunRecoveryEquipment(), 0);

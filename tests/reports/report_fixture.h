@@ -78,11 +78,12 @@ class ReportTest : public ScreenTest {
     console_.Type(name);
   }
 
-  // A date typed as MMDDYY fills its field and moves on by itself; an empty
-  // one is left with Tab.
-  void TypeDate(const std::string& mmddyy) {
-    if (mmddyy.empty()) console_.Key(key::kTab);
-    else console_.Type(mmddyy);
+  // A date typed as MMDDYY (a two-digit year, ended with Tab) or MMDDYYYY
+  // (which fills the field and moves on by itself); an empty one is left
+  // with Tab.
+  void TypeDate(const std::string& date) {
+    console_.Type(date);
+    if (date.size() < 8) console_.Key(key::kTab);
   }
 
   static std::string ReadFile(const std::string& name) {

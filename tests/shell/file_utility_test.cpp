@@ -106,8 +106,8 @@ TEST_F(FileUtilityTest, ArchivesAYearAndBringsItBack) {
         EXPECT_NE(Find("Archive Data to Disk").first, 0);
         EXPECT_NE(Find("From Date:").first, 0);
       })
-      .Type("010193")
-      .Type("123194")
+      .Type("01011993")
+      .Type("123194").Key(key::kTab)  // a two-digit year, ended with Tab
       .Then([&] {
         EXPECT_EQ(Text(12, 40, 10), "01-01-1993");
         EXPECT_EQ(Text(14, 40, 10), "12-31-1994");
@@ -144,11 +144,11 @@ TEST_F(FileUtilityTest, ArchivesAYearAndBringsItBack) {
 TEST_F(FileUtilityTest, BadDatesAreRefusedWithAMessage) {
   FillShop();
   console_.Key('a')
-      .Type("134593")
+      .Type("13451993")
       .Then([&] { EXPECT_NE(Find("Invalid date - please try again!").first, 0); })
       .Key(' ')
-      .Type("123194")  // a full date moves on to the next field
-      .Type("010193")
+      .Type("12311994")  // a full date moves on to the next field
+      .Type("01011993")
       .Then([&] {
         EXPECT_EQ(Text(12, 40, 10), "12-31-1994");
         EXPECT_EQ(Text(14, 40, 10), "01-01-1993");

@@ -281,8 +281,11 @@ TEST_F(FormLibraryTest, DamagedLibrariesFailCleanly) {
       const int count = FormFieldCount("CUT", name);
       const int status = LoadFormFields("CUT", name, 0, fields, texts);
       EXPECT_TRUE(status == -1 || status == 0 || status == 1) << size;
-      if (status == 0) EXPECT_EQ(static_cast<int>(fields.size()), count + 1) << size;
-      if (status != 0) EXPECT_EQ(count, 0) << size;
+      if (status == 0) {
+        EXPECT_EQ(static_cast<int>(fields.size()), count + 1) << size;
+      } else {
+        EXPECT_EQ(count, 0) << size;
+      }
     }
   }
   // Wrong counts and positions.

@@ -245,7 +245,9 @@ TEST_F(HelpViewerTest, DamagedFilesNeverReadPastTheirEnd) {
     HelpFile file("KEPT.HLP");
     HelpPageData data;
     for (int page = 1; page <= std::min(file.PageCount(), 5); ++page) file.ReadPage(page, data);
-    if (file.ReadPage(1, data) == HelpStatus::kOk) EXPECT_EQ(ShowHelp("KEPT.HLP", 1, 0, 0, true), 1);
+    if (file.ReadPage(1, data) == HelpStatus::kOk) {
+      EXPECT_EQ(ShowHelp("KEPT.HLP", 1, 0, 0, true), 1);
+    }
   }
 }
 
@@ -257,12 +259,11 @@ TEST_F(HelpViewerTest, AltHInTheMainMenuShowsPageTwo) {
   HelpPageData page;
   ASSERT_EQ(file.ReadPage(help_page::kMainMenu, page), HelpStatus::kOk);
   std::string first_row;
-  int attr = 7;
   int row = 0, col = 0;
   // The page's first row as painted.
   for (std::size_t i = 0; i < page.text.size() && row == 0;) {
     const auto b = static_cast<std::uint8_t>(page.text[i]);
-    if (b == 0xFF) { attr = static_cast<std::uint8_t>(page.text[i + 1]); i += 2; continue; }
+    if (b == 0xFF) { i += 2; continue; }  // an attribute change
     int n = 1;
     std::uint8_t ch = b;
     if (b == 0xFE) { n = static_cast<std::uint8_t>(page.text[i + 1]) | (static_cast<std::uint8_t>(page.text[i + 2]) << 8); ch = static_cast<std::uint8_t>(page.text[i + 3]); i += 4; } else { ++i; }

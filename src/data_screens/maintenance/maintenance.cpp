@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/calendar.h"
 #include "core/error_cell.h"
 #include "core/text.h"
 #include "data_screens/pick_list.h"
@@ -71,7 +72,7 @@ bool MaintenanceVisit::FieldBlank(int i) const {
       if (c != ' ') digits.push_back(c);
     }
   }
-  if (IsDateType(type)) return digits.empty() || digits == "19";
+  if (IsDateType(type)) return digits.empty() || digits == "19" || digits == CurrentCenturyText();
   return digits.empty();
 }
 

@@ -164,17 +164,22 @@ struct SaveCheck {
   bool in_window = false;    // runs inside the "Updating files, please wait..." window
 };
 inline SaveCheck Required(int field, std::string message) {
-  return {SaveCheck::kRequired, field, std::move(message)};
+  SaveCheck c;
+  c.field = field;
+  c.message = std::move(message);
+  return c;
 }
 // A data error while copying before a save takes the fatal path.
 inline SaveCheck CopyBeforeSave(int copy, bool only_in_trigger = false) {
-  SaveCheck c{SaveCheck::kCopy};
+  SaveCheck c;
+  c.kind = SaveCheck::kCopy;
   c.copy = copy;
   c.only_in_trigger = only_in_trigger;
   return c;
 }
 inline SaveCheck Check(ModuleCheck check, bool in_window = false) {
-  SaveCheck c{SaveCheck::kCustom};
+  SaveCheck c;
+  c.kind = SaveCheck::kCustom;
   c.check = std::move(check);
   c.in_window = in_window;
   return c;
