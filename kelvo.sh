@@ -2,6 +2,7 @@
 # Builds KELVO (installing missing packages) and starts it:
 #   ./kelvo.sh [DATA-DIRECTORY] [/x]     (switches in any position)
 #   ./kelvo.sh --sample [/x]
+#   ./kelvo.sh --help | --version
 # The data directory is the one given, else ~/kelvo-data; it is created
 # when missing. --sample works on the sample shop in ~/kelvo-sample instead,
 # made first when that directory is missing or empty.
@@ -9,9 +10,32 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 args=()
 sample=
+option=
 for arg in "$@"; do
-  if [[ $arg == --sample ]]; then sample=1; else args+=("$arg"); fi
+  if [[ $arg == --sample ]]; then
+    sample=1
+  else
+    args+=("$arg")
+    # Options (--help, --version, or a wrong one) go to the program as they
+    # are, and no data directory is added or made for them.
+    [[ $arg == -* ]] && option=1
+  fi
 done
+if [[ -n $option ]]; then
+  if [[ -n $sample ]]; then
+    echo "kelvo.sh: --sample takes no other option." >&2
+    exit 2
+  fi
+  "$here/scripts/install-deps.sh"
+  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$here/build" --target kelvo >/dev/null
+  status=0
+  "$here/build/kelvo" "${args[@]}" || status=$?
+  if [[ $status == 0 && " ${args[*]} " =~ " "(-h|--help)" " ]]; then
+    echo "kelvo.sh also takes --sample: it works on a sample shop in ~/kelvo-sample."
+  fi
+  exit "$status"
+fi
 has_directory=
 for arg in "${args[@]}"; do
   # A slash and one character is a switch (the program knows /x); anything

@@ -1,5 +1,10 @@
 #include "e2e_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "support/dbase_reference.h"
+
 namespace kelvo::test {
 namespace {
 
@@ -83,6 +88,46 @@ TEST_F(MainMenuEndToEnd, SigtermShutsDownInOrder) {
   session_->Tmux("run-shell 'kill -TERM " + std::to_string(session_->Pid()) + "'");
   ASSERT_TRUE(session_->WaitForExit(10000));
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
+}
+
+// The command line as on any Linux program: help and the version on
+// standard output, an unknown option refused on standard error with status
+// 2; none of them makes a file or a directory, wherever it is run.
+TEST_F(MainMenuEndToEnd, HelpVersionAndUnknownOptionsCreateNothing) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;  // in standard output
+    std::string err;  // in standard error
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: kelvo [DATA-DIRECTORY] [/x]", ""},
+      {"-h", 0, "Usage: kelvo", ""},
+      {"--version", 0, "kelvo ", ""},
+      {"data --help", 0, "Usage: kelvo", ""},
+      {"-z", 2, "", "unknown option \"-z\""},
+      {"--sample", 2, "", "Usage: kelvo"},
+      {"/q", 2, "", "unknown switch"},
+  };
+  const std::filesystem::path err_file = data_dir_.parent_path() / (data_dir_.filename().string() + ".err");
+  for (const Case& c : cases) {
+    int status = -1;
+    const std::string out = RunCommand("cd " + ShellQuote(data_dir_.string()) + " && " + ShellQuote(KELVO_BINARY) +
+                                           " " + c.args + " 2>" + ShellQuote(err_file.string()) + " </dev/null",
+                                       &status);
+    std::ifstream in(err_file);
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, c.status) << c.args;
+    EXPECT_NE(out.find(c.out), std::string::npos) << c.args << ": " << out;
+    EXPECT_NE(err.find(c.err), std::string::npos) << c.args << ": " << err;
+    if (c.status == 0) {
+      EXPECT_EQ(err, "") << c.args;
+    } else {
+      EXPECT_EQ(out, "") << c.args;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(data_dir_)) << c.args;
+  }
+  std::filesystem::remove(err_file);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ TEST(CommandLine, SwitchesInAnyPositionAndOneDataDirectory) {
       {{"/xavier"}, false, "/xavier", false},  // a path that merely starts with /x
       {{"/y"}, false, "", true},
       {{"one", "two"}, false, "one", true},
+      {{"-x"}, false, "", true},  // an unknown option
+      {{"--sample"}, false, "", true},
+      {{"./-x"}, false, "./-x", false},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -33,6 +36,28 @@ TEST(CommandLine, SwitchesInAnyPositionAndOneDataDirectory) {
     EXPECT_EQ(line.data_directory, c.directory) << shown;
     EXPECT_EQ(!line.error.empty(), c.error) << shown << ": " << line.error;
   }
+}
+
+TEST(CommandLine, HelpAndVersionAreAnsweredAndUnknownOptionsRefused) {
+  using Action = CommandLine::Action;
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"--help"}, Action::kHelp, false},   {{"-h"}, Action::kHelp, false},
+      {{"data", "-h"}, Action::kHelp, false}, {{"--version"}, Action::kVersion, false},
+      {{"--help", "--version"}, Action::kHelp, false},
+      {{"--help", "--bogus"}, Action::kRun, true},
+      {{"-"}, Action::kRun, true},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, c.action) << c.args[0];
+    EXPECT_EQ(!line.error.empty(), c.error) << c.args[0];
+  }
+  EXPECT_NE(UsageText().find("Usage: kelvo [DATA-DIRECTORY] [/x]"), std::string::npos);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ DataStartup PrepareDataFiles() {
   OpenTable(kConfiguration);
   if (!IsError()) OpenTable(kPrinters);
   if (IsError()) {
-    return {false, "Error " + std::to_string(ErrorCode()) + " occurred while creating/opening datafiles"};
+    return {false, "Error " + std::to_string(ErrorCode()) + " occurred while creating/opening datafiles", notes};
   }
   CloseAllTables();
   SetError(0);

@@ -123,9 +123,21 @@ void ShutDown(bool show_exit_page, const TerminalConsole& terminal) {
 
 int RunProgram(int argc, char** argv) {
   const CommandLine command_line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // Help, the version and a wrong command line are answered before any
+  // file or directory is made.
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::printf("kelvo %s\n", KELVO_VERSION);
+      return 0;
+    case CommandLine::Action::kRun:
+      break;
+  }
   if (!command_line.error.empty()) {
-    Refuse("KELVO: " + command_line.error + ".\nUsage: kelvo [DATA-DIRECTORY] [/x]");
-    return 1;
+    std::fprintf(stderr, "kelvo: %s\n%s", command_line.error.c_str(), UsageText().c_str());
+    return 2;
   }
   SetMonochromeSwitch(command_line.monochrome);
   if (const char* dir = std::getenv("KELVO_SUPPORT_DIR")) {
