@@ -125,6 +125,7 @@ void PickList::Draw() {
 void PickList::Highlight(int entry, int attr) {
   if (entry < 1 || entry > rows_) return;
   PaintAttr(EntryRow(entry), left_ + 1, EntryRow(entry), left_ + width_ - 2, attr);
+  if (attr == kHighlightAttr) ParkCursor(EntryRow(entry), left_ + 1);
 }
 
 void PickList::MoveHighlight(int entry) {

@@ -30,19 +30,24 @@ bool TermNameStartsWith(std::initializer_list<const char*> prefixes) {
 
 int LocaleByte(char32_t ch) { return std::wctob(static_cast<wint_t>(ch)); }
 
+// The cursor's place matters even while it is hidden: menus park it on
+// the highlighted choice for screen readers.
 bool SameCursor(const CursorState& a, const CursorState& b) {
-  return a.visible == b.visible && a.block == b.block &&
-         (!a.visible || (a.row == b.row && a.col == b.col));
+  return a.visible == b.visible && a.block == b.block && a.row == b.row && a.col == b.col;
 }
 
-void AppendCapability(std::string& out, const char* name) {
-  if (const char* s = TerminalCapability(name)) out += s;
+// Whether the terminal has a "very visible" cursor distinct from the
+// normal one.
+bool HasVeryVisibleCursor() {
+  const char* very = TerminalCapability("cvvis");
+  const char* normal = TerminalCapability("cnorm");
+  return very != nullptr && (normal == nullptr || std::strcmp(very, normal) != 0);
 }
+
+void AppendCapability(std::string& out, const char* name) { out += CapabilityBytes(name); }
 
 void AppendColour(std::string& out, const char* name, int colour) {
-  if (const char* cap = TerminalCapability(name)) {
-    if (const char* s = tiparm(cap, colour)) out += s;
-  }
+  if (const char* cap = TerminalCapability(name)) out += TerminalBytes(tiparm(cap, colour));
 }
 
 }  // namespace
@@ -177,14 +182,20 @@ void TerminalDisplay::PlaceCursor(const CursorState& cursor) {
     if (cursor_visibility_ < 0) curs_set(visibility == 0 ? 1 : 0);
     // curs_set fails on terminals that cannot change the cursor; the
     // display then simply keeps what the terminal shows.
-    curs_set(visibility);
+    if (visibility == 2) {
+      // Some terminal descriptions (tmux, GNU screen) never turn a hidden
+      // cursor back on with the "very visible" request: the normal cursor
+      // comes first, and stays where there is no distinct very visible one.
+      if (cursor_visibility_ != 1) curs_set(1);
+      if (HasVeryVisibleCursor()) curs_set(2);
+    } else {
+      curs_set(visibility);
+    }
     cursor_visibility_ = visibility;
   }
-  if (cursor.visible) {
-    const int row = fold_.TerminalRow(std::clamp(cursor.row, 1, kScreenRows));
-    const int col = std::clamp(cursor.col, 1, kScreenCols) - 1;
-    move(std::max(row, 1) - 1, col);
-  }
+  const int row = fold_.TerminalRow(std::clamp(cursor.row, 1, kScreenRows));
+  const int col = std::clamp(cursor.col, 1, kScreenCols) - 1;
+  move(std::max(row, 1) - 1, col);
 }
 
 void TerminalDisplay::SetCursorShape(const CursorState& cursor) {
@@ -194,7 +205,7 @@ void TerminalDisplay::SetCursorShape(const CursorState& cursor) {
   const int shape = cursor.block ? 2 : 4;
   if (shape == cursor_shape_) return;
   if (const char* ss = TerminalCapability("Ss")) {
-    if (const char* s = tiparm(ss, shape)) session_.WriteRaw(s);
+    session_.WriteRaw(TerminalBytes(tiparm(ss, shape)));
   } else if (TermNameStartsWith({"xterm", "tmux", "rxvt", "alacritty", "foot", "kitty"})) {
     session_.WriteRaw("\x1b[" + std::to_string(shape) + " q");
   } else {
@@ -205,7 +216,7 @@ void TerminalDisplay::SetCursorShape(const CursorState& cursor) {
 
 std::string TerminalDisplay::RestoreBytes() const {
   if (cursor_shape_ == -1) return {};
-  if (const char* se = TerminalCapability("Se")) return se;
+  if (TerminalCapability("Se")) return CapabilityBytes("Se");
   return "\x1b[0 q";
 }
 

@@ -69,6 +69,25 @@ const char* TerminalCapability(const char* name) {
   return value;
 }
 
+namespace {
+std::string* g_tputs_sink = nullptr;
+int AppendToSink(int c) {
+  g_tputs_sink->push_back(static_cast<char>(c));
+  return c;
+}
+}  // namespace
+
+std::string TerminalBytes(const char* capability_text) {
+  std::string out;
+  if (capability_text == nullptr) return out;
+  g_tputs_sink = &out;
+  tputs(capability_text, 1, AppendToSink);
+  g_tputs_sink = nullptr;
+  return out;
+}
+
+std::string CapabilityBytes(const char* name) { return TerminalBytes(TerminalCapability(name)); }
+
 bool TerminalSession::CheckUsable(std::string* error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     if (error) *error = "standard input and output must be a terminal";
@@ -125,6 +144,7 @@ bool TerminalSession::Start(std::string* error) {
     tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     def_prog_mode();
   }
+  WriteRaw(kAltKeysAsEscape);
   BuildRestoreString();
   SetTerminalRestoreHook(RestoreFromSignal);
   return true;
@@ -135,6 +155,7 @@ void TerminalSession::Close() {
   open_ = false;
   SetTerminalRestoreHook(nullptr);
   if (!restore_prefix_.empty()) WriteRaw(restore_prefix_);
+  WriteRaw(kAltKeysBack);
   int rows = 0, cols = 0;
   if (grew_ && KernelSize(rows, cols) && rows == 25) WriteRaw(HeightRequest(24));
   grew_ = false;
@@ -147,7 +168,8 @@ void TerminalSession::Resume() {
   // While stopped the terminal belonged to the shell, which may have
   // changed its modes and moved or shown the cursor.
   reset_prog_mode();
-  if (const char* smcup = TerminalCapability("smcup")) WriteRaw(smcup);
+  WriteRaw(CapabilityBytes("smcup"));
+  WriteRaw(kAltKeysAsEscape);
 }
 
 void TerminalSession::SetRestorePrefix(std::string bytes) {
@@ -194,16 +216,12 @@ void TerminalSession::WriteRaw(std::string_view bytes) const {
 }
 
 void TerminalSession::BuildRestoreString() {
-  std::string bytes = restore_prefix_;
+  std::string bytes = restore_prefix_ + kAltKeysBack;
   if (grew_) bytes += HeightRequest(24);
-  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
-    if (const char* s = TerminalCapability(cap)) bytes += s;
-  }
+  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) bytes += CapabilityBytes(cap);
   if (!TerminalCapability("rmcup")) {
     // No alternate screen: leave the cursor on the last line.
-    if (const char* cup = TerminalCapability("cup")) {
-      if (const char* s = tiparm(cup, std::max(LINES - 1, 0), 0)) bytes += s;
-    }
+    if (const char* cup = TerminalCapability("cup")) bytes += TerminalBytes(tiparm(cup, std::max(LINES - 1, 0), 0));
     bytes += "\r\n";
   }
   g_restore_length = std::min(bytes.size(), sizeof g_restore_bytes);

@@ -10,8 +10,20 @@
 namespace kelvo {
 
 // A string capability of the terminal description in use, or nullptr
-// when the terminal lacks it.
+// when the terminal lacks it. Its text may hold padding ("$<2>"): what is
+// sent to the terminal goes through TerminalBytes.
 const char* TerminalCapability(const char* name);
+// The bytes to send for a capability's text (padding honoured or dropped,
+// never sent as text); empty for nullptr.
+std::string TerminalBytes(const char* capability_text);
+// The bytes of a capability, empty when the terminal lacks it.
+std::string CapabilityBytes(const char* name);
+
+// Asks an xterm to send Alt with a key as Esc and the key (its modes
+// metaSendsEscape and altSendsEscape), the modes as they were saved
+// first; and the request that puts them back. Other terminals ignore both.
+inline constexpr char kAltKeysAsEscape[] = "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h";
+inline constexpr char kAltKeysBack[] = "\x1b[?1036;1039r";
 
 class TerminalSession {
  public:

@@ -37,6 +37,7 @@ void DrawHighlight(const Menu& m) {
   if (i < 1 || i > ItemCount(m)) return;
   std::size_t k = static_cast<std::size_t>(i - 1);
   PaintAttr(m.item_rows[k], m.item_cols[k], m.item_rows[k], m.item_cols[k] + Width(m, i), m.highlight_attr);
+  ParkCursor(m.item_rows[k], m.item_cols[k]);
 }
 
 void RemoveHighlight(const Menu& m) {

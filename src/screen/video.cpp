@@ -171,6 +171,10 @@ void LocateCursor(int row, int col) {
   g_dirty = true;
 }
 
+void ParkCursor(int row, int col) {
+  if (!g_cursor.visible) LocateCursor(row, col);
+}
+
 int CursorRow() { return g_cursor.row; }
 int CursorCol() { return g_cursor.col; }
 

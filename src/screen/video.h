@@ -53,6 +53,9 @@ void BlinkOn();
 void HideCursor();
 void ShowCursor();
 void LocateCursor(int row, int col);
+// Moves a hidden cursor onto a highlighted choice, where a screen reader
+// following the cursor finds it; a visible cursor is left where it is.
+void ParkCursor(int row, int col);
 int CursorRow();
 int CursorCol();
 // Insert mode shows a block cursor, overwrite mode the underline.

@@ -90,6 +90,33 @@ TEST_F(MainMenuEndToEnd, SigtermShutsDownInOrder) {
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
 }
 
+// The cursor as tmux shows it: visible in a form in overwrite and insert
+// mode alike (tmux's description never turns a hidden cursor on with the
+// "very visible" request), and, hidden, parked on the highlighted menu
+// item for screen readers.
+TEST_F(MainMenuEndToEnd, CursorShowsInBothModesAndParksOnTheChoice) {
+  StartProgram("tmux-256color");
+  auto cursor = [&] { return session_->Tmux("display-message -p -t main '#{cursor_flag} #{cursor_x},#{cursor_y}'"); };
+  // "Refrigerants" is highlighted at row 5, column 16.
+  EXPECT_EQ(cursor(), "0 15,4\n");
+  session_->SendKeys({"Down"});
+  ASSERT_TRUE(session_->WaitFor([&](const std::string&) { return cursor() == "0 15,6\n"; })) << cursor();
+
+  session_->SendText("v");
+  ASSERT_TRUE(WaitFor("Vendor Name:")) << Screen();
+  EXPECT_EQ(cursor().substr(0, 2), "1 ");
+  session_->SendKeys({"IC"});  // insert mode
+  ASSERT_TRUE(session_->WaitFor([&](const std::string&) { return cursor().substr(0, 2) == "1 "; }));
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu"));
+  EXPECT_EQ(cursor().substr(0, 2), "0 ");
+  session_->SendText("v");
+  ASSERT_TRUE(WaitFor("Vendor Name:")) << Screen();
+  session_->SendText("Ab");
+  ASSERT_TRUE(WaitFor("Ab"));
+  EXPECT_EQ(cursor().substr(0, 2), "1 ") << "the name is typed with no cursor";
+}
+
 // The command line as on any Linux program: help and the version on
 // standard output, an unknown option refused on standard error with status
 // 2; none of them makes a file or a directory, wherever it is run.
