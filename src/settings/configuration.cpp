@@ -57,6 +57,8 @@ class ConfigurationScreen {
   // True when the printer width is blank, 80 or 132.
   bool WidthAccepted() const;
   void RefuseWidth();
+  bool PortAccepted() const;
+  void RefusePort();
   void FieldMoves(int left, int entered);
   // Each returns false when a data error must end the screen.
   bool Save(bool& saved);
@@ -98,6 +100,8 @@ int ConfigurationScreen::Run() {
     ReplaceAttr(24, 1, 25, 80, 112, 0);
   }
   if (!Load()) return DataError();
+  // On the first run Esc ends the program, and the status bar says so.
+  if (new_record_) PrintAt("Exit     ", 24, 28, bright_attr_);
   ShowClock(true);
   state_ = EditState{};
   state_.current_field = 1;
@@ -121,6 +125,10 @@ int ConfigurationScreen::Run() {
       case key::kF10: {
         if (!WidthAccepted()) {
           RefuseWidth();
+          break;
+        }
+        if (!PortAccepted()) {
+          RefusePort();
           break;
         }
         bool saved = false;
@@ -179,6 +187,20 @@ bool ConfigurationScreen::WidthAccepted() const {
   if (IsBlank(width)) return true;
   int columns = ParseInteger(width);
   return columns == 80 || columns == 132;
+}
+
+// The port is one digit: 0 for none, 1 to 9 for LPT1 to LPT9. A sign or a
+// blank would only fail later, when a report is printed.
+bool ConfigurationScreen::PortAccepted() const {
+  const std::string port = TrimRight(TrimLeft(Value(kPortField)));
+  return port.size() == 1 && port[0] >= '0' && port[0] <= '9';
+}
+
+void ConfigurationScreen::RefusePort() {
+  PressAnyKey("Printer port must be 0 (none) or 1 to 9");
+  state_.current_field = kPortField;
+  state_.previous_field = 0;
+  phase_ = edit_phase::kNew;
 }
 
 void ConfigurationScreen::RefuseWidth() {

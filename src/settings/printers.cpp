@@ -39,7 +39,6 @@ MaintenanceModule MakeModule(const std::string& printer_name) {
   m.can_delete = false;
   m.support_files_message = "Unable to locate support files";
   m.data_error_message = kDataError;
-  m.duplicate_message = kDataError;
   SearchOrder by_name;
   by_name.fields = {kNameField};
   by_name.pick_field = kNameField;

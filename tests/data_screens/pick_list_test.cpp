@@ -54,6 +54,8 @@ TEST_F(PickListTest, PagingScrollingAndTheRememberedPage) {
       })
       .Key(key::kPgDn)  // at the end: nothing happens
       .Then([&] { EXPECT_EQ(Entry(18), "Vendor 40"); })
+      .Key(key::kPgUp)  // a whole page back, from Vendor 23 at the top
+      .Then([&] { EXPECT_EQ(Entry(1), "Vendor 05"); })
       .Key(key::kHome)
       .Key(key::kUp)  // above the first record: nothing to scroll to
       .Then([&] { EXPECT_EQ(Entry(1), "Vendor 01"); })

@@ -171,6 +171,7 @@ TEST_F(AcquisitionScreenTest, ClosedRecordsCanBeNeitherChangedNorDeleted) {
       .Key(key::kF10)
       .Then([&] { EXPECT_TRUE(Shows("Cannot modify a closed record")); })
       .Key(' ')
+      .Then([&] { EXPECT_TRUE(Shows("40.00")) << "the stored amount is shown again"; })
       .Key(key::kF4)
       .Then([&] { EXPECT_TRUE(Shows("Cannot delete a closed record")); })
       .Key(' ')

@@ -60,6 +60,22 @@ TEST_F(PhysicalInventoryTest, CountSetsTheLevelAndOnlyTheNewestMayChange) {
   EXPECT_EQ(Column(kPhysicalInventories, 1), (std::vector<std::string>{"19930331"}));
 }
 
+// A difference too wide for its column is refused as an out-of-range level
+// is, rather than stored cut with the level moved by the cut amount.
+TEST_F(PhysicalInventoryTest, ADifferenceTooWideIsRefused) {
+  AddRefrigerant("R-99", "9999999.99");
+  console_.Key(key::kF1);
+  TypeDate("03-31-1993");
+  TypeOver("R-99", 30);
+  console_.Key(key::kTab).Key(key::kTab).Type("0").Key(key::kF10)
+      .Then([&] { EXPECT_TRUE(Shows("Refrigerant level would be out of range")); })
+      .Key(' ')
+      .Key(key::kEsc);
+  EXPECT_EQ(RunPhysicalInventory(), 0);
+  EXPECT_EQ(Level("R-99"), "9999999.99");
+  EXPECT_TRUE(Column(kPhysicalInventories, 1).empty());
+}
+
 TEST_F(PhysicalInventoryTest, RequiredFieldsInOrder) {
   struct Case {
     std::function<void()> keys;

@@ -97,6 +97,27 @@ TEST_F(ConfigurationTest, WidthMustBe80Or132OrBlank) {
   EXPECT_EQ(Column(kConfiguration, 9), std::vector<std::string>{""});
 }
 
+// The port is one digit; a sign or a blank is refused on F10 rather than
+// failing at the first printed report.
+TEST_F(ConfigurationTest, PortMustBeOneDigit) {
+  AddConfiguration("80");
+  for (const char* typed : {"-", "+", " "}) {
+    ToField(8);
+    console_.Type(typed)
+        .Key(key::kF10)
+        .Then([&] { EXPECT_TRUE(Showing("Printer port must be 0 (none) or 1 to 9")) << typed; })
+        .Key(' ')
+        .Key(key::kEsc);
+    EXPECT_EQ(ConfigureProgram(), 0);
+    EXPECT_EQ(Column(kConfiguration, 8), std::vector<std::string>{"2"}) << typed;
+  }
+  ToField(8);
+  console_.Type("0").Key(key::kF10);
+  EXPECT_EQ(ConfigureProgram(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+  EXPECT_EQ(Column(kConfiguration, 8), std::vector<std::string>{"0"});
+}
+
 TEST_F(ConfigurationTest, PrinterListHintAndEmptyList) {
   AddConfiguration("132");
   std::uint8_t label_attr = 0;

@@ -123,8 +123,7 @@ TEST_F(PrintersTest, RequiredNameDuplicateAndCodeRange) {
       .Type("epson fx-80")  // the key is upper-cased: a duplicate
       .Key(key::kF10)
       .Then([&] { EXPECT_TRUE(Showing("Error reading printer data file")); })
-      .Key(' ')
-      .Key(key::kEsc);
+      .Key(' ');  // the screen has ended: no Esc is needed
   EXPECT_EQ(EditPrinters(""), "");
   EXPECT_TRUE(console_.ScriptDone());
   EXPECT_EQ(ErrorCode(), 0);

@@ -394,8 +394,10 @@ bool MaintenanceVisit::Page(int key) {
 
 bool MaintenanceVisit::Save() {
   if (module_.transaction && mode_ == mode::kBrowse && closed_) {
+    // The stored values come back, so the screen never shows what the
+    // file does not hold.
     Refuse(MessageText(5), 1);
-    return true;
+    return ReadAndShow();
   }
   bool refused = false;
   if (!RunSaveChecks(false, refused)) return false;
