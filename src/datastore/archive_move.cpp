@@ -1,6 +1,9 @@
 #include "datastore/archive_move.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/error_cell.h"
@@ -8,6 +11,7 @@
 #include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
+#include "datastore/db/file_io.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 
@@ -335,9 +339,53 @@ TableMoveResult RestoreTable(const ArchivePair& pair, std::string_view first, st
 
 bool StopsRun(MoveEnd end) { return end != MoveEnd::kDone && end != MoveEnd::kDuplicate; }
 
+constexpr std::string_view kArchiveWord = "ARCHIVE";
+constexpr std::string_view kRestoreWord = "RESTORE";
+
+// The marker, durable (its contents and its name) before a record moves.
+int WriteMoveMarker(bool restore, std::string_view first, std::string_view last) {
+  const std::string line = std::string(restore ? kRestoreWord : kArchiveWord) + " " + std::string(first) + " " +
+                           std::string(last) + "\n";
+  const std::string temp = std::string(kMoveMarkerFileName, std::strlen(kMoveMarkerFileName) - 1) + "$";
+  int fd = -1;
+  if (int code = db::OpenFile(temp, O_WRONLY | O_CREAT | O_TRUNC, fd)) return code;
+  int code = db::WriteAt(fd, line.data(), line.size(), 0);
+  if (code == 0) code = db::SyncFile(fd);
+  const int closed = db::CloseFile(fd);
+  if (code == 0) code = closed;
+  if (code == 0) code = db::ReplaceFile(temp, kMoveMarkerFileName);
+  if (code != 0) db::Files().Remove(temp.c_str());
+  return code;
+}
+
+// Removes the marker once no record is in both tables; the removal is made
+// durable, so that a power cut cannot bring back a finished run.
+void RemoveMoveMarker() {
+  if (db::Files().Remove(kMoveMarkerFileName) == 0) db::SyncDirectoryOf(kMoveMarkerFileName);
+}
+
+// Whether every record the run touched is in one table only: a run that
+// failed in the middle of a batch may leave records in both.
+bool LeftNothingInBoth(const MoveRunResult& run) {
+  for (const TableMoveResult& t : run.tables)
+    if (t.end == MoveEnd::kFailed) return false;
+  return true;
+}
+
 MoveRunResult RunMoves(std::string_view first, std::string_view last, bool restore) {
   MoveRunResult run;
   CloseAllTables();  // every table is opened afresh for the run
+  if (int code = WriteMoveMarker(restore, first, last)) {
+    // Nothing has moved; the first table reports the failure.
+    TableMoveResult result;
+    result.pair = kArchivePairs[0];
+    result.end = MoveEnd::kFailed;
+    result.code = code;
+    run.tables.push_back(result);
+    run.stopped = true;
+    SetError(code);
+    return run;
+  }
   BulkWork bulk;     // the moves sync once a batch, not once a record
   for (const ArchivePair& pair : kArchivePairs) {
     TableMoveResult result = restore ? RestoreTable(pair, first, last) : ArchiveTable(pair, first, last);
@@ -354,6 +402,9 @@ MoveRunResult RunMoves(std::string_view first, std::string_view last, bool resto
     }
   }
   CloseAllTables();
+  // Durable first: the marker may go only once every move is on disk.
+  const int synced = bulk.Finish();
+  if (synced == 0 && LeftNothingInBoth(run)) RemoveMoveMarker();
   if (run.stopped) SetError(run.tables.back().code);
   return run;
 }
@@ -378,6 +429,45 @@ MoveRunResult ArchiveRecords(std::string_view first_date, std::string_view last_
 
 MoveRunResult RestoreRecords(std::string_view first_date, std::string_view last_date) {
   return RunMoves(first_date, last_date, true);
+}
+
+std::string FinishInterruptedMove() {
+  const int saved = ErrorCode();
+  int fd = -1;
+  if (db::OpenFile(kMoveMarkerFileName, O_RDONLY, fd) != 0) {
+    SetError(saved);
+    return {};
+  }
+  char text[64] = {};
+  const std::int64_t length = std::min<std::int64_t>(db::FileLength(fd), sizeof text - 1);
+  const bool read = length > 0 && db::ReadAt(fd, text, static_cast<std::size_t>(length), 0) == 0;
+  db::CloseFile(fd);
+  std::string line = read ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  // "ARCHIVE 00000000 99999999": a word and two record dates.
+  const bool restore = line.rfind(kRestoreWord, 0) == 0;
+  const bool well_formed = line.size() == 7 + 1 + 8 + 1 + 8 &&
+                           (restore || line.rfind(kArchiveWord, 0) == 0) && line[7] == ' ' && line[16] == ' ';
+  if (!well_formed) {
+    // A marker cut short by a crash before it was durable: its run never
+    // moved a record.
+    RemoveMoveMarker();
+    SetError(saved);
+    return {};
+  }
+  const std::string first = line.substr(8, 8), last = line.substr(17, 8);
+  MoveRunResult run = RunMoves(first, last, restore);
+  const std::string what = restore ? "A restore from the archive" : "An archive run";
+  std::string text_line;
+  if (run.stopped || !LeftNothingInBoth(run)) {
+    text_line = what + " was cut short and could not be finished now (error " +
+                std::to_string(run.tables.empty() ? 0 : run.tables.back().code) + "); it will be tried again at the next start.";
+  } else {
+    text_line = what + " was cut short; it has been finished (" + std::to_string(run.moved()) +
+                " more records moved, none left in both tables).";
+  }
+  SetError(saved);
+  return text_line;
 }
 
 void SetMoveBatchSize(std::size_t records) { g_batch_size = records < 1 ? 1 : records; }

@@ -13,9 +13,15 @@
 // and only then are the records deleted from the source, which is synced
 // in turn. Whatever stops a run (a failure, a full disk, the process being
 // killed), every record is in the source, the target or both. A record
-// found in both is put right by the next run in either direction: the
-// copy already in the target is recognised (same key, same contents) and
-// the source copy is deleted without a second copy being made.
+// found in both is put right by running the move again: the copy already
+// in the target is recognised (same key, same contents) and the source
+// copy is deleted without a second copy being made.
+//
+// A run is recorded in a marker file (kMoveMarkerFileName), durable before
+// the first record moves and removed once the run ended with every record
+// in one table. A marker found at start-up means the run was cut short:
+// FinishInterruptedMove runs it again to its end, so that no record stays
+// in both tables.
 //
 // No screen: results are returned; the caller shows the messages.
 #pragma once
@@ -76,6 +82,15 @@ struct MoveRunResult {
 MoveRunResult ArchiveRecords(std::string_view first_date, std::string_view last_date);
 // Restores the archived records dated first..last.
 MoveRunResult RestoreRecords(std::string_view first_date, std::string_view last_date);
+
+// The marker of a move under way: "ARCHIVE" or "RESTORE", the first and
+// the last date, one line.
+inline constexpr const char* kMoveMarkerFileName = "KELVO.MOV";
+
+// Start-up, after the tables and indexes are in order: finishes a move a
+// kill or a power cut stopped. Returns the console line saying what it
+// did; empty when no move was waiting.
+std::string FinishInterruptedMove();
 
 // Records moved between two syncs (at least 1). Tests and measurements
 // change it; the default keeps the syncs rare in a run of a million records.

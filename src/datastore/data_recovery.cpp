@@ -8,6 +8,7 @@
 
 #include "core/error_cell.h"
 #include "core/file_services.h"
+#include "datastore/archive_move.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
@@ -208,6 +209,12 @@ std::vector<std::string> RecoverDataFiles() {
   }
   if (!failed.empty()) {
     lines.push_back("The indexes of " + failed + " could not be rebuilt; their old indexes were kept.");
+  }
+  // An archive or restore cut short is run to its end, with the tables and
+  // indexes in order first, so that no record stays in both tables.
+  if (failed.empty()) {
+    std::string finished = FinishInterruptedMove();
+    if (!finished.empty()) lines.push_back(finished);
   }
   // This run's marker, durable before any record is written.
   int fd = ::open(kRunMarkerFileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

@@ -39,8 +39,8 @@ std::string SharedKeysText(int table, int index);
 // Start-up, with the data lock held: a save cut short undone from its
 // journal first; then leftovers of the utilities;
 // then, when the marker shows that the last run did not end cleanly, each
-// table checked and the indexes of those that disagree rebuilt; then the
-// marker set for this run. The console lines say what was done (none when
+// table checked and the indexes of those that disagree rebuilt; then an
+// archive or restore cut short finished; then the marker set for this run. The console lines say what was done (none when
 // nothing was needed).
 std::vector<std::string> RecoverDataFiles();
 

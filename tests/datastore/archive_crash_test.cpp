@@ -1,7 +1,8 @@
-// An archive run that is killed at a random moment, or that meets a full
-// disk, leaves every record in its live table, its archive table or both;
-// after the indexes are rebuilt from the tables (what start-up recovery
-// does after an unclean end) the next run finishes the work exactly.
+// An archive or restore run that is killed at a random moment, or that
+// meets a full disk, leaves every record in its live table, its archive
+// table or both; the next start (its recovery of the data files) checks the
+// indexes and runs the cut move to its end, so that every record is in
+// exactly one table.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,10 +10,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "archive_fixture.h"
+#include "datastore/data_recovery.h"
 #include "datastore/reindex.h"
 
 namespace kelvo {
@@ -49,13 +52,14 @@ class ArchiveCrashTest : public test::ArchiveTest {
   // first. Kills it after `kill_after` unless that is zero. Returns the
   // wait status.
   template <typename Prepare>
-  int RunChild(std::size_t batch, std::chrono::microseconds kill_after, Prepare prepare) {
+  int RunChild(std::size_t batch, std::chrono::microseconds kill_after, Prepare prepare, bool restore = false) {
     pid_t child = ::fork();
     if (child == 0) {
       prepare();
       SetMoveBatchSize(batch);
       InitCatalogue();
-      MoveRunResult run = ArchiveRecords(kNoFirstDate, kNoLastDate);
+      MoveRunResult run = restore ? RestoreRecords(kNoFirstDate, kNoLastDate)
+                                  : ArchiveRecords(kNoFirstDate, kNoLastDate);
       ::_exit(run.stopped ? 1 : 0);
     }
     if (kill_after.count() > 0) {
@@ -80,17 +84,35 @@ class ArchiveCrashTest : public test::ArchiveTest {
     EXPECT_EQ(now[kRefrigerants], before_[kRefrigerants]);
   }
 
-  // Start-up recovery after an unclean end, then a complete run.
-  void ExpectNextRunFinishes() {
-    for (const ArchivePair& pair : kArchivePairs) {
-      ASSERT_EQ(ReindexTable(pair.data_table), 0);
-      ASSERT_EQ(ReindexTable(pair.archive_table), 0);
-    }
+  // The next start after an unclean end (the run marker left): its
+  // recovery leaves every record in exactly one table, the move either
+  // finished (its marker was durable, so records may have moved) or not
+  // begun; then a complete run gives the expected tables.
+  void ExpectNextStartFinishes(const Tables& from, const Tables& to, bool restore) {
+    CloseAllTables();
+    const bool cut = fs::exists(kMoveMarkerFileName);
+    { std::ofstream run(kRunMarkerFileName); }
     InitCatalogue();
-    MoveRunResult run = ArchiveRecords(kNoFirstDate, kNoLastDate);
-    EXPECT_FALSE(run.stopped);
-    EXPECT_EQ(LiveTables(), expected_);
+    std::vector<std::string> lines = RecoverDataFiles();
+    EXPECT_FALSE(fs::exists(kMoveMarkerFileName));
+    Tables now = LiveTables();
+    std::string said_text;
+    for (const std::string& line : lines) said_text += line + "\n";
+    SCOPED_TRACE(said_text);
+    if (cut) {
+      EXPECT_TRUE(now == to);
+      bool said = false;
+      for (const std::string& line : lines) said = said || line.find("has been finished") != std::string::npos;
+      EXPECT_TRUE(said);
+    } else {
+      EXPECT_TRUE(now == from || now == to);
+      ExpectNothingLost();
+    }
     ExpectAllIndexesAgree();
+    InitCatalogue();
+    MoveRunResult run = restore ? RestoreRecords(kNoFirstDate, kNoLastDate) : ArchiveRecords(kNoFirstDate, kNoLastDate);
+    EXPECT_FALSE(run.stopped);
+    EXPECT_EQ(LiveTables(), to);
   }
 
   Tables before_, expected_;
@@ -115,10 +137,16 @@ TEST_F(ArchiveCrashTest, KilledAtRandomMomentsLosesNoRecord) {
     SCOPED_TRACE("round " + std::to_string(round) + ", batch " + std::to_string(batch) + ", killed after " +
                  std::to_string(delay.count()) + " us");
     BackToPristine();
-    status = RunChild(batch, delay, [] {});
+    const bool restore = round % 2 == 1;
+    if (restore) {
+      ASSERT_FALSE(ArchiveRecords(kNoFirstDate, kNoLastDate).stopped);
+      ASSERT_EQ(LiveTables(), expected_);
+    }
+    status = RunChild(batch, delay, [] {}, restore);
     if (WIFSIGNALED(status)) ++killed;
     ExpectNothingLost();
-    ExpectNextRunFinishes();
+    if (restore) ExpectNextStartFinishes(expected_, before_, true);
+    else ExpectNextStartFinishes(before_, expected_, false);
     if (HasFailure()) break;
   }
   EXPECT_EQ(killed, 8);
@@ -145,7 +173,7 @@ TEST_F(ArchiveCrashTest, FullDiskStopsTheRunAndLosesNoRecord) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 1) ++stopped;
     ExpectNothingLost();
-    ExpectNextRunFinishes();
+    ExpectNextStartFinishes(before_, expected_, false);
     if (HasFailure()) break;
   }
   EXPECT_GT(stopped, 2);
