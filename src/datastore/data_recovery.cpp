@@ -38,6 +38,83 @@ bool IsEntryTable(int table) {
   return std::find(kEntryTables.begin(), kEntryTables.end(), table) != kEntryTables.end();
 }
 
+// Tables whose header does not agree with the file: a count below the
+// complete records present, or above them (a torn tail), is set right on
+// opening, and the table's indexes are then rebuilt; a header that does not
+// describe the file at all is refused, its bytes left alone.
+void CheckTableHeaders(std::vector<std::string>& lines, std::vector<int>& rebuild, bool& refused) {
+  for (int table = 1; table <= kTableCount; ++table) {
+    const std::string name = TableFileName(table);
+    if (!Exists(name)) continue;
+    int handle = 0;
+    int code = DbOpen(handle, name, kDbReadOnly);
+    long dropped = 0, recovered = 0;
+    if (code == 0) {
+      DbOpenRepairs(handle, dropped, recovered);
+      DbClose(handle);
+    }
+    if (code == dberr::kNotDbase) {
+      lines.push_back(name + " cannot be read: its header does not describe the file. It was left as it is; "
+                             "restore it from a backup.");
+      refused = true;
+      continue;
+    }
+    if (code != 0 || (dropped == 0 && recovered == 0)) continue;
+    // Opened for writing, the table's header is set right in the file.
+    if (DbOpen(handle, name, kDbReadWrite) != 0) continue;
+    DbClose(handle);
+    DbSyncFileByName(name);
+    if (std::find(rebuild.begin(), rebuild.end(), table) == rebuild.end()) rebuild.push_back(table);
+    if (recovered > 0) {
+      lines.push_back(name + ": its header counted " + std::to_string(recovered) + " record" +
+                      (recovered == 1 ? "" : "s") + " fewer than the file holds; they were kept and its indexes rebuilt.");
+    } else {
+      lines.push_back(name + ": its header counted " + std::to_string(dropped) + " record" +
+                      (dropped == 1 ? "" : "s") +
+                      " more than the file holds whole; the count was set right (a torn last record dropped) and "
+                      "its indexes rebuilt.");
+    }
+  }
+}
+
+// Every index file of the table checked on its own, as at every start: a
+// header that opens, the key the catalogue gives it, and a tree that walks
+// whole within the file's blocks with every leaf at one depth. The names of
+// those that fail go to damaged.
+void CheckIndexTrees(int table, std::vector<std::string>& damaged) {
+  // The key length each index must have: its key fields' widths together.
+  std::vector<int> widths;
+  int table_handle = 0;
+  if (DbOpen(table_handle, TableFileName(table), kDbReadOnly) != 0) return;
+  for (int field = 1;; ++field) {
+    std::string name, type;
+    int width = 0, decimals = 0;
+    if (DbFieldInfo(table_handle, field, name, type, width, decimals) != 0) break;
+    widths.push_back(width);
+  }
+  DbClose(table_handle);
+  for (int index = 1; index <= IndexCount(table); ++index) {
+    const IndexState& state = IndexAt(table, index);
+    if (!Exists(state.file_name)) continue;  // opening the table creates it
+    int handle = 0, key_length = 0;
+    bool sound = DbIndexOpen(handle, state.file_name, kDbReadOnly, false, {}, key_length,
+                             kDbIndexOpenExisting) == 0;
+    if (sound) {
+      bool unique = false;
+      std::string expression;
+      DbIndexInfo(handle, key_length, unique, expression);
+      DbIndexShape shape;
+      int expected_length = 0;
+      for (int field : state.key_fields)
+        expected_length += field >= 1 && field <= int(widths.size()) ? widths[std::size_t(field - 1)] : 0;
+      sound = unique == state.unique && key_length == expected_length &&
+              DbIndexCheck(handle, shape) == 0;
+      DbIndexClose(handle);
+    }
+    if (!sound) damaged.push_back(state.file_name);
+  }
+}
+
 }  // namespace
 
 std::string TemporaryFileName(std::string_view name) {
@@ -183,7 +260,22 @@ std::vector<std::string> RecoverDataFiles() {
     RecoverUtilityFiles(table, lines, again);
     if (again) rebuild.push_back(table);
   }
-  if (Exists(kRunMarkerFileName)) {
+  bool refused = false;
+  CheckTableHeaders(lines, rebuild, refused);
+  for (int table = 1; table <= kTableCount; ++table) {
+    if (!Exists(TableFileName(table)) || std::find(rebuild.begin(), rebuild.end(), table) != rebuild.end())
+      continue;
+    std::vector<std::string> damaged;
+    CheckIndexTrees(table, damaged);
+    if (damaged.empty()) continue;
+    rebuild.push_back(table);
+    std::string names;
+    for (const std::string& name : damaged) names += (names.empty() ? "" : ", ") + name;
+    lines.push_back(names + (damaged.size() == 1 ? " was" : " were") + " damaged; rebuilt from " +
+                    TableFileName(table) + ".");
+  }
+  const bool unclean = Exists(kRunMarkerFileName);
+  if (unclean) {
     // The last run did not end cleanly.
     for (int table = 1; table <= kTableCount; ++table) {
       if (std::find(rebuild.begin(), rebuild.end(), table) != rebuild.end()) continue;
@@ -205,14 +297,15 @@ std::vector<std::string> RecoverDataFiles() {
     }
   }
   if (!repaired.empty()) {
-    lines.push_back("The last run ended without closing its files; indexes rebuilt for " + repaired + ".");
+    lines.push_back(std::string(unclean ? "The last run ended without closing its files; i" : "I") +
+                    "ndexes rebuilt for " + repaired + ".");
   }
   if (!failed.empty()) {
     lines.push_back("The indexes of " + failed + " could not be rebuilt; their old indexes were kept.");
   }
   // An archive or restore cut short is run to its end, with the tables and
   // indexes in order first, so that no record stays in both tables.
-  if (failed.empty()) {
+  if (failed.empty() && !refused) {
     std::string finished = FinishInterruptedMove();
     if (!finished.empty()) lines.push_back(finished);
   }

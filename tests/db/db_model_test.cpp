@@ -248,6 +248,16 @@ class ModelTest : public ::testing::Test {
     ASSERT_EQ(reached, at.second);
   }
 
+  // Every tree sound, balanced (the check fails for leaves at different
+  // depths) and holding the model's number of entries.
+  void CheckTrees() {
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+      DbIndexShape shape;
+      ASSERT_EQ(DbIndexCheck(index_[i], shape), 0) << "index " << i + 1;
+      ASSERT_EQ(shape.entries, model_[i].size()) << "index " << i + 1;
+    }
+  }
+
   void CheckAllWalks() {
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
       std::vector<std::uint32_t> expected, walked;
@@ -285,8 +295,27 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
     } else {
       ASSERT_NO_FATAL_FAILURE(Seek()) << "step " << step;
     }
+    ASSERT_NO_FATAL_FAILURE(CheckTrees()) << "step " << step;
     if (step % 250 == 0) {
       ASSERT_NO_FATAL_FAILURE(CheckAllWalks()) << "step " << step;
+    }
+  }
+  // Deletions thin the trees down to a few entries and they grow again:
+  // nodes give up children and take them from their neighbours, and the
+  // tree loses and gains levels, every leaf staying at one depth.
+  for (int step = 0; step < 3000; ++step) {
+    unsigned op = rng_() % 100;
+    const bool thinning = step < 2000;
+    if (op < (thinning ? 15u : 70u)) {
+      ASSERT_NO_FATAL_FAILURE(Append()) << "thinning step " << step;
+    } else if (op < 90) {
+      ASSERT_NO_FATAL_FAILURE(Delete()) << "thinning step " << step;
+    } else {
+      ASSERT_NO_FATAL_FAILURE(Seek()) << "thinning step " << step;
+    }
+    ASSERT_NO_FATAL_FAILURE(CheckTrees()) << "thinning step " << step;
+    if (step % 250 == 0) {
+      ASSERT_NO_FATAL_FAILURE(CheckAllWalks()) << "thinning step " << step;
     }
   }
   ASSERT_NO_FATAL_FAILURE(CheckAllWalks());

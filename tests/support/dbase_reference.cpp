@@ -75,6 +75,7 @@ struct Walker {
   const std::vector<unsigned char>& f;
   RefIndex& x;
   std::set<std::uint32_t> seen;
+  int leaf_depth = -1;  // a B-tree keeps every leaf at one depth
 
   const unsigned char* Block(std::uint32_t b) {
     if (b < 1 || b >= x.eof || (std::size_t(b) + 1) * 512 > f.size()) return nullptr;
@@ -90,6 +91,8 @@ struct Walker {
     if (count * x.group_length + 4 > 512) return x.error = "count too large", false;
     bool leaf = count == 0 || U32(p + 4) == 0;
     if (leaf) {
+      if (leaf_depth < 0) leaf_depth = depth;
+      if (depth != leaf_depth) return x.error = "leaves at different depths", false;
       for (int i = 0; i < count; ++i) {
         const unsigned char* e = p + 4 + i * x.group_length;
         if (U32(e) != 0) return x.error = "child in leaf", false;

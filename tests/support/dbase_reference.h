@@ -47,7 +47,8 @@ struct RefIndex {
   std::vector<std::pair<std::string, std::uint32_t>> entries;
 };
 
-// Walks the whole tree, checking counts, child blocks, that each interior
+// Walks the whole tree, checking counts, child blocks, that every leaf is
+// at one depth, that each interior
 // key is not below any key of its child and not above any key right of it,
 // that no block is reached twice, and that entries come in key then
 // record-number order.

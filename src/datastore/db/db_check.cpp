@@ -1,4 +1,5 @@
-// The agreement check of an index with its table, used after a crash.
+// Checks of an index: its tree alone (at every start), and its agreement
+// with its table (after a crash).
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -54,6 +55,13 @@ int ExpectedEntries(db::DbfTable& table, const DbKeyFields& key, int key_length,
 }
 
 }  // namespace
+
+int DbIndexCheck(int index_handle, DbIndexShape& shape) {
+  shape = DbIndexShape{};
+  db::NdxIndex* index = db::IndexForHandle(index_handle);
+  if (index == nullptr) return dberr::kBadHandle;
+  return index->CheckTree(shape.entries, shape.depth);
+}
 
 int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted,
                   bool& agrees) {

@@ -144,6 +144,14 @@ int DbInfo(int handle, int& record_length) {
   return 0;
 }
 
+int DbOpenRepairs(int handle, long& dropped, long& recovered) {
+  DbfTable* table = TableOf(handle);
+  if (table == nullptr) return dberr::kBadHandle;
+  dropped = table->records_dropped();
+  recovered = table->records_recovered();
+  return 0;
+}
+
 int DbRecordCount(int handle, double& count) {
   DbfTable* table = TableOf(handle);
   if (table == nullptr) return dberr::kBadHandle;

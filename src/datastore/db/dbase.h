@@ -73,6 +73,10 @@ int DbClose(int handle);
 
 int DbInfo(int handle, int& record_length);
 int DbRecordCount(int handle, double& count);
+// What opening the table set right in its header: records it counted that
+// the file does not hold (a torn tail, dropped), and complete records after
+// its count (counted in).
+int DbOpenRepairs(int handle, long& dropped, long& recovered);
 int DbFieldCount(int handle, int& count);
 // field_number 0 looks the field up by name (case-insensitive) and leaves the
 // name as given; otherwise name is filled in.
@@ -166,6 +170,15 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles,
 // number, nothing else, in a sound tree. agrees is false when anything
 // differs, a damaged tree included; the returned code is non-zero only when
 // the table itself cannot be read. The index's position is lost.
+// The shape of an index tree as DbIndexCheck found it.
+struct DbIndexShape {
+  std::uint64_t entries = 0;
+  int depth = 0;  // every leaf at this depth
+};
+// Walks the whole tree once, bounded by the file's blocks: kBadIndex for a
+// damaged tree (a loop, a block out of the file, leaves at different
+// depths, keys out of order).
+int DbIndexCheck(int index_handle, DbIndexShape& shape);
 int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted,
                   bool& agrees);
 

@@ -200,10 +200,39 @@ int DbfTable::Open(std::string_view file_name, bool writable, std::unique_ptr<Db
     if (table->fields_.size() > kMaxFields) return dberr::kNotDbase;
   }
   if (!terminated || table->fields_.empty() || offset != record_length) return dberr::kNotDbase;
+  // The header length must end right after the descriptors' terminator (a
+  // filler byte after it is allowed): a header length that does not
+  // describe the file would have the records read, and cut, in the wrong
+  // place.
+  const std::size_t header_end = pos + 1;
+  if (header_end != descriptors.size() &&
+      !(header_end + 1 == descriptors.size() && descriptors.back() == 0))
+    return dberr::kNotDbase;
+  std::int64_t present = (size - header_length) / record_length;
+  // A header counting fewer records than the file holds complete (a copy
+  // from another program, a kill between a record and its count in bulk
+  // work): every complete record after the count that begins with a
+  // deletion mark is kept, so that the next append never overwrites it.
+  if (count < present && count < kMaxRecords) {
+    std::uint32_t whole = count;
+    std::string record(static_cast<std::size_t>(record_length), '\0');
+    while (whole < present && whole < kMaxRecords &&
+           ReadAt(fd, record.data(), record.size(), header_length + std::int64_t(whole) * record_length) == 0 &&
+           (record[0] == ' ' || record[0] == '*'))
+      ++whole;
+    if (whole > count) {
+      table->records_recovered_ = whole - count;
+      count = whole;
+      Put32(table->header_ + 4, count);
+      if (writable) {
+        if (int rc = WriteAt(fd, table->header_ + 4, 4, 4); rc != 0) return rc;
+        table->unsynced_ = true;
+      }
+    }
+  }
   // A header counting more records than the file holds (a power cut in the
   // middle of an append, or a copy cut short) is read as the whole records
   // present; a torn last record is dropped.
-  std::int64_t present = (size - header_length) / record_length;
   if (count > present || count > kMaxRecords) {
     std::uint32_t whole = std::uint32_t(std::min<std::int64_t>(present, kMaxRecords));
     table->records_dropped_ = count - whole;

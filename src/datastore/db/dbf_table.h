@@ -61,6 +61,8 @@ class DbfTable {
   // What Open found and set right: records the header counted that the
   // file does not hold (a torn last record is dropped).
   std::uint32_t records_dropped() const { return records_dropped_; }
+  // Complete records after the header's count that Open counted in.
+  std::uint32_t records_recovered() const { return records_recovered_; }
 
  private:
   DbfTable() = default;
@@ -83,6 +85,7 @@ class DbfTable {
   std::uint32_t undo_count_ = 0;
   std::vector<std::pair<std::uint32_t, std::string>> undo_records_;
   std::uint32_t records_dropped_ = 0;
+  std::uint32_t records_recovered_ = 0;
 };
 
 }  // namespace kelvo::db

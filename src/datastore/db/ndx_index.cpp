@@ -721,7 +721,7 @@ int NdxIndex::Remove(Path& path) {
     FreeBlock(refs[d - 1].block());
   }
   // Take the emptied child out of its parent; a parent left with a single
-  // child is replaced by that child.
+  // child is mended so that every leaf stays at one depth.
   const int l = d - 2;
   std::uint8_t* page = refs[l].data();
   const int c = int(Count(page));
@@ -736,18 +736,109 @@ int NdxIndex::Remove(Path& path) {
   Put32(page, std::uint32_t(c - 1));
   // Clear what lies past the trailing child now.
   std::memset(Entry(page, c - 1) + 4, 0, std::size_t(kBlockSize - 4 - (c - 1) * g - 4));
-  if (c - 1 > 0) return 0;
-  std::uint32_t only = Get32(Entry(page, 0));
-  if (l == 0) {
-    root_ = only;
-    header_dirty_ = true;
-  } else {
+  return MendSingleChild(path, refs, l);
+}
+
+void NdxIndex::ClearPastTrailing(std::uint8_t* page, int count) const {
+  std::memset(Entry(page, count) + 4, 0, std::size_t(kBlockSize - 4 - count * group_ - 4));
+}
+
+// An interior node left with a single child (count 0) is no node of a
+// B-tree. The root simply gives way to its child (every leaf rises by one
+// level). Any other node takes a child from its neighbour under the same
+// parent when that one is full; otherwise its child moves into the
+// neighbour and the node goes, which may leave the parent with a single
+// child in turn. Subtrees only move between nodes of one level, so every
+// leaf stays at the same depth. An interior entry's key is the highest key
+// under its child; a node's own highest key is its parent's key for it.
+int NdxIndex::MendSingleChild(Path& path, BlockRef* refs, int l) {
+  const int g = group_;
+  const std::size_t key_bytes = std::size_t(g - 8);
+  for (;; --l) {
+    std::uint8_t* page = refs[l].data();
+    if (Count(page) > 0) return 0;
+    const std::uint32_t only = Get32(Entry(page, 0));
+    if (l == 0) {
+      root_ = only;
+      header_dirty_ = true;
+      FreeBlock(refs[0].block());
+      return 0;
+    }
     std::uint8_t* parent = refs[l - 1].data();
+    const int pc = int(Count(parent));
+    const int pi = path.level[l - 1].pos;
+    const bool left = pi > 0;  // the neighbour: the left one where there is one
+    const int qi = left ? pi - 1 : pi + 1;
+    if (qi > pc) return dberr::kBadIndex;
+    BlockRef qref;
+    if (int rc = Load(Get32(Entry(parent, qi)), qref); rc != 0) return rc;
+    std::uint8_t* q = qref.data();
+    const int qc = int(Count(q));
+    if (IsLeaf(q)) return dberr::kBadIndex;  // neighbours of an interior node are interior
+    refs[l].MarkDirty();
     refs[l - 1].MarkDirty();
-    Put32(Entry(parent, path.level[l - 1].pos), only);
+    qref.MarkDirty();
+    if (qc >= inner_capacity_) {
+      // The neighbour is full: one of its children comes over.
+      std::uint8_t moved_key[128];
+      if (left) {
+        // Its last child, whose highest key is the neighbour's, goes first
+        // here; the neighbour's highest key is then its new last child's.
+        const std::uint32_t moved = Get32(Entry(q, qc));
+        std::memcpy(moved_key, Entry(parent, qi) + 8, key_bytes);
+        Put32(Entry(page, 0), moved);
+        Put32(Entry(page, 0) + 4, 0);
+        std::memcpy(Entry(page, 0) + 8, moved_key, key_bytes);
+        Put32(Entry(page, 1), only);
+        Put32(page, 1);
+        std::memcpy(Entry(parent, qi) + 8, Entry(q, qc - 1) + 8, key_bytes);
+        Put32(q, std::uint32_t(qc - 1));
+        ClearPastTrailing(q, qc - 1);
+      } else {
+        // Its first child goes last here: this node's highest key is then
+        // that child's.
+        const std::uint32_t moved = Get32(Entry(q, 0));
+        std::memcpy(moved_key, Entry(q, 0) + 8, key_bytes);
+        Put32(Entry(page, 0), only);
+        Put32(Entry(page, 0) + 4, 0);
+        std::memcpy(Entry(page, 0) + 8, Entry(parent, pi) + 8, key_bytes);
+        Put32(Entry(page, 1), moved);
+        Put32(page, 1);
+        std::memcpy(Entry(parent, pi) + 8, moved_key, key_bytes);
+        std::memmove(Entry(q, 0), Entry(q, 1), std::size_t((qc - 1) * g + 4));
+        Put32(q, std::uint32_t(qc - 1));
+        ClearPastTrailing(q, qc - 1);
+      }
+      return 0;
+    }
+    // The neighbour has room: the single child moves there.
+    if (left) {
+      // Appended as the neighbour's last child; its old last child gets the
+      // neighbour's highest key.
+      std::memcpy(Entry(q, qc) + 8, Entry(parent, qi) + 8, key_bytes);
+      Put32(Entry(q, qc) + 4, 0);
+      Put32(Entry(q, qc + 1), only);
+      Put32(q, std::uint32_t(qc + 1));
+      if (pi < pc) {
+        // The neighbour's highest key is now this node's.
+        std::memcpy(Entry(parent, qi) + 8, Entry(parent, pi) + 8, key_bytes);
+        std::memmove(Entry(parent, pi), Entry(parent, pi + 1), std::size_t((pc - pi - 1) * g + 4));
+      }
+      // (This node was the parent's last child: the neighbour is now, and
+      // its highest key is the parent's own.)
+    } else {
+      // Put in front of the neighbour's children, with this node's key.
+      std::memmove(Entry(q, 1), Entry(q, 0), std::size_t(qc * g + 4));
+      Put32(Entry(q, 0), only);
+      Put32(Entry(q, 0) + 4, 0);
+      std::memcpy(Entry(q, 0) + 8, Entry(parent, pi) + 8, key_bytes);
+      Put32(q, std::uint32_t(qc + 1));
+      std::memmove(Entry(parent, pi), Entry(parent, pi + 1), std::size_t((pc - pi - 1) * g + 4));
+    }
+    Put32(parent, std::uint32_t(pc - 1));
+    ClearPastTrailing(parent, pc - 1);
+    FreeBlock(refs[l].block());
   }
-  FreeBlock(refs[l].block());
-  return 0;
 }
 
 int NdxIndex::BeginRebuild() {
@@ -940,6 +1031,62 @@ int NdxIndex::Entries(std::vector<std::pair<std::string, std::uint32_t>>& out, s
     if (out.size() >= limit) return dberr::kBadIndex;
     out.emplace_back(std::move(text), record);
     if (int rc = StepNext(path, at_end); rc != 0) return rc;
+  }
+  return 0;
+}
+
+int NdxIndex::CheckTree(std::uint64_t& entries, int& depth) {
+  entries = 0;
+  depth = 0;
+  std::vector<bool> visited(eof_, false);
+  struct Frame {
+    std::uint32_t block;
+    int next;  // the next child to visit
+  };
+  std::vector<Frame> stack;
+  std::vector<std::uint8_t> last_key;
+  std::uint32_t last_record = 0;
+  auto enter = [&](std::uint32_t block) -> int {
+    if (block < 1 || block >= eof_ || visited[block]) return dberr::kBadIndex;
+    if (int(stack.size()) >= kMaxTreeDepth) return dberr::kBadIndex;
+    visited[block] = true;
+    stack.push_back({block, 0});
+    return 0;
+  };
+  if (int rc = enter(root_); rc != 0) return rc;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    BlockRef ref;
+    if (int rc = Load(top.block, ref); rc != 0) return rc;
+    const std::uint8_t* page = ref.data();
+    const int c = int(Count(page));
+    if (IsLeaf(page)) {
+      const int here = int(stack.size());
+      if (depth == 0) depth = here;
+      // An empty leaf is only a whole empty index.
+      if (here != depth || (c == 0 && top.block != root_)) return dberr::kBadIndex;
+      for (int i = 0; i < c; ++i) {
+        const std::uint8_t* e = Entry(page, i);
+        const std::uint32_t record = Get32(e + 4);
+        if (record == 0) return dberr::kBadIndex;
+        if (!last_key.empty()) {
+          int cmp = std::memcmp(last_key.data(), e + 8, std::size_t(key_length_));
+          if (cmp > 0 || (cmp == 0 && last_record >= record)) return dberr::kBadIndex;
+        }
+        last_key.assign(e + 8, e + 8 + key_length_);
+        last_record = record;
+        ++entries;
+      }
+      stack.pop_back();
+      continue;
+    }
+    if (top.next > c) {
+      stack.pop_back();
+      continue;
+    }
+    const std::uint32_t child = Get32(Entry(page, top.next));
+    ++top.next;
+    if (int rc = enter(child); rc != 0) return rc;
   }
   return 0;
 }

@@ -43,6 +43,12 @@ class NdxIndex : public BlockSource {
   // Every entry in tree order, checking on the way that keys and record
   // numbers rise; kBadIndex for a broken tree or more than limit entries.
   int Entries(std::vector<std::pair<std::string, std::uint32_t>>& out, std::size_t limit);
+  // Walks the whole tree from the root, visiting each block at most once
+  // (a block reached twice, as in a loop, is damage): every block sound,
+  // every leaf at one depth, entries rising in key then record order.
+  // kBadIndex when any of it fails; entries and the tree's depth (leaves
+  // at depth 1 under a leaf root) otherwise.
+  int CheckTree(std::uint64_t& entries, int& depth);
   // Whether an entry with exactly this key exists; the cursor stays.
   int Contains(std::string_view key, bool& found);
   int Add(std::string_view key, std::uint32_t record);
@@ -117,6 +123,8 @@ class NdxIndex : public BlockSource {
 
   int Insert(Path& path, const std::uint8_t* key, std::uint32_t record);
   int Remove(Path& path);
+  int MendSingleChild(Path& path, BlockRef* refs, int level);
+  void ClearPastTrailing(std::uint8_t* page, int count) const;
   int AllocateBlock(BlockRef& ref);
   void FreeBlock(std::uint32_t block);
   void FixMaxKey(Path& path, BlockRef* refs, int level, const std::uint8_t* key);
