@@ -138,6 +138,17 @@ class SaveJournal : public StoreTest {
     db::SetFileAccess(nullptr);
   }
 
+  // The tables and indexes of a snapshot, every byte.
+  static std::vector<std::pair<std::string, std::string>> DataFiles(
+      const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::pair<std::string, std::string>> data;
+    for (const auto& f : files) {
+      const std::string ext = f.first.size() > 4 ? f.first.substr(f.first.size() - 4) : "";
+      if (ext == ".DBF" || ext == ".NDX") data.push_back(f);
+    }
+    return data;
+  }
+
   static bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
@@ -184,8 +195,14 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
       EXPECT_FALSE(Mentions(lines, "could not be undone"));
       EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
       const std::vector<std::string> books = Books();
-      if (books == before) ++old_books;
-      else if (books == after) ++new_books;
+      if (books == before) {
+        ++old_books;
+        // Put back byte for byte, length included: no undone record or
+        // second end mark left past the end.
+        EXPECT_EQ(DataFiles(Snapshot()), DataFiles(pristine));
+      } else if (books == after) {
+        ++new_books;
+      }
       else ADD_FAILURE() << "half a save is on file";
       ExpectIndexesAgree(kRefrigerants);
       ExpectIndexesAgree(kAcquisitions);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "reports/stock_reports.h"
+#include "screen/support_files.h"
 #include "shell/ui/messages.h"
 #include "reports/report_fixture.h"
 
@@ -145,7 +147,24 @@ struct Refused {
 TEST_F(ReportEngineTest, DestinationsThatAreRefusedBeforeAnythingIsOpened) {
   AddTypes(1);
   std::string table_before = ReadFile("KVINVENT.DBF");
+  std::string index_before = ReadFile("KVINVEN1.NDX");
+  // Links that lead to the program's files under other names.
+  std::filesystem::create_symlink("KVINVENT.DBF", "LINK.TXT");
+  std::filesystem::create_hard_link("KVINVENT.DBF", "HARD.TXT");
+  std::filesystem::create_symlink("KVINVEN1.NDX", "INDEX.TXT");
+  std::filesystem::create_symlink(SupportFilePath(kFormLibraryFile), "FORMS.TXT");
+  std::filesystem::create_symlink("KELVO.JNL", "LATER.TXT");  // a file not there yet
+  std::ofstream("KELVO.LCK") << "1";
+  std::filesystem::create_hard_link("KELVO.LCK", "LOCK.TXT");
   const Refused cases[] = {
+      {"LINK.TXT", "That name belongs to a data file - please choose another"},
+      {"HARD.TXT", "That name belongs to a data file - please choose another"},
+      {"INDEX.TXT", "That name belongs to a data file - please choose another"},
+      {"FORMS.TXT", "That name belongs to a data file - please choose another"},
+      {"LATER.TXT", "That name belongs to a data file - please choose another"},
+      {"LOCK.TXT", "That name belongs to a data file - please choose another"},
+      {"KELVO.LCK", "That name belongs to a data file - please choose another"},
+      {"kelvo.jnl", "That name belongs to a data file - please choose another"},
       {"KVINVENT.DBF", "That name belongs to a data file - please choose another"},
       {"kvinven1.ndx", "That name belongs to a data file - please choose another"},
       {"./KELVO.QFL", "That name belongs to a data file - please choose another"},
@@ -166,6 +185,9 @@ TEST_F(ReportEngineTest, DestinationsThatAreRefusedBeforeAnythingIsOpened) {
     Run(InventoryReport());
   }
   EXPECT_EQ(ReadFile("KVINVENT.DBF"), table_before);
+  EXPECT_EQ(ReadFile("KVINVEN1.NDX"), index_before);
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK.TXT"));
+  EXPECT_FALSE(Exists("KELVO.JNL"));
   EXPECT_FALSE(Exists("OTHER.DBF"));
   EXPECT_FALSE(Exists("MY FILE"));
 }
