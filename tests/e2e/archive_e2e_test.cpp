@@ -94,5 +94,53 @@ TEST_F(ArchiveEndToEnd, ArchiveTwoYearsAndBringOneBack) {
   EXPECT_EQ(live[1].first.substr(0, 5), "A1995");
 }
 
+// The archive killed through the real screens in the middle of its run:
+// the next start finishes it, and the files then hold every record exactly
+// once, with the level untouched.
+TEST_F(ArchiveEndToEnd, ArchiveKilledIsFinishedAtTheNextStart) {
+  ASSERT_TRUE(HavePythonDbf());
+  AddRecords(kRefrigerants, {{"R-22", "", "", "", "", "", "", "", "", "    500.00"}});
+  AddRecords(kPhysicalInventories, {{"19931231", "R-22", "TECH", "100.00", "90.00", "-10.00"},
+                                    {"19941231", "R-22", "TECH", "90.00", "80.00", "-10.00"}});
+  std::vector<std::vector<std::string>> acquisitions;
+  std::vector<std::string> invoices;
+  for (int i = 0; i < 3000; ++i) {
+    invoices.push_back("A" + std::to_string(10000 + i));
+    acquisitions.push_back({invoices.back(), i % 2 ? "19930601" : "19940601", "R-22", "1.00"});
+  }
+  std::sort(invoices.begin(), invoices.end());
+  AddRecords(kAcquisitions, acquisitions);
+  std::string read_error;
+  const auto levels_before = PythonDbfRecords((data_dir_ / "KVINVENT.DBF").string(), read_error);
+  StartProgram();
+  session_->SendText("f");
+  ASSERT_TRUE(WaitFor("File Utility Menu")) << Screen();
+  session_->SendText("a");
+  ASSERT_TRUE(WaitFor("Archive Data to Disk")) << Screen();
+  session_->SendKeys({"F10"});
+  ASSERT_TRUE(WaitFor("Archiving data, please wait...")) << Screen();
+  session_->Tmux("run-shell 'kill -KILL " + std::to_string(session_->Pid()) + "'");
+  ASSERT_TRUE(session_->WaitForExit(10000));
+
+  StartProgram();
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(WaitFor("Really want to exit the program?"));
+  session_->SendText("y");
+  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+
+  std::vector<std::string> live = FirstFields("KVAQUI.DBF"), archived = FirstFields("KVAQUARC.DBF");
+  std::vector<std::string> all = live;
+  all.insert(all.end(), archived.begin(), archived.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, invoices) << "every acquisition once, none in both tables";
+  EXPECT_EQ(archived.size(), 3000u) << "the archive was finished";
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "KELVO.MOV"));
+  std::string error;
+  EXPECT_EQ(PythonDbfRecords((data_dir_ / "KVINVENT.DBF").string(), error), levels_before);
+  auto index = PerlIndexEntries((data_dir_ / "KVAQARC1.NDX").string(), error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(index.size(), 3000u);
+}
+
 }  // namespace
 }  // namespace kelvo::test
