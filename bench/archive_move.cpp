@@ -52,7 +52,7 @@ double CpuSeconds() {
 std::string Type(int t) { return "R-" + std::to_string(10 + t); }
 
 std::string Date(int year, int month, int day) {
-  char text[9];
+  char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
   return text;
 }

@@ -9,11 +9,6 @@
 namespace kelvo {
 namespace {
 
-// The decoder's codes are the ones the rest of the program names.
-static_assert(key::kF1 == key::kF1 && key::kF10 == key::kF10);
-static_assert(key::kCtrlPgUp == key::kCtrlPgUp && key::kCtrlPgDn == key::kCtrlPgDn);
-static_assert(key::kShiftTab == key::kShiftTab && key::kDel == key::kDel);
-
 // Feeds the bytes, then lets the Esc wait run out, and returns the keys.
 std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes) {
   std::vector<int> keys;
