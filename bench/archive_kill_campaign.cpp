@@ -29,7 +29,7 @@
 #include "datastore/archive_move.h"
 #include "datastore/catalogue.h"
 #include "datastore/data_recovery.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "support/dbase_reference.h"
 #include "tools/sample/sample_shop.h"
 

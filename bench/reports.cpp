@@ -35,7 +35,7 @@
 #include "reports/stock_reports.h"
 #include "reports/transaction_reports.h"
 #include "screen/input.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 
 using namespace kelvo;

@@ -57,7 +57,7 @@
 #include "reports/transaction_reports.h"
 #include "sample/sample_shop.h"
 #include "screen/input.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 #include "screen/video.h"
 #include "settings/configuration.h"

@@ -33,7 +33,7 @@
 #include "inventory/physical_inventory.h"
 #include "platform/headless_console.h"
 #include "screen/input.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
 #include "reference/vendors.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 
 namespace {
 

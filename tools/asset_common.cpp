@@ -7,7 +7,7 @@
 #include <map>
 
 #include "asset_model.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/key_codes.h"
 
 namespace kelvo::assets {

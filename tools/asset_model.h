@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/field_descriptor.h"
+#include "formdata/field_descriptor.h"
 
 namespace kelvo::assets {
 

@@ -12,7 +12,7 @@
 
 #include "asset_model.h"
 #include "core/calendar.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace kelvo::assets {
 namespace {

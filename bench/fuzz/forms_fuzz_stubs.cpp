@@ -1,6 +1,6 @@
 // Stand-ins for the two routines the fuzzed form-engine sources need from
 // the rest of the program: the system date and the form library.
-#include "forms/field_descriptor.h"
+#include "formdata/field_descriptor.h"
 
 namespace kelvo {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "forms/date_text.h"
-#include "forms/field_types.h"
-#include "forms/number_text.h"
+#include "formdata/date_text.h"
+#include "formdata/field_types.h"
+#include "formdata/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;

@@ -1,6 +1,6 @@
 // Fuzzes the form library reader: LocateForm, FormFieldCount and
 // LoadFormFields on arbitrary KELVO.QFL bytes.
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 #include "support_fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include "core/text.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_transfer.h"
-#include "forms/field_descriptor.h"
-#include "forms/form_library.h"
+#include "formdata/field_descriptor.h"
+#include "formdata/form_library.h"
 
 namespace kelvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "datastore/db/dbase.h"
-#include "forms/field_types.h"
+#include "formdata/field_types.h"
 #include "core/error_cell.h"
 #include "core/text.h"
 

@@ -5,30 +5,14 @@
 
 #include "core/text.h"
 #include "forms/evaluate.h"
-#include "forms/field_types.h"
+#include "formdata/field_types.h"
 #include "forms/form_editor.h"
-#include "forms/form_library.h"
-#include "forms/number_text.h"
-#include "forms/stored_values.h"
+#include "formdata/form_library.h"
+#include "formdata/number_text.h"
+#include "formdata/stored_values.h"
 
 namespace kelvo {
 namespace {
-
-bool IsWordChar(char ch) {
-  unsigned char c = static_cast<unsigned char>(ch);
-  return (c >= 48 && c <= 59) || c >= 63;
-}
-
-std::size_t FindNameFrom(std::string_view formula, std::string_view name, std::size_t from) {
-  if (name.empty()) return std::string_view::npos;
-  for (std::size_t p = formula.find(name, from); p != std::string_view::npos; p = formula.find(name, p + 1)) {
-    bool before = p == 0 || !IsWordChar(formula[p - 1]);
-    std::size_t end = p + name.size();
-    bool after = end >= formula.size() || !IsWordChar(formula[end]);
-    if (before && after) return p;
-  }
-  return std::string_view::npos;
-}
 
 // "F 7" style: "F", a blank or "-" for the sign, the digits.
 std::string SignedWhole(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
@@ -44,7 +28,7 @@ std::vector<Reference> FindReferences(std::string_view formula) {
   std::vector<Reference> refs;
   std::size_t p = 0;
   while ((p = formula.find('F', p)) != std::string_view::npos) {
-    bool boundary = p == 0 || !IsWordChar(formula[p - 1]);
+    bool boundary = p == 0 || !IsFormulaWordChar(formula[p - 1]);
     std::size_t q = p + 1;
     if (boundary && q + 1 < formula.size() && (formula[q] == ' ' || formula[q] == '-') &&
         formula[q + 1] >= '0' && formula[q + 1] <= '9') {
@@ -171,43 +155,6 @@ void RecalculateFrom(const FieldTable& fields, FieldTextTable& texts, int change
 }
 
 }  // namespace
-
-std::string FieldReference(int field_index) {
-  return PadRight("F" + SignedWhole(field_index), kReferenceWidth);
-}
-
-int FindName(std::string_view formula, std::string_view name) {
-  std::size_t p = FindNameFrom(formula, name, 0);
-  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
-}
-
-void TranslateFormula(std::string& formula, const FieldTable& fields) {
-  // Characters that belong to references already written are never matched
-  // again (a column named F must not match the "F" of a reference).
-  std::vector<bool> locked(formula.size(), false);
-  int last = std::min<int>(LastFieldIndex(fields), static_cast<int>(fields.size()) - 1);
-  for (int i = 1; i <= last; ++i) {
-    const FieldDescriptor& d = fields[static_cast<std::size_t>(i)];
-    if (d.type_code == ftype::kHeader) continue;
-    std::string name = TrimLeft(d.ColumnName());
-    if (name.empty()) continue;
-    std::string ref = FieldReference(i);
-    std::size_t from = 0;
-    std::size_t p;
-    while ((p = FindNameFrom(formula, name, from)) != std::string::npos) {
-      bool inside = std::any_of(locked.begin() + static_cast<long>(p),
-                                locked.begin() + static_cast<long>(p + name.size()), [](bool b) { return b; });
-      if (inside) {
-        from = p + 1;
-        continue;
-      }
-      formula.replace(p, name.size(), ref);
-      locked.erase(locked.begin() + static_cast<long>(p), locked.begin() + static_cast<long>(p + name.size()));
-      locked.insert(locked.begin() + static_cast<long>(p), ref.size(), true);
-      from = p + ref.size();
-    }
-  }
-}
 
 void Recalculate(const FieldTable& fields, FieldTextTable& texts, int changed, const EditState& state) {
   RecalculateFrom(fields, texts, changed, state, 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "forms/number_text.h"
+#include "formdata/number_text.h"
 #include "screen/sound_time.h"
 
 namespace kelvo {

@@ -6,8 +6,8 @@
 #include "core/error_cell.h"
 #include "core/text.h"
 #include "forms/calc_fields.h"
-#include "forms/field_types.h"
-#include "forms/form_library.h"
+#include "formdata/field_types.h"
+#include "formdata/form_library.h"
 #include "screen/input.h"
 #include "screen/video.h"
 

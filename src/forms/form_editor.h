@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "forms/edit_state.h"
-#include "forms/field_descriptor.h"
+#include "formdata/field_descriptor.h"
 
 namespace kelvo {
 

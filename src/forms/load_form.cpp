@@ -1,6 +1,6 @@
 #include "forms/load_form.h"
 
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 #include "screen/screen_library.h"
 #include "screen/video.h"
 

@@ -9,8 +9,8 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
-#include "forms/date_text.h"
-#include "forms/field_descriptor.h"
+#include "formdata/date_text.h"
+#include "formdata/field_descriptor.h"
 #include "screen/video.h"
 #include "shell/ui/messages.h"
 

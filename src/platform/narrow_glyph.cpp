@@ -1,6 +1,6 @@
 #include "platform/narrow_glyph.h"
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace kelvo {
 namespace {

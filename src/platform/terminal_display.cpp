@@ -8,7 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/narrow_glyph.h"
 
 // term.h defines macros with common names; none of them is needed below.

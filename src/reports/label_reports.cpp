@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "data_screens/report/report_settings.h"
 #include "datastore/catalogue.h"
-#include "forms/number_text.h"
+#include "formdata/number_text.h"
 #include "reports/reference_range.h"
 #include "reports/reference_reports.h"
 #include "reports/transaction_dates.h"

@@ -9,7 +9,7 @@
 #include "core/support_file_layout.h"
 #include "core/text.h"
 #include "screen/input.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "screen/video.h"
 
 namespace kelvo {

@@ -10,7 +10,7 @@
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "forms/form_editor.h"
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 #include "forms/load_form.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"

@@ -11,7 +11,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 #include "store_fixture.h"
 
 namespace kelvo {

@@ -9,7 +9,7 @@
 #include "core/error_cell.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_transfer.h"
-#include "forms/field_types.h"
+#include "formdata/field_types.h"
 #include "support/dbase_reference.h"
 
 namespace kelvo {

@@ -12,7 +12,7 @@
 #include "datastore/record_ops.h"
 #include "e2e_fixture.h"
 #include "screen/sound_time.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 
 namespace kelvo::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "e2e_fixture.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "support/independent_readers.h"
 
 namespace kelvo::test {

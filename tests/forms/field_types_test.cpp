@@ -5,9 +5,9 @@
 
 #include "core/calendar.h"
 #include "core/text.h"
-#include "forms/date_text.h"
-#include "forms/field_types.h"
-#include "forms/stored_values.h"
+#include "formdata/date_text.h"
+#include "formdata/field_types.h"
+#include "formdata/stored_values.h"
 #include "forms_test_util.h"
 
 namespace kelvo {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/calc_fields.h"
-#include "forms/field_descriptor.h"
+#include "formdata/field_descriptor.h"
 
 namespace kelvo::test {
 

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "forms/evaluate.h"
-#include "forms/field_types.h"
-#include "forms/number_text.h"
+#include "formdata/field_types.h"
+#include "formdata/number_text.h"
 
 namespace kelvo {
 namespace {

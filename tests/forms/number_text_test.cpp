@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "forms/field_types.h"
-#include "forms/number_text.h"
+#include "formdata/field_types.h"
+#include "formdata/number_text.h"
 
 namespace kelvo {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "core/text.h"
 #include "datastore/catalogue.h"
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 #include "reference_fixture.h"
 #include "screen/input.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 
 namespace kelvo {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "reports/stock_reports.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "shell/ui/messages.h"
 #include "reports/report_fixture.h"
 

@@ -21,7 +21,7 @@
 #include "platform/headless_console.h"
 #include "platform/key_codes.h"
 #include "screen/input.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 #include "screen/video.h"
 #include "shell/app/program.h"

@@ -7,7 +7,7 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "forms/form_editor.h"
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 #include "shell/ui/window.h"
 
 namespace kelvo::test {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/field_descriptor.h"
-#include "forms/form_library.h"
+#include "formdata/field_descriptor.h"
+#include "formdata/form_library.h"
 #include "platform/headless_console.h"
 #include "screen/screen_library.h"
 #include "screen/video.h"

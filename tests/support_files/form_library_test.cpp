@@ -1,4 +1,4 @@
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/calendar.h"
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
 #include "screen/video.h"

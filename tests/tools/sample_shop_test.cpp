@@ -24,7 +24,7 @@
 #include "fields/form_fields.h"
 #include "inventory/quantity.h"
 #include "sample/sample_shop.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "support/dbase_reference.h"
 #include "support/headless_fixture.h"
 #include "support/independent_readers.h"

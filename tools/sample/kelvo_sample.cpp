@@ -21,7 +21,7 @@
 #include "datastore/data_recovery.h"
 #include "platform/headless_console.h"
 #include "sample/sample_shop.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 
 namespace {

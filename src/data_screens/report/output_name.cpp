@@ -12,7 +12,7 @@
 #include "datastore/data_lock.h"
 #include "datastore/data_recovery.h"
 #include "datastore/record_ops.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 
 namespace kelvo {
 namespace {

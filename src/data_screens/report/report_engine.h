@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "forms/edit_state.h"
-#include "forms/field_descriptor.h"
+#include "formdata/field_descriptor.h"
 
 namespace kelvo {
 

@@ -1,8 +1,8 @@
 #include "data_screens/report/report_text.h"
 
 #include "core/text.h"
-#include "forms/date_text.h"
-#include "forms/number_text.h"
+#include "formdata/date_text.h"
+#include "formdata/number_text.h"
 
 namespace kelvo {
 

@@ -4,7 +4,7 @@
 #include "core/file_services.h"
 #include "data_screens/report/report_settings.h"
 #include "screen/input.h"
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 #include "screen/video.h"
 #include "settings/configuration.h"
 #include "shell/app/data_startup.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 
 namespace kelvo {
 

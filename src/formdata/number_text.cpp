@@ -1,4 +1,4 @@
-#include "forms/number_text.h"
+#include "formdata/number_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/text.h"
-#include "forms/field_types.h"
+#include "formdata/field_types.h"
 
 namespace kelvo {
 namespace {

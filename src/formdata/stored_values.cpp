@@ -1,10 +1,10 @@
-#include "forms/stored_values.h"
+#include "formdata/stored_values.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
-#include "forms/field_types.h"
+#include "formdata/field_types.h"
 
 namespace kelvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/form_library.h"
+#include "formdata/form_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "core/error_cell.h"
 #include "core/support_file_layout.h"
 #include "core/text.h"
-#include "forms/calc_fields.h"
-#include "screen/support_files.h"
+#include "formdata/formula_names.h"
+#include "formdata/support_files.h"
 
 namespace kelvo {
 namespace {

@@ -1,13 +1,13 @@
-#include "forms/field_types.h"
+#include "formdata/field_types.h"
 
 #include <algorithm>
 
 #include "core/calendar.h"
 #include "core/text.h"
-#include "forms/date_text.h"
-#include "forms/form_library.h"
-#include "forms/number_text.h"
-#include "forms/stored_values.h"
+#include "formdata/date_text.h"
+#include "formdata/form_library.h"
+#include "formdata/number_text.h"
+#include "formdata/stored_values.h"
 
 namespace kelvo {
 namespace {

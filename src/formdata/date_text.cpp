@@ -1,4 +1,4 @@
-#include "forms/date_text.h"
+#include "formdata/date_text.h"
 
 #include "core/calendar.h"
 

@@ -1,4 +1,4 @@
-#include "screen/support_files.h"
+#include "formdata/support_files.h"
 
 #include <filesystem>
 #include <system_error>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms/field_descriptor.h"
+#include "formdata/field_descriptor.h"
 
 namespace kelvo {
 
