@@ -30,7 +30,7 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
-#include "reference/vendors.h"
+#include "domain/reference_copies.h"
 #include "formdata/support_files.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data_screens/maintenance/maintenance.h"
-#include "inventory/transaction_kit.h"
+#include "domain/transaction_rules.h"
 
 namespace kelvo {
 

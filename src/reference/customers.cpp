@@ -2,6 +2,7 @@
 
 #include "data_screens/maintenance/maintenance.h"
 #include "datastore/catalogue.h"
+#include "domain/reference_copies.h"
 #include "screen/video.h"
 
 namespace kelvo {
@@ -10,19 +11,6 @@ namespace {
 // Field numbers of the customer form and table.
 constexpr int kNameField = 1;
 constexpr int kContractField = 10;
-
-// Job usage fields 4 to 10 copy customer fields 1 to 7. They are walked in
-// customer order (index 2) from the first record of the old name up to the
-// first record whose copy differs from the old customer in any way.
-const CopyCascade kCustomerCopies{
-    kCustomers,
-    CopyMatch::kExact,
-    false,
-    {
-        {kJobUsage, 2, {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {10, 7}}, CopyMatch::kExact,
-         CopyWalk::kUntilDifferent},
-    },
-};
 
 constexpr std::string_view kNameRequired = "You must enter a customer name";
 
@@ -74,13 +62,11 @@ MaintenanceModule MakeModule() {
   m.blank_search = Refusal{std::string(kNameRequired), kNameField};
   m.mode_entered = ShowOrderLabels;
   m.search_order_changed = ShowOrderLabels;
-  m.copies_elsewhere = &kCustomerCopies;
+  m.copies_elsewhere = &CustomerCopies();
   return m;
 }
 
 }  // namespace
-
-const CopyCascade& CustomerCopies() { return kCustomerCopies; }
 
 void ForgetCustomerScreen() { g_memory = ModuleMemory{}; }
 

@@ -3,7 +3,7 @@
 // reaches the job usage records that copy its name, address and telephone.
 #pragma once
 
-#include "datastore/copy_cascade.h"
+#include "domain/reference_copies.h"
 
 namespace kelvo {
 
@@ -12,8 +12,5 @@ int RunCustomers();
 
 // Forgets the record and visit remembered between visits (a new run).
 void ForgetCustomerScreen();
-
-// The tables that copy a customer's name, address and telephone.
-const CopyCascade& CustomerCopies();
 
 }  // namespace kelvo

@@ -2,25 +2,12 @@
 
 #include "data_screens/maintenance/maintenance.h"
 #include "datastore/catalogue.h"
+#include "domain/reference_copies.h"
 
 namespace kelvo {
 namespace {
 
 constexpr int kNameField = 1;
-
-// Job usage (no index on the technician: every record is examined) and
-// physical inventories (index 3, technician and type) name the technician
-// in their field 3. Only a copy of exactly the old name is renamed, and a
-// change of letter case alone renames nothing.
-const CopyCascade kTechnicianCopies{
-    kTechnicians,
-    CopyMatch::kIgnoreCase,
-    false,
-    {
-        {kJobUsage, 0, {{3, kNameField}}},
-        {kPhysicalInventories, 3, {{3, kNameField}}},
-    },
-};
 
 constexpr std::string_view kNameRequired = "You must enter an employee's name";
 
@@ -43,13 +30,11 @@ MaintenanceModule MakeModule() {
   m.search_orders = {by_name};
   m.save_checks = {Required(kNameField, std::string(kNameRequired))};
   m.blank_search = Refusal{std::string(kNameRequired), kNameField};
-  m.copies_elsewhere = &kTechnicianCopies;
+  m.copies_elsewhere = &TechnicianCopies();
   return m;
 }
 
 }  // namespace
-
-const CopyCascade& TechnicianCopies() { return kTechnicianCopies; }
 
 void ForgetTechnicianScreen() { g_memory = ModuleMemory{}; }
 

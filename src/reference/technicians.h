@@ -3,7 +3,7 @@
 // job usage records and physical inventories that name them.
 #pragma once
 
-#include "datastore/copy_cascade.h"
+#include "domain/reference_copies.h"
 
 namespace kelvo {
 
@@ -12,8 +12,5 @@ int RunTechnicians();
 
 // Forgets the record and visit remembered between visits (a new run).
 void ForgetTechnicianScreen();
-
-// The tables that name a technician.
-const CopyCascade& TechnicianCopies();
 
 }  // namespace kelvo

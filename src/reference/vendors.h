@@ -3,7 +3,7 @@
 // refrigerants and the acquisitions and disposals that copy it.
 #pragma once
 
-#include "datastore/copy_cascade.h"
+#include "domain/reference_copies.h"
 
 namespace kelvo {
 
@@ -12,8 +12,5 @@ int RunVendors();
 
 // Forgets the record and visit remembered between visits (a new run).
 void ForgetVendorScreen();
-
-// The tables that copy a vendor's name, address and telephone.
-const CopyCascade& VendorCopies();
 
 }  // namespace kelvo

@@ -9,6 +9,7 @@
 #include "data_screens/report/report_text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
+#include "domain/transaction_rules.h"
 #include "reports/refrigerant_completion.h"
 #include "reports/stock_reports.h"
 #include "shell/ui/messages.h"
@@ -22,29 +23,36 @@ constexpr int kTypeField = 1, kFromDate = 2, kToDate = 3, kDestination = 4;
 constexpr std::string_view kNoDate = "00000000";
 constexpr std::string_view kExhausted = "99999999";
 
-// Physical inventories: date, type, technician, counted level, adjustment.
-constexpr int kInvDate = 1, kInvType = 2, kInvTechnician = 3, kInvCounted = 5, kInvAdjustment = 6;
+// Where the dates, types, amounts and their signs are, and the index by
+// type and date, come from the rules of the books; the columns below are
+// the report's own.
+// Physical inventories: technician, counted level.
+constexpr int kInvTechnician = 3, kInvCounted = 5;
+constexpr int kInvDate = kInventoryKind.date_field, kInvType = kInventoryKind.type_field;
 // Acquisitions and disposals.
-constexpr int kMoveInvoice = 1, kMoveDate = 2, kMoveType = 3, kMoveAmount = 4, kMoveVendor = 5;
+constexpr int kMoveInvoice = 1, kMoveVendor = 5;
 // Job usage.
-constexpr int kUseInvoice = 1, kUseDate = 2, kUseTechnician = 3, kUseCustomer = 4, kUseType = 11,
-              kUseNet = 14;
+constexpr int kUseInvoice = 1, kUseTechnician = 3, kUseCustomer = 4;
 
 enum class Kind { kInventory, kAcquisition, kDisposal, kJobUsage };
 
 // One of the four merged tables, standing on its next record of the
 // refrigerant (or exhausted).
 struct Source {
+  Source(Kind kind, const TransactionKind& rules)
+      : kind(kind), rules(rules), cursor(rules.table, rules.type_date_index) {}
   Kind kind;
+  const TransactionKind& rules;
   TableCursor cursor;
-  int type_field;
-  int date_field;
   std::string next{kExhausted};
 
   // The date of the record the cursor stands on when it is of the type.
   void Take(const std::string& type) {
-    next = cursor.Valid() && cursor.Field(type_field) == type ? cursor.Field(date_field) : std::string(kExhausted);
+    next = cursor.Valid() && cursor.Field(rules.type_field) == type ? cursor.Field(rules.date_field)
+                                                                     : std::string(kExhausted);
   }
+  // The signed amount by which the record moves the level.
+  double Amount() const { return rules.sign * ColumnNumber(cursor.Field(rules.amount_field)); }
   void Advance(const std::string& type) {
     cursor.Next();
     Take(type);
@@ -100,27 +108,23 @@ void WriteMovement(Source& s, TrailLine& line) {
   line.date = RecordDateText(s.next);
   switch (s.kind) {
     case Kind::kAcquisition:
-    case Kind::kDisposal: {
+    case Kind::kDisposal:
       line.invoice = r.Field(kMoveInvoice);
       line.party = r.Field(kMoveVendor);
       line.technician.clear();
-      double amount = ColumnNumber(r.Field(kMoveAmount));
-      line.Move(s.kind == Kind::kAcquisition ? amount : -amount);
       break;
-    }
     case Kind::kJobUsage:
       line.invoice = r.Field(kUseInvoice);
       line.party = r.Field(kUseCustomer);
       line.technician = r.Field(kUseTechnician);
-      line.Move(ColumnNumber(r.Field(kUseNet)));
       break;
     case Kind::kInventory:
       line.invoice.clear();
       line.party.clear();
       line.technician = r.Field(kInvTechnician);
-      line.Move(ColumnNumber(r.Field(kInvAdjustment)));
       break;
   }
+  line.Move(s.Amount());
 }
 
 void WriteTrail(ReportForm& form, ReportRun& run) {
@@ -130,7 +134,7 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
 
   // The starting inventory: the first of the type, or with a from date the
   // first on or after it (the last one when all lie before it).
-  Source inventories{Kind::kInventory, TableCursor(kPhysicalInventories, 2), kInvType, kInvDate};
+  Source inventories{Kind::kInventory, kInventoryKind};
   TableCursor& start = inventories.cursor;
   start.SeekWith({{kInvType, type}, {kInvDate, kNoDate}});
   if (from != kNoDate) {
@@ -145,13 +149,13 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
   // date: the starting count already holds every transaction dated on or
   // before it (they are closed by that inventory).
   std::array<Source, 3> movements = {
-      Source{Kind::kAcquisition, TableCursor(kAcquisitions, 2), kMoveType, kMoveDate},
-      Source{Kind::kDisposal, TableCursor(kDisposals, 2), kMoveType, kMoveDate},
-      Source{Kind::kJobUsage, TableCursor(kJobUsage, 3), kUseType, kUseDate},
+      Source{Kind::kAcquisition, kAcquisitionKind},
+      Source{Kind::kDisposal, kDisposalKind},
+      Source{Kind::kJobUsage, kJobUsageKind},
   };
   for (Source& s : movements) {
     if (!s.cursor.Top()) continue;
-    s.cursor.SeekWith({{s.type_field, type}, {s.date_field, start_date}});
+    s.cursor.SeekWith({{s.rules.type_field, type}, {s.rules.date_field, start_date}});
     s.Take(type);
     while (!s.Exhausted() && s.next <= start_date) s.Advance(type);
     if (s.cursor.Failed()) return;
@@ -201,7 +205,7 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
 
 std::string CheckSelection(ReportForm& form) {
   if (form.Blank(kTypeField)) return "You must specify a refrigerant";
-  TableCursor inventories(kPhysicalInventories, 2);
+  TableCursor inventories(kPhysicalInventories, kInventoryKind.type_date_index);
   inventories.SeekWith({{kInvType, form.Text(kTypeField)}, {kInvDate, kNoDate}});
   if (inventories.Failed()) return {};
   if (!inventories.Valid() || inventories.Field(kInvType) != form.Text(kTypeField))
@@ -219,13 +223,14 @@ ReportDefinition AuditTrailReport() {
   d.labels = {{kTypeField, 13, 11, 28}};
   d.lookups = {{kTypeField, kRefrigerants}};
   d.destination_field = kDestination;
-  d.index_orders = {{kAcquisitions, 2}, {kDisposals, 2}, {kJobUsage, 3}, {kPhysicalInventories, 2}};
+  for (const TransactionKind* kind : {&kAcquisitionKind, &kDisposalKind, &kJobUsageKind, &kInventoryKind})
+    d.index_orders.push_back({kind->table, kind->type_date_index});
   d.headings = Heading();
   d.prepare = [](ReportForm& form) {
     NearestRefrigerantType("");
     if (IsError()) return false;
     form.SetText(kTypeField, "");
-    TableCursor inventories(kPhysicalInventories, 2);
+    TableCursor inventories(kPhysicalInventories, kInventoryKind.type_date_index);
     if (inventories.Top()) return true;
     if (!inventories.Failed()) PressAnyKey("No physical inventory records on file");
     return false;

@@ -1,4 +1,4 @@
-#include "inventory/quantity.h"
+#include "domain/quantity.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "datastore/data_recovery.h"
 #include "datastore/db/file_io.h"
 #include "fields/form_fields.h"
-#include "inventory/quantity.h"
+#include "domain/quantity.h"
 #include "sample/sample_shop.h"
 #include "formdata/support_files.h"
 #include "support/dbase_reference.h"

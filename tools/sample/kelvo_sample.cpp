@@ -19,10 +19,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/data_lock.h"
 #include "datastore/data_recovery.h"
-#include "platform/headless_console.h"
 #include "sample/sample_shop.h"
 #include "formdata/support_files.h"
-#include "screen/toolbox_state.h"
 
 namespace {
 
@@ -124,9 +122,6 @@ int main(int argc, char** argv) {
     return Refuse("the support files (KELVO.QFL) were not found in " + SupportDirectory() + ".", 1);
   if (!AcquireDataLock(".")) return Refuse("another program works in \"" + directory + "\".", 1);
 
-  HeadlessConsole console;
-  SetActiveConsole(&console);
-  ResetToolboxState();
   InitCatalogue();
   RecoverDataFiles();  // marks the directory in use until the shop is complete
 
@@ -135,7 +130,6 @@ int main(int argc, char** argv) {
       sample::GenerateShop(size, seed, [&bar](long done, long total) { bar.Show(done, total); });
   bar.End();
   MarkCleanShutdown();
-  SetActiveConsole(nullptr);
   ReleaseDataLock();
 
   if (!outcome.complete) return Refuse(outcome.message, 1);

@@ -14,11 +14,9 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "fields/form_fields.h"
-#include "inventory/quantity.h"
-#include "inventory/transaction_kit.h"
-#include "reference/customers.h"
-#include "reference/technicians.h"
-#include "reference/vendors.h"
+#include "domain/quantity.h"
+#include "domain/transaction_rules.h"
+#include "domain/reference_copies.h"
 #include "sample/sample_names.h"
 
 namespace kelvo::sample {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_texts.h"
 #include "shell/ui/window.h"
 
 namespace kelvo {
@@ -15,15 +16,6 @@ namespace kelvo {
 void PressAnyKey(std::string_view text);
 // True for yes (Enter, Y, left button), false for no (N, Esc, other buttons).
 bool AskYesNo(std::string_view question);
-// The shared message texts 1..12; any other number gives the data error text.
-std::string MessageText(int n);
-
-namespace msg {
-constexpr int kAlreadyListed = 1, kTypeNotOnFile = 2, kPriorToInventory = 3, kUpdating = 4,
-              kCannotModifyClosed = 5, kNoRefrigerants = 6, kSupportFileError = 7,
-              kCannotDeleteClosed = 8, kReallyDelete = 9, kNeedInvoice = 10, kWorking = 11,
-              kPrinterOffLine = 12, kDataError = 13;
-}
 
 // The clock at row 1, column 71: redrawn when the minute changed or force.
 void ShowClock(bool force = false);

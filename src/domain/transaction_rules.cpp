@@ -1,4 +1,4 @@
-#include "inventory/transaction_kit.h"
+#include "domain/transaction_rules.h"
 
 #include "core/error_cell.h"
 #include "core/text.h"
@@ -6,14 +6,9 @@
 #include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
-#include "shell/ui/messages.h"
+#include "core/message_texts.h"
 
 namespace kelvo {
-
-const TransactionKind kAcquisitionKind{kAcquisitions, 2, 3, 4, +1, 2};
-const TransactionKind kDisposalKind{kDisposals, 2, 3, 4, -1, 2};
-const TransactionKind kJobUsageKind{kJobUsage, 2, 11, 14, +1, 3};
-const TransactionKind kInventoryKind{kPhysicalInventories, 1, 2, 6, +1, 2};
 
 namespace {
 

@@ -1,8 +1,10 @@
-// The rules shared by the four transaction screens (acquisitions,
-// disposals, job usage, physical inventory): finding a refrigerant type,
-// the closed rule, and the balance rule that keeps each refrigerant's
-// level (field 10 of table 1, the only stored balance) in step with the
-// transactions that move it.
+// The rules of the refrigerant books, shared by the four transaction
+// screens (acquisitions, disposals, job usage, physical inventory), the
+// reports and the sample generator: where each transaction table keeps its
+// date, type and amount, finding a refrigerant type, the closed rule, and
+// the balance rule that keeps each refrigerant's level (field 10 of table
+// 1, the only stored balance) in step with the transactions that move it.
+// They draw nothing.
 //
 // A level moves only through LevelMoves: the signed change a stored
 // transaction makes, worked out from its old and new record texts. The
@@ -16,7 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "inventory/quantity.h"
+#include "datastore/catalogue.h"
+#include "domain/quantity.h"
 
 namespace kelvo {
 
@@ -30,10 +33,14 @@ struct TransactionKind {
   int type_date_index = 0;  // the index that begins with the type, then the date
 };
 
-extern const TransactionKind kAcquisitionKind;  // table 2: the amount received raises the level
-extern const TransactionKind kDisposalKind;     // table 3: the amount disposed of lowers it
-extern const TransactionKind kJobUsageKind;     // table 4: the job's net quantity, signed
-extern const TransactionKind kInventoryKind;    // table 8: the difference counted minus book
+// Table 2: the amount received raises the level.
+inline constexpr TransactionKind kAcquisitionKind{kAcquisitions, 2, 3, 4, +1, 2};
+// Table 3: the amount disposed of lowers it.
+inline constexpr TransactionKind kDisposalKind{kDisposals, 2, 3, 4, -1, 2};
+// Table 4: the job's net quantity, signed.
+inline constexpr TransactionKind kJobUsageKind{kJobUsage, 2, 11, 14, +1, 3};
+// Table 8: the difference counted minus book.
+inline constexpr TransactionKind kInventoryKind{kPhysicalInventories, 1, 2, 6, +1, 2};
 
 // Fields of the refrigerant table the rules use.
 inline constexpr int kRefrigerantTypeField = 1;
