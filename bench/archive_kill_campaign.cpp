@@ -87,8 +87,7 @@ bool RunChild(const fs::path& dir, Work work, std::chrono::microseconds delay) {
 }
 
 // Faults of the files after recovery, as text lines (none when sound).
-std::vector<std::string> Faults(const fs::path& dir,
-                                const std::map<std::string, std::vector<std::string>>& original) {
+std::vector<std::string> Faults(const fs::path& dir, const std::map<std::string, std::vector<std::string>>& original) {
   std::vector<std::string> faults;
   auto now = LiveRecords(dir);
   if (now[TableFileName(kRefrigerants)] != original.at(TableFileName(kRefrigerants)))
@@ -121,8 +120,8 @@ std::vector<std::string> Faults(const fs::path& dir,
         continue;
       }
       if (x.entries.size() != live.size())
-        faults.push_back(name + ": " + std::to_string(x.entries.size()) + " keys for " +
-                         std::to_string(live.size()) + " live records");
+        faults.push_back(name + ": " + std::to_string(x.entries.size()) + " keys for " + std::to_string(live.size()) +
+                         " live records");
     }
   }
   return faults;
@@ -153,15 +152,17 @@ int main(int argc, char** argv) {
   }
   CopyFiles(before, work);
   auto start = Clock::now();
-  RunChild(work, [] { ArchiveRecords(kNoFirstDate, kNoLastDate); }, std::chrono::microseconds(-1));
+  RunChild(
+      work, [] { ArchiveRecords(kNoFirstDate, kNoLastDate); }, std::chrono::microseconds(-1));
   const auto archive_run = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   CopyFiles(work, archived);
   start = Clock::now();
-  RunChild(work, [] { RestoreRecords(kNoFirstDate, kNoLastDate); }, std::chrono::microseconds(-1));
+  RunChild(
+      work, [] { RestoreRecords(kNoFirstDate, kNoLastDate); }, std::chrono::microseconds(-1));
   const auto restore_run = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   const auto original = LiveRecords(before);
-  std::printf("shop of %ld transactions: archive %.2f s, restore %.2f s\n", transactions,
-              archive_run.count() / 1e6, restore_run.count() / 1e6);
+  std::printf("shop of %ld transactions: archive %.2f s, restore %.2f s\n", transactions, archive_run.count() / 1e6,
+              restore_run.count() / 1e6);
 
   std::mt19937 rng(2026);
   int killed = 0, finished = 0, faulty = 0, rounds = 0;
@@ -171,14 +172,22 @@ int main(int argc, char** argv) {
     { std::ofstream run_marker(work / kRunMarkerFileName); }  // as a running program leaves it
     const auto full = restore ? restore_run : archive_run;
     const auto delay = std::chrono::microseconds(rng() % std::uint64_t(full.count() + 1));
-    const bool was_killed = RunChild(work, [restore] {
-      if (restore) RestoreRecords(kNoFirstDate, kNoLastDate);
-      else ArchiveRecords(kNoFirstDate, kNoLastDate);
-    }, delay);
-    if (was_killed) ++killed;
-    else ++finished;
+    const bool was_killed = RunChild(
+        work,
+        [restore] {
+          if (restore)
+            RestoreRecords(kNoFirstDate, kNoLastDate);
+          else
+            ArchiveRecords(kNoFirstDate, kNoLastDate);
+        },
+        delay);
+    if (was_killed)
+      ++killed;
+    else
+      ++finished;
     // The next start.
-    RunChild(work, [] { RecoverDataFiles(); }, std::chrono::microseconds(-1));
+    RunChild(
+        work, [] { RecoverDataFiles(); }, std::chrono::microseconds(-1));
     std::vector<std::string> faults = Faults(work, original);
     if (!faults.empty()) {
       ++faulty;
@@ -186,8 +195,8 @@ int main(int argc, char** argv) {
       for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
     }
   }
-  std::printf("kills %d, runs finished before their kill %d, rounds with faults %d (target 0)\n", killed,
-              finished, faulty);
+  std::printf("kills %d, runs finished before their kill %d, rounds with faults %d (target 0)\n", killed, finished,
+              faulty);
   fs::remove_all(root);
   return faulty == 0 ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 //
 // The data files go to a fresh directory under the given one (default the
 // temporary directory) and are removed afterwards.
+#include "datastore/archive_move.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,7 +25,6 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
-#include "datastore/archive_move.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
@@ -77,8 +78,12 @@ bool FillShop(long transactions, std::vector<std::string>& moved_records) {
     for (int t = 0; t < kTypes; ++t) {
       double n = 0;
       DbWriteRecord(TableHandle(kPhysicalInventories), n,
-                    Record(kPhysicalInventories, {{1, Date(kFirstYear + year, 12, 31)}, {2, Type(t)},
-                                                  {3, "TECH"}, {4, "100.00"}, {5, "95.00"}, {6, "-5.00"}}));
+                    Record(kPhysicalInventories, {{1, Date(kFirstYear + year, 12, 31)},
+                                                  {2, Type(t)},
+                                                  {3, "TECH"},
+                                                  {4, "100.00"},
+                                                  {5, "95.00"},
+                                                  {6, "-5.00"}}));
     }
   for (long i = 0; i < transactions; ++i) {
     int table = kAcquisitions + int(i % 3);
@@ -86,12 +91,23 @@ bool FillShop(long transactions, std::vector<std::string>& moved_records) {
     std::string date = Date(year, 1 + int(rng() % 12), 1 + int(rng() % 28));
     std::string type = Type(int(rng() % kTypes));
     std::string invoice = "I" + std::to_string(i);
-    std::string record =
-        table == kJobUsage
-            ? Record(table, {{1, invoice}, {2, date}, {3, "TECHNICIAN"}, {4, "CUSTOMER " + std::to_string(i % 997)},
-                             {5, "1 MAIN STREET"}, {11, type}, {12, "2.50"}, {13, "1.00"}, {14, "1.50"}})
-            : Record(table, {{1, invoice}, {2, date}, {3, type}, {4, "30.00"}, {5, "VENDOR " + std::to_string(i % 89)},
-                             {6, "2 HIGH STREET"}, {8, "SPRINGFIELD"}, {12, "DELIVERED"}});
+    std::string record = table == kJobUsage ? Record(table, {{1, invoice},
+                                                             {2, date},
+                                                             {3, "TECHNICIAN"},
+                                                             {4, "CUSTOMER " + std::to_string(i % 997)},
+                                                             {5, "1 MAIN STREET"},
+                                                             {11, type},
+                                                             {12, "2.50"},
+                                                             {13, "1.00"},
+                                                             {14, "1.50"}})
+                                            : Record(table, {{1, invoice},
+                                                             {2, date},
+                                                             {3, type},
+                                                             {4, "30.00"},
+                                                             {5, "VENDOR " + std::to_string(i % 89)},
+                                                             {6, "2 HIGH STREET"},
+                                                             {8, "SPRINGFIELD"},
+                                                             {12, "DELIVERED"}});
     double n = 0;
     if (DbWriteRecord(TableHandle(table), n, record) != 0) return false;
     if (year == kArchivedYear) moved_records.push_back(record);
@@ -137,8 +153,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not fill the tables (error %d)\n", ErrorCode());
     return 1;
   }
-  std::printf("%ld transactions written and indexed in %.1f s; year %d holds %zu and a count of each type\n", transactions,
-              Seconds(start), kArchivedYear, moved.size());
+  std::printf("%ld transactions written and indexed in %.1f s; year %d holds %zu and a count of each type\n",
+              transactions, Seconds(start), kArchivedYear, moved.size());
 
   const std::string first = Date(kArchivedYear, 1, 1), last = Date(kArchivedYear, 12, 31);
   double cpu = CpuSeconds();

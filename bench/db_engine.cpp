@@ -2,12 +2,10 @@
 // indexes (keys rising, and keys in random order), seeks of random records'
 // keys with the block cache cold and warm, a walk in index order, updates,
 // deletions, a reindex and a compress-like rewrite (every append, update
-// and delete one record operation, its index blocks written at its end), each beside the time to write the same table bytes
-// sequentially with no index and synced to the disk (the physical floor),
-// and the peak memory. The engine itself does not sync; the ratios say how
-// far each step is from merely putting the table's bytes on the disk. The
-// reindex is shown as is and with its index files synced afterwards, and
-// its ratio to the floor beside the target of 3.
+// and delete one record operation, its index blocks written at its end), each beside the time to write the same table
+// bytes sequentially with no index and synced to the disk (the physical floor), and the peak memory. The engine itself
+// does not sync; the ratios say how far each step is from merely putting the table's bytes on the disk. The reindex is
+// shown as is and with its index files synced afterwards, and its ratio to the floor beside the target of 3.
 //
 //   bench_db_engine [largest record count] [directory] [reindex|random]
 //
@@ -46,9 +44,9 @@ struct Column {
 };
 // The acquisition columns: invoice, date, type, amount, vendor and its
 // copied address, a comment. Record length 200.
-constexpr Column kColumns[] = {{"INVOICE", "C", 10, 0}, {"DATE", "D", 8, 0},     {"TYPE", "C", 30, 0},
-                               {"AMOUNT", "N", 10, 2},  {"VENDOR", "C", 30, 0},  {"ADDRESS", "C", 30, 0},
-                               {"CITY", "C", 20, 0},    {"STATE", "C", 2, 0},    {"ZIP", "C", 9, 0},
+constexpr Column kColumns[] = {{"INVOICE", "C", 10, 0}, {"DATE", "D", 8, 0},    {"TYPE", "C", 30, 0},
+                               {"AMOUNT", "N", 10, 2},  {"VENDOR", "C", 30, 0}, {"ADDRESS", "C", 30, 0},
+                               {"CITY", "C", 20, 0},    {"STATE", "C", 2, 0},   {"ZIP", "C", 9, 0},
                                {"PHONE", "C", 10, 0},   {"COMMENT", "C", 40, 0}};
 constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
 int g_offset[kColumnCount];
@@ -59,9 +57,7 @@ int g_record_length = 1;
 const std::vector<std::vector<int>> kKeyColumns = {{0, 2}, {2, 1}, {4, 0, 2}, {1, 2}};
 const bool kUnique[] = {true, false, false, false};
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // Processor time (user and system) of this process so far: on a machine
 // shared with other work it shows the cost better than the wall clock.
@@ -102,10 +98,10 @@ void Check(int rc, const char* what) {
   }
 }
 
-const char* kTypes[] = {"R-11", "R-12", "R-13", "R-22", "R-23", "R-113", "R-114", "R-123", "R-124",
-                        "R-134A", "R-401A", "R-401B", "R-402A", "R-402B", "R-404A", "R-407A",
-                        "R-407C", "R-408A", "R-409A", "R-410A", "R-414B", "R-416A", "R-417A",
-                        "R-422D", "R-500", "R-502", "R-503", "R-507A", "R-508B", "R-1234YF"};
+const char* kTypes[] = {"R-11",   "R-12",   "R-13",   "R-22",   "R-23",   "R-113",   "R-114",  "R-123",
+                        "R-124",  "R-134A", "R-401A", "R-401B", "R-402A", "R-402B",  "R-404A", "R-407A",
+                        "R-407C", "R-408A", "R-409A", "R-410A", "R-414B", "R-416A",  "R-417A", "R-422D",
+                        "R-500",  "R-502",  "R-503",  "R-507A", "R-508B", "R-1234YF"};
 
 // Digits of v, right-aligned in width characters at p.
 void PutNumber(char* p, int width, std::uint64_t v) {
@@ -208,8 +204,8 @@ void CloseTable(OpenTable& t) {
 }
 
 void Report(const char* what, Took took, Took floor, std::uint64_t operations, const char* unit) {
-  std::printf("  %-32s %8.3f s %6.1fx | cpu %8.3f s %6.1fx", what, took.wall, took.wall / floor.wall,
-              took.cpu, took.cpu / std::max(floor.cpu, 1e-6));
+  std::printf("  %-32s %8.3f s %6.1fx | cpu %8.3f s %6.1fx", what, took.wall, took.wall / floor.wall, took.cpu,
+              took.cpu / std::max(floor.cpu, 1e-6));
   if (operations > 0) {
     if (std::strcmp(unit, "us") == 0) {
       std::printf(" | %8.2f us each", took.wall * 1e6 / double(operations));
@@ -251,8 +247,8 @@ void MeasureReindex(const std::string& dir, const OpenTable& t, Took floor, std:
   Took synced = took;
   synced += Elapsed(sync_start);
   Report("  the same + sync of the indexes", synced, floor, 0, "");
-  std::printf("  %-32s %8.2f (wall; target <= 3.00: %s) | cpu %.2f s\n", "  reindex / floor",
-              took.wall / floor.wall, took.wall <= 3 * floor.wall ? "met" : "NOT met", took.cpu);
+  std::printf("  %-32s %8.2f (wall; target <= 3.00: %s) | cpu %.2f s\n", "  reindex / floor", took.wall / floor.wall,
+              took.wall <= 3 * floor.wall ? "met" : "NOT met", took.cpu);
 }
 
 // Only the floor and a reindex of a table filled without indexes: the quick
@@ -394,7 +390,8 @@ void RunSize(const std::string& dir, std::uint64_t n, Only only) {
     Check(kelvo::DbReadRecord(t.table, reached, record), "read");
     ++walked;
   }
-  if (walked != n) std::fprintf(stderr, "walk reached %llu of %llu\n", (unsigned long long)walked, (unsigned long long)n);
+  if (walked != n)
+    std::fprintf(stderr, "walk reached %llu of %llu\n", (unsigned long long)walked, (unsigned long long)n);
   Report("walk vendor order, read records", Elapsed(start), floor, walked, "records/s");
 
   // Updates: a tenth of the records get a new type and amount; all four
@@ -498,9 +495,10 @@ int main(int argc, char** argv) {
     g_record_length += kColumns[i].width;
   }
   std::printf("dBASE engine benchmark in %s\n", dir.c_str());
-  std::printf("floor: the table's bytes (header, records, end mark) written to a new file in\n"
-              "1 MB sequential writes, then fdatasync; only the writes and the sync are timed.\n"
-              "Each ratio is a step's wall time / the floor's wall time (cpu: cpu / floor cpu).\n");
+  std::printf(
+      "floor: the table's bytes (header, records, end mark) written to a new file in\n"
+      "1 MB sequential writes, then fdatasync; only the writes and the sync are timed.\n"
+      "Each ratio is a step's wall time / the floor's wall time (cpu: cpu / floor cpu).\n");
   // A smaller block cache (in blocks) shows at 10^5 records what 10^6 do
   // with the default one, in a tenth of the time (for profiling).
   if (const char* blocks = std::getenv("KELVO_BENCH_CACHE_BLOCKS"))

@@ -88,17 +88,19 @@ int main(int argc, char** argv) {
     }
   }
   double took = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("kill campaign: %ld kills in %.1f s, %llu operations acknowledged, %llu acknowledged records lost, "
-              "%ld repairs (indexes rebuilt after a mid-operation kill), %ld failed checks\n",
-              kills, took, static_cast<unsigned long long>(acknowledged), static_cast<unsigned long long>(lost),
-              repairs, failures);
+  std::printf(
+      "kill campaign: %ld kills in %.1f s, %llu operations acknowledged, %llu acknowledged records lost, "
+      "%ld repairs (indexes rebuilt after a mid-operation kill), %ld failed checks\n",
+      kills, took, static_cast<unsigned long long>(acknowledged), static_cast<unsigned long long>(lost), repairs,
+      failures);
 
   test::TempDir saves;
   double unsynced = SaveMicroseconds(saves.path(), Save::kUnsynced, 2000);
   double synced = SaveMicroseconds(saves.path(), Save::kSynced, 200);
   double journaled = SaveMicroseconds(saves.path(), Save::kJournaled, 200);
-  std::printf("save (append + unique key, a level rewritten in a second table): %.1f us without its sync, "
-              "%.1f us with it (ratio %.1f), %.1f us synced under the rollback journal (ratio %.1f to synced)\n",
-              unsynced, synced, synced / unsynced, journaled, journaled / synced);
+  std::printf(
+      "save (append + unique key, a level rewritten in a second table): %.1f us without its sync, "
+      "%.1f us with it (ratio %.1f), %.1f us synced under the rollback journal (ratio %.1f to synced)\n",
+      unsynced, synced, synced / unsynced, journaled, journaled / synced);
   return lost == 0 && failures == 0 ? 0 : 1;
 }

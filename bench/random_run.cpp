@@ -61,11 +61,12 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(options.scratch, ec);
     ++seed;
   }
-  std::printf("sessions %llu  inputs %llu  keys %llu  screens reached %zu  data changes checked %llu  failures %llu  "
-              "(%.0f s, %.0f inputs/s)\n",
-              static_cast<unsigned long long>(sessions), static_cast<unsigned long long>(inputs),
-              static_cast<unsigned long long>(keys), screens.size(), static_cast<unsigned long long>(checks),
-              static_cast<unsigned long long>(failures), elapsed(), inputs / std::max(elapsed(), 1e-9));
+  std::printf(
+      "sessions %llu  inputs %llu  keys %llu  screens reached %zu  data changes checked %llu  failures %llu  "
+      "(%.0f s, %.0f inputs/s)\n",
+      static_cast<unsigned long long>(sessions), static_cast<unsigned long long>(inputs),
+      static_cast<unsigned long long>(keys), screens.size(), static_cast<unsigned long long>(checks),
+      static_cast<unsigned long long>(failures), elapsed(), inputs / std::max(elapsed(), 1e-9));
   if (std::getenv("KELVO_RANDOM_SCREENS")) {
     for (const auto& [name, n] : screens) std::printf("%8llu  %s\n", static_cast<unsigned long long>(n), name.c_str());
   }

@@ -31,11 +31,11 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
+#include "formdata/support_files.h"
 #include "platform/headless_console.h"
 #include "reports/stock_reports.h"
 #include "reports/transaction_reports.h"
 #include "screen/input.h"
-#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 
 using namespace kelvo;
@@ -201,7 +201,10 @@ int main(int argc, char** argv) {
   const int tab = key::kTab;
   std::vector<Bench> benches = {
       {"inventory report", InventoryReport(), "", {tab, tab, tab, tab, tab}, {kRefrigerants}},
-      {"audit trail (one type)", AuditTrailReport(), "R-00", {tab, tab, tab},
+      {"audit trail (one type)",
+       AuditTrailReport(),
+       "R-00",
+       {tab, tab, tab},
        {kAcquisitions, kDisposals, kJobUsage, kPhysicalInventories}},
       {"job usage report", JobUsageReport(), "", {tab, tab, tab, tab, tab, tab}, {kJobUsage}},
       {"acquisitions, details+comments", AcquisitionReport(), "", {tab, tab, tab, tab, 'Y', 'Y'}, {kAcquisitions}},

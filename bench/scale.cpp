@@ -42,6 +42,7 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
+#include "formdata/support_files.h"
 #include "inventory/acquisitions.h"
 #include "inventory/disposals.h"
 #include "inventory/job_usage.h"
@@ -57,7 +58,6 @@
 #include "reports/transaction_reports.h"
 #include "sample/sample_shop.h"
 #include "screen/input.h"
-#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 #include "screen/video.h"
 #include "settings/configuration.h"
@@ -90,13 +90,15 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // One script run against a screen with a fresh console; `start` and
 // `stop` mark the measured stretch. The time, or -1 when the screen asked
 // for more keys than the script had.
-double Timed(int (*run)(), const std::function<void(HeadlessConsole&, std::function<void()>, std::function<void()>)>& script) {
+double Timed(int (*run)(),
+             const std::function<void(HeadlessConsole&, std::function<void()>, std::function<void()>)>& script) {
   HeadlessConsole console;
   SetActiveConsole(&console);
   ResetToolboxState();
   Clock::time_point t0;
   double took = -1;
-  script(console, [&] { t0 = Clock::now(); }, [&] { took = Seconds(t0); });
+  script(
+      console, [&] { t0 = Clock::now(); }, [&] { took = Seconds(t0); });
   try {
     run();
   } catch (const HeadlessScriptEnded&) {
@@ -253,12 +255,13 @@ struct Suite {
     auto save = [](HeadlessConsole& c, auto start, auto stop) {
       c.Then(start).Key(key::kF10).Then(stop).Key(key::kEsc);
     };
-    rows.push_back({"save an acquisition", Median(RunAcquisitions, 9, [&](HeadlessConsole& c, auto start, auto stop, int i) {
-                      c.Key(key::kF1).Type("BA" + std::to_string(i)).Key(key::kTab);
-                      TypeDate(c, "12-16-2025");
-                      c.Type("R-22").Key(key::kTab).Type("30");
-                      save(c, start, stop);
-                    })});
+    rows.push_back(
+        {"save an acquisition", Median(RunAcquisitions, 9, [&](HeadlessConsole& c, auto start, auto stop, int i) {
+           c.Key(key::kF1).Type("BA" + std::to_string(i)).Key(key::kTab);
+           TypeDate(c, "12-16-2025");
+           c.Type("R-22").Key(key::kTab).Type("30");
+           save(c, start, stop);
+         })});
     rows.push_back({"save a disposal", Median(RunDisposals, 9, [&](HeadlessConsole& c, auto start, auto stop, int i) {
                       c.Key(key::kF1).Type("BD" + std::to_string(i)).Key(key::kTab);
                       TypeDate(c, "12-16-2025");
@@ -273,7 +276,8 @@ struct Suite {
                       c.Type("R-22").Key(key::kTab).Type("0").Key(key::kTab).Type("2.5");
                       save(c, start, stop);
                     })});
-    rows.push_back({"save a physical count", Median(RunPhysicalInventory, 9, [&](HeadlessConsole& c, auto start, auto stop, int i) {
+    rows.push_back({"save a physical count",
+                    Median(RunPhysicalInventory, 9, [&](HeadlessConsole& c, auto start, auto stop, int i) {
                       c.Key(key::kF1);
                       TypeDate(c, "12-" + std::to_string(17 + i) + "-2025");  // 9 counts: the 17th to the 25th
                       std::string type = "R-410A";
@@ -288,22 +292,25 @@ struct Suite {
     // The F8 list of the customers (Search mode, name field) and a search
     // by the first letters of a name.
     bool listed = true;
-    rows.push_back({"F8 list of every customer", Median(RunCustomers, 9, [&](HeadlessConsole& c, auto start, auto stop, int) {
-                      c.Key(key::kF3).Then(start).Key(key::kF8).Then([&c, &listed, stop, this] {
-                        stop();
-                        FlushScreen();
-                        listed = listed && c.Find(first_customer.substr(0, 12)).first != 0;
-                      });
-                      for (int i = 0; i < 4; ++i) c.Key(key::kEsc);
-                    })});
+    rows.push_back(
+        {"F8 list of every customer", Median(RunCustomers, 9, [&](HeadlessConsole& c, auto start, auto stop, int) {
+           c.Key(key::kF3).Then(start).Key(key::kF8).Then([&c, &listed, stop, this] {
+             stop();
+             FlushScreen();
+             listed = listed && c.Find(first_customer.substr(0, 12)).first != 0;
+           });
+           for (int i = 0; i < 4; ++i) c.Key(key::kEsc);
+         })});
     if (!listed) rows.back().what += " (NOT SHOWN)";
-    rows.push_back({"search customers by prefix", Median(RunCustomers, 9, [&](HeadlessConsole& c, auto start, auto stop, int) {
-                      c.Key(key::kF3).Type(first_customer.substr(0, 3)).Then(start).Key(key::kF10).Then(stop).Key(key::kEsc);
-                    })});
+    rows.push_back(
+        {"search customers by prefix", Median(RunCustomers, 9, [&](HeadlessConsole& c, auto start, auto stop, int) {
+           c.Key(key::kF3).Type(first_customer.substr(0, 3)).Then(start).Key(key::kF10).Then(stop).Key(key::kEsc);
+         })});
     // Every save reached the files.
     InitCatalogue();
     OpenDataFiles();
-    for (auto [table, prefix] : {std::pair{kAcquisitions, "BA"}, std::pair{kDisposals, "BD"}, std::pair{kJobUsage, "BJ"}}) {
+    for (auto [table, prefix] :
+         {std::pair{kAcquisitions, "BA"}, std::pair{kDisposals, "BD"}, std::pair{kJobUsage, "BJ"}}) {
       SetIndex(table, 1);
       SeekRecord(table, RecordWithField(table, 1, prefix));
       int saved = 0;
@@ -364,7 +371,10 @@ struct Suite {
     const int tab = key::kTab;
     std::vector<Bench> benches = {
         {"inventory report", InventoryReport(), "", {tab, tab, tab, tab, tab}, {kRefrigerants}},
-        {"audit trail (R-22)", AuditTrailReport(), "R-22", {tab, tab, tab},
+        {"audit trail (R-22)",
+         AuditTrailReport(),
+         "R-22",
+         {tab, tab, tab},
          {kAcquisitions, kDisposals, kJobUsage, kPhysicalInventories}},
         {"job usage report", JobUsageReport(), "", {tab, tab, tab, tab, tab, tab}, {kJobUsage}},
         {"acquisitions, details+comments", AcquisitionReport(), "", {tab, tab, tab, tab, 'Y', 'Y'}, {kAcquisitions}},

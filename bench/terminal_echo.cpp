@@ -26,8 +26,7 @@ using kelvo::ScreenCells;
 void Put(ScreenCells& cells, int row, int col, std::string_view text, std::uint8_t attr) {
   for (char c : text) {
     if (row < 1 || row > kelvo::kScreenRows || col < 1 || col > kelvo::kScreenCols) return;
-    cells[(row - 1) * kelvo::kScreenCols + (col - 1)] =
-        kelvo::MakeCell(static_cast<std::uint8_t>(c), attr);
+    cells[(row - 1) * kelvo::kScreenCols + (col - 1)] = kelvo::MakeCell(static_cast<std::uint8_t>(c), attr);
     ++col;
   }
 }
@@ -66,8 +65,7 @@ void PaintStatic(ScreenCells& cells, bool colour) {
   // The 16 foregrounds on the 8 backgrounds, and bright backgrounds.
   for (int bg = 0; bg < 16; ++bg) {
     for (int fg = 0; fg < 16; ++fg) {
-      PutCode(cells, 16 + (bg & 7), 42 + fg + (bg & 8 ? 18 : 0), 'X',
-              static_cast<std::uint8_t>(bg << 4 | fg));
+      PutCode(cells, 16 + (bg & 7), 42 + fg + (bg & 8 ? 18 : 0), 'X', static_cast<std::uint8_t>(bg << 4 | fg));
     }
   }
   Put(cells, 15, 42, "fg 0-15 on bg 0-7  / on bg 8-15", 0x07);
@@ -112,8 +110,8 @@ int main(int argc, char** argv) {
     Put(cells, 13, 1, list + std::string(80 - std::min<std::size_t>(list.size(), 80), ' '), 0x07);
     const kelvo::MouseStatus m = console->Mouse();
     std::snprintf(line, sizeof line, "MOUSE %s b=%d r=%d c=%d presses L=%d R=%d M=%d   ",
-                  console->HasMouse() ? "yes" : "no", m.buttons, m.row, m.col, press_total[0],
-                  press_total[1], press_total[2]);
+                  console->HasMouse() ? "yes" : "no", m.buttons, m.row, m.col, press_total[0], press_total[1],
+                  press_total[2]);
     Put(cells, 14, 1, line, 0x07);
     cursor.block = key_count % 2 == 1;
     console->Present(cells, cursor);

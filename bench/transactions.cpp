@@ -27,13 +27,13 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/reindex.h"
+#include "formdata/support_files.h"
 #include "inventory/acquisitions.h"
 #include "inventory/disposals.h"
 #include "inventory/job_usage.h"
 #include "inventory/physical_inventory.h"
 #include "platform/headless_console.h"
 #include "screen/input.h"
-#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 
 namespace {

@@ -114,8 +114,17 @@ int main(int argc, char** argv) {
       std::string date = "20" + std::to_string(10 + i * 10 / total) + "0615";
       bool ours = names_vendor[static_cast<std::size_t>(i)] != 0;
       std::string vendor = ours ? old_name : "Vendor " + std::to_string(rng() % 500);
-      std::string fields[] = {invoice, date, types[rng() % 8], "     12.50", vendor, ours ? "1 Dock Road" : "9 Main St",
-                              "", "Springfield", "IL", "627010000", ours ? "8005550000" : "2175550100",
+      std::string fields[] = {invoice,
+                              date,
+                              types[rng() % 8],
+                              "     12.50",
+                              vendor,
+                              ours ? "1 Dock Road" : "9 Main St",
+                              "",
+                              "Springfield",
+                              "IL",
+                              "627010000",
+                              ours ? "8005550000" : "2175550100",
                               "Cylinders received"};
       for (int f = 0; f < 12; ++f) SetRecordField(kAcquisitions, record, f + 1, fields[f]);
       double number = 0;

@@ -87,7 +87,8 @@ std::string BuildScreenLibrary(const std::vector<Picture>& screens) {
 std::vector<Picture> ReadScreenLibrary(const std::string& bytes) {
   Need(bytes, kQslWordBase + 4, "KELVO.QSL");
   const int n = Word(bytes, kQslWordBase);
-  if (Word(bytes, kQslWordBase + 2) != kScreenMark) throw AssetError("KELVO.QSL", 0, "word 1 is not 26: not a screen library");
+  if (Word(bytes, kQslWordBase + 2) != kScreenMark)
+    throw AssetError("KELVO.QSL", 0, "word 1 is not 26: not a screen library");
   std::vector<Picture> screens;
   for (int k = 1; k <= n; ++k) {
     const std::size_t entry = kQslWordBase + 2 * kEntryWords * static_cast<std::size_t>(k);
@@ -177,7 +178,8 @@ std::vector<FormSource> ReadFormLibrary(const std::string& bytes) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     f.name = name;
     const std::int64_t start = Int32(bytes, k * kFormEntry + 8) - 1;
-    const std::int64_t end = k + 1 < count ? Int32(bytes, (k + 1) * kFormEntry + 8) - 1 : static_cast<std::int64_t>(bytes.size());
+    const std::int64_t end =
+        k + 1 < count ? Int32(bytes, (k + 1) * kFormEntry + 8) - 1 : static_cast<std::int64_t>(bytes.size());
     if (start < 0 || end < start || end > static_cast<std::int64_t>(bytes.size())) {
       throw AssetError("KELVO.QFL form " + f.name, 0, "positions outside the file");
     }
@@ -192,7 +194,8 @@ std::vector<FormSource> ReadFormLibrary(const std::string& bytes) {
     std::vector<std::string> lines;
     while (pos < data.size()) {
       const char tag = data[pos++];
-      if (!TakeSection(data, pos, n, lines)) throw AssetError("KELVO.QFL form " + f.name, 0, "a text section is cut short");
+      if (!TakeSection(data, pos, n, lines))
+        throw AssetError("KELVO.QFL form " + f.name, 0, "a text section is cut short");
       for (int i = 0; i < n; ++i) (tag == kFormulaTag ? f.fields[i].formula : f.fields[i].help) = lines[i];
     }
     forms.push_back(std::move(f));
@@ -228,8 +231,7 @@ std::string EncodeHelpText(const std::vector<HelpCell>& cells) {
 }
 
 std::vector<HelpCell> DecodeHelpText(const std::string& text, int width, int height, int& attr) {
-  std::vector<HelpCell> cells(static_cast<std::size_t>(width) * height,
-                              HelpCell{' ', static_cast<std::uint8_t>(attr)});
+  std::vector<HelpCell> cells(static_cast<std::size_t>(width) * height, HelpCell{' ', static_cast<std::uint8_t>(attr)});
   std::size_t at = 0;  // next cell; past the last row it stays on the bottom row
   const auto put = [&](std::uint8_t ch) {
     if (cells.empty()) return;

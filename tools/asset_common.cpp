@@ -14,9 +14,8 @@ namespace kelvo::assets {
 namespace {
 
 constexpr std::array<const char*, 16> kColourNames = {
-    "black",    "blue",      "green",      "cyan",      "red",      "magenta",
-    "brown",    "lightgray", "darkgray",   "lightblue", "lightgreen", "lightcyan",
-    "lightred", "lightmagenta", "yellow",  "white"};
+    "black",    "blue",      "green",      "cyan",      "red",      "magenta",      "brown",  "lightgray",
+    "darkgray", "lightblue", "lightgreen", "lightcyan", "lightred", "lightmagenta", "yellow", "white"};
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -46,13 +45,11 @@ struct TypeEntry {
   int stored;  // default length; 0 = the displayed width
 };
 constexpr TypeEntry kTypes[] = {
-    {1, "text", 0},    {2, "uppertext", 0}, {3, "integer", 2},  {4, "real", 4},
-    {5, "double", 8},  {6, "date", 2},      {7, "phone", 10},   {8, "ssn", 9},
-    {9, "zip", 9},     {10, "money", 8},    {11, "calc", 0},    {14, "logical", 1},
-    {16, "digits", 0}, {17, "box", 0},      {18, "long", 4},    {19, "datedmy", 2},
-    {22, "hook", 0},   {23, "name", 0},     {24, "button", 0},
+    {1, "text", 0},     {2, "uppertext", 0}, {3, "integer", 2}, {4, "real", 4},    {5, "double", 8},
+    {6, "date", 2},     {7, "phone", 10},    {8, "ssn", 9},     {9, "zip", 9},     {10, "money", 8},
+    {11, "calc", 0},    {14, "logical", 1},  {16, "digits", 0}, {17, "box", 0},    {18, "long", 4},
+    {19, "datedmy", 2}, {22, "hook", 0},     {23, "name", 0},   {24, "button", 0},
 };
-
 
 }  // namespace
 
@@ -106,7 +103,8 @@ int ParseTypeName(const std::string& text, const std::string& where, int line) {
   for (const TypeEntry& e : kTypes) {
     if (t == e.name) return e.code;
   }
-  if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+  if (!t.empty() &&
+      std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
     int code = std::stoi(t);
     for (const TypeEntry& e : kTypes) {
       if (code == e.code) return code;
@@ -135,16 +133,16 @@ int DefaultLength(int type, int extra, int width) {
 
 int ParseKeyName(const std::string& text) {
   static const std::map<std::string, int> kKeys = {
-      {"enter", key::kEnter}, {"esc", key::kEsc},   {"tab", key::kTab},   {"home", key::kHome},
-      {"up", key::kUp},       {"pgup", key::kPgUp}, {"left", key::kLeft}, {"right", key::kRight},
-      {"end", key::kEnd},     {"down", key::kDown}, {"pgdn", key::kPgDn}, {"ins", key::kIns},
-      {"del", key::kDel},
+      {"enter", key::kEnter}, {"esc", key::kEsc},   {"tab", key::kTab},     {"home", key::kHome}, {"up", key::kUp},
+      {"pgup", key::kPgUp},   {"left", key::kLeft}, {"right", key::kRight}, {"end", key::kEnd},   {"down", key::kDown},
+      {"pgdn", key::kPgDn},   {"ins", key::kIns},   {"del", key::kDel},
   };
   std::string t = Lower(Trim(text));
   auto it = kKeys.find(t);
   if (it != kKeys.end()) return it->second;
   if (t.size() >= 2 && t[0] == 'f') {
-    bool digits = std::all_of(t.begin() + 1, t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    bool digits =
+        std::all_of(t.begin() + 1, t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     if (digits) {
       int n = std::stoi(t.substr(1));
       if (n >= 1 && n <= 10) return key::kF1 - (n - 1);

@@ -13,8 +13,7 @@ namespace {
 
 // Keys handed out to the attributes of a dumped picture or page, in order
 // of first use.
-constexpr std::string_view kKeys =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$%&*+,-/:;<=>?@^_~";
+constexpr std::string_view kKeys = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$%&*+,-/:;<=>?@^_~";
 
 class Legend {
  public:

@@ -15,8 +15,7 @@ namespace kelvo::assets {
 // A source or binary file that cannot be used: where and why.
 struct AssetError : std::runtime_error {
   AssetError(const std::string& where, int line, const std::string& what)
-      : std::runtime_error(where + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
-                           what) {}
+      : std::runtime_error(where + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what) {}
 };
 
 // One screen picture: a rectangle of CP437 characters and attributes.
@@ -112,6 +111,6 @@ std::string AttributeName(int attr);
 int ParseTypeName(const std::string& text, const std::string& where, int line);
 std::string TypeName(int code);
 int DefaultLength(int type, int extra, int width);
-int ParseKeyName(const std::string& text);    // 0 when not a key name
+int ParseKeyName(const std::string& text);  // 0 when not a key name
 
 }  // namespace kelvo::assets

@@ -74,21 +74,21 @@ std::vector<std::string> Words(const std::string& s) {
   return words;
 }
 
-long ParseInt(const std::string& s, const std::string& where, int line, long lo, long hi,
-              const char* what) {
+long ParseInt(const std::string& s, const std::string& where, int line, long lo, long hi, const char* what) {
   std::string t = Trim(s);
   char* end = nullptr;
   long v = t.empty() ? 0 : std::strtol(t.c_str(), &end, 10);
-  if (t.empty() || *end != '\0') throw AssetError(where, line, std::string(what) + ": not a whole number: \"" + t + "\"");
+  if (t.empty() || *end != '\0')
+    throw AssetError(where, line, std::string(what) + ": not a whole number: \"" + t + "\"");
   if (v < lo || v > hi) {
-    throw AssetError(where, line, std::string(what) + " must be from " + std::to_string(lo) + " to " +
-                                      std::to_string(hi));
+    throw AssetError(where, line,
+                     std::string(what) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
   }
   return v;
 }
 
-std::vector<long> ParseInts(const std::string& s, std::size_t count, const std::string& where, int line,
-                            long lo, long hi, const char* what) {
+std::vector<long> ParseInts(const std::string& s, std::size_t count, const std::string& where, int line, long lo,
+                            long hi, const char* what) {
   std::vector<std::string> words = Words(s);
   if (words.size() != count) {
     throw AssetError(where, line, std::string(what) + " needs " + std::to_string(count) + " numbers");
@@ -114,8 +114,7 @@ std::string ParseName(const std::string& s, const std::string& where, int line) 
 std::pair<char32_t, int> ParseColourKey(const std::string& rest, const std::string& where, int line) {
   std::string_view r(rest);
   Utf8Step step = DecodeUtf8(r);
-  if (step.status != Utf8Step::Status::kOk || step.ch <= 32 || step.ch >= 127 || step.ch == '.' ||
-      step.ch == '#') {
+  if (step.status != Utf8Step::Status::kOk || step.ch <= 32 || step.ch >= 127 || step.ch == '.' || step.ch == '#') {
     throw AssetError(where, line, "a colour key is one printable ASCII character (not blank, . or #)");
   }
   std::string value = Trim(std::string(r.substr(step.length)));
@@ -137,14 +136,15 @@ std::vector<char32_t> CodePoints(const std::string& text, const std::string& whe
 }
 
 // Reads `count` verbatim lines after line index i (a "text" or "attrs" line).
-std::vector<std::pair<int, std::string>> TakeBlock(const std::vector<std::string>& lines, std::size_t& i,
-                                                   int count, const std::string& where, const char* what) {
+std::vector<std::pair<int, std::string>> TakeBlock(const std::vector<std::string>& lines, std::size_t& i, int count,
+                                                   const std::string& where, const char* what) {
   std::vector<std::pair<int, std::string>> block;
   for (int k = 0; k < count; ++k) {
     ++i;
     if (i >= lines.size()) {
-      throw AssetError(where, static_cast<int>(i), std::string(what) + " needs " + std::to_string(count) +
-                                                       " lines, the file ends after " + std::to_string(k));
+      throw AssetError(
+          where, static_cast<int>(i),
+          std::string(what) + " needs " + std::to_string(count) + " lines, the file ends after " + std::to_string(k));
     }
     block.emplace_back(static_cast<int>(i) + 1, lines[i]);
   }
@@ -172,7 +172,8 @@ double ParseBound(const std::string& s, const std::string& where, int line) {
       // The program's own conversion; a date that does not come back as
       // the same text does not exist (02-30) or is out of range.
       const int day = TextToDay(t);
-      if (day == kBadDay || DayToText(day) != t) throw AssetError(where, line, "not a valid date from 01-01-1900 to 11-17-2065: " + t);
+      if (day == kBadDay || DayToText(day) != t)
+        throw AssetError(where, line, "not a valid date from 01-01-1900 to 11-17-2065: " + t);
       return day;
     }
   }
@@ -214,7 +215,8 @@ Picture ParseScreenSource(const std::string& text, const std::string& where) {
       pic.name = ParseName(rest, where, ln);
       have_name = true;
     } else if (kw == "rect") {
-      if (!text_block.empty() || !attr_block.empty()) throw AssetError(where, ln, "rect must come before text and attrs");
+      if (!text_block.empty() || !attr_block.empty())
+        throw AssetError(where, ln, "rect must come before text and attrs");
       std::vector<long> r = ParseInts(rest, 4, where, ln, 1, 255, "rect");
       if (r[0] > r[2] || r[1] > r[3] || r[3] > 80) {
         throw AssetError(where, ln, "rect is top left bottom right with top <= bottom, left <= right <= 80");
@@ -259,8 +261,9 @@ Picture ParseScreenSource(const std::string& text, const std::string& where) {
     const auto& [ln, line] = text_block[r];
     std::vector<char32_t> cps = CodePoints(line, where, ln);
     if (static_cast<int>(cps.size()) > w) {
-      throw AssetError(where, ln, "line has " + std::to_string(cps.size()) + " characters, the picture is " +
-                                      std::to_string(w) + " wide");
+      throw AssetError(
+          where, ln,
+          "line has " + std::to_string(cps.size()) + " characters, the picture is " + std::to_string(w) + " wide");
     }
     for (std::size_t c = 0; c < cps.size(); ++c) pic.chars[r * w + c] = Cp437FromUnicode(cps[c], where, ln);
   }
@@ -360,9 +363,12 @@ FormSource ParseFormSource(const std::string& text, const std::string& where) {
         SetPadded(d.choice_letters, Utf8ToCp437Checked(raw, where, ln), where, ln, "choices");
       } else if (k == "skip") {
         std::string v = Lower(value);
-        if (v == "yes" || v == "1" || v == "true") d.skip_flag = 1;
-        else if (v == "no" || v == "0" || v == "false") d.skip_flag = 0;
-        else throw AssetError(where, ln, "skip is yes or no");
+        if (v == "yes" || v == "1" || v == "true")
+          d.skip_flag = 1;
+        else if (v == "no" || v == "0" || v == "false")
+          d.skip_flag = 0;
+        else
+          throw AssetError(where, ln, "skip is yes or no");
       } else if (k == "extra") {
         extra_text = value;
         extra_line = ln;
@@ -440,8 +446,8 @@ HelpPage ParseHelpSource(const std::string& text, const std::string& where) {
       link_key_line = ln;
     } else if (kw == "link") {
       std::vector<long> v = ParseInts(rest, 4, where, ln, 0, 255, "link");
-      page.links.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                            static_cast<int>(v[3])});
+      page.links.push_back(
+          {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])});
     } else if (kw == "text") {
       if (!have_size) throw AssetError(where, ln, "size must come before text");
       if (!block.empty()) throw AssetError(where, ln, "a second text block");
@@ -500,7 +506,8 @@ HelpPage ParseHelpSource(const std::string& text, const std::string& where) {
       } else if (c == '|' && link_start >= 0) {
         std::size_t close = k + 1;
         std::string digits;
-        while (close < cps.size() && cps[close] >= '0' && cps[close] <= '9') digits.push_back(static_cast<char>(cps[close++]));
+        while (close < cps.size() && cps[close] >= '0' && cps[close] <= '9')
+          digits.push_back(static_cast<char>(cps[close++]));
         if (digits.empty() || close + 1 >= cps.size() || cps[close] != ']' || cps[close + 1] != ']') {
           throw AssetError(where, ln, "a link ends with |page]]");
         }
@@ -581,7 +588,8 @@ Assets ReadAssetsDirectory(const std::string& dir) {
   std::map<int, HelpPage> pages;
   for (const auto& path : SourcesIn(root / "help", ".hlp")) {
     HelpPage p = ParseHelpSource(ReadText(path), path.string());
-    if (pages.count(p.number)) throw AssetError(path.string(), 0, "page " + std::to_string(p.number) + " is defined twice");
+    if (pages.count(p.number))
+      throw AssetError(path.string(), 0, "page " + std::to_string(p.number) + " is defined twice");
     pages[p.number] = std::move(p);
   }
   const int highest = pages.empty() ? 0 : pages.rbegin()->first;

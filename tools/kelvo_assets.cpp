@@ -45,8 +45,8 @@ int Build(const std::string& assets_dir, const std::string& out_dir) {
   WriteBinary(fs::path(out_dir) / "KELVO.QSL", BuildScreenLibrary(assets.screens));
   WriteBinary(fs::path(out_dir) / "KELVO.QFL", BuildFormLibrary(assets.forms));
   WriteBinary(fs::path(out_dir) / "KELVO.HLP", BuildHelpFile(assets.help));
-  std::printf("kelvo-assets: %zu screens, %zu forms, %zu help pages\n", assets.screens.size(),
-              assets.forms.size(), assets.help.size());
+  std::printf("kelvo-assets: %zu screens, %zu forms, %zu help pages\n", assets.screens.size(), assets.forms.size(),
+              assets.help.size());
   return 0;
 }
 
@@ -55,8 +55,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-void Emit(const std::string& out_dir, const char* sub, const std::string& name, const std::string& text,
-          bool& first) {
+void Emit(const std::string& out_dir, const char* sub, const std::string& name, const std::string& text, bool& first) {
   if (out_dir.empty()) {
     if (!first) std::cout << "\n# ----------------------------------------------------------------\n\n";
     std::cout << text;

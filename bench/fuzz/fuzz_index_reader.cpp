@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelvo::fuzz::MemoryFile file(data, size);
   if (!file.ok()) return 0;
   int h = 0, length = 0;
-  if (kelvo::DbIndexOpen(h, file.name(), kelvo::kDbReadWrite, false, "", length,
-                         kelvo::kDbIndexOpenExisting) != 0) {
+  if (kelvo::DbIndexOpen(h, file.name(), kelvo::kDbReadWrite, false, "", length, kelvo::kDbIndexOpenExisting) != 0) {
     return 0;
   }
   double record = 0;

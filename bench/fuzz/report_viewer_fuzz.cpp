@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.left = 1 + byte(2) % 40;
   window.right = std::min(80, window.left + byte(3) % 80);
   window.tab_width = byte(0) >> 4;  // 0 too
-  static const int kKeys[] = {key::kDown,  key::kUp,  key::kPgDn,  key::kPgUp, key::kEnd, key::kHome,
-                              key::kRight, key::kLeft, key::kCtrlRight, key::kCtrlLeft, key::kCtrlEnd,
-                              key::kCtrlHome, key::kCtrlPgDn, key::kCtrlPgUp, 'x', key::kEnter};
+  static const int kKeys[] = {key::kDown,      key::kUp,       key::kPgDn,    key::kPgUp,
+                              key::kEnd,       key::kHome,     key::kRight,   key::kLeft,
+                              key::kCtrlRight, key::kCtrlLeft, key::kCtrlEnd, key::kCtrlHome,
+                              key::kCtrlPgDn,  key::kCtrlPgUp, 'x',           key::kEnter};
   constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
   for (std::size_t i = 4; i < std::min<std::size_t>(size, 16); ++i)
     BrowseTextFile(file, kKeys[data[i] % kKeyCount], 1, window, buffer);

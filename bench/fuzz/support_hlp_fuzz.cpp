@@ -18,8 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ShowHelp(file, 1, 0, 0, true);
     ShowHelp(file, help.PageCount(), 30, 90, true);
-    console.Key(key::kTab).Key(key::kShiftTab).Key(key::kEnter).Key(key::kDown).Key(key::kRight)
-        .Key(key::kEnter).Click(12, 40).Key(key::kTab).Key(key::kEnter).Key(key::kEsc).Key(key::kEsc);
+    console.Key(key::kTab)
+        .Key(key::kShiftTab)
+        .Key(key::kEnter)
+        .Key(key::kDown)
+        .Key(key::kRight)
+        .Key(key::kEnter)
+        .Click(12, 40)
+        .Key(key::kTab)
+        .Key(key::kEnter)
+        .Key(key::kEsc)
+        .Key(key::kEsc);
     ShowHelp(file, 1);
   } catch (const HeadlessScriptEnded&) {
   }

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string lib = fuzz::WriteInput(data, size, ".QFL");
   for (std::size_t entry : {0u, 1u}) {
     ClearFormLocationCache();
-    std::string name = 12 * entry + 8 <= size ? std::string(reinterpret_cast<const char*>(data) + 12 * entry, 8) : "KELVO";
+    std::string name =
+        12 * entry + 8 <= size ? std::string(reinterpret_cast<const char*>(data) + 12 * entry, 8) : "KELVO";
     const int count = FormFieldCount(lib, name);
     FieldTable fields(static_cast<std::size_t>(count) + 1);
     FieldTextTable texts(static_cast<std::size_t>(count) + 1);

@@ -1,9 +1,9 @@
 // Day-number dates: day 1 is January 1, 1980. Every year divisible by four
 // is a leap year in this calendar, 1900 included.
+#include "core/calendar.h"
+
 #include <cstdio>
 #include <ctime>
-
-#include "core/calendar.h"
 
 namespace kelvo {
 namespace {
@@ -119,8 +119,10 @@ int TextToDayDMY(std::string_view text) {
 
 int YearFromTwoDigits(int two_digit_year, int current_year) {
   int year = current_year / 100 * 100 + two_digit_year % 100;
-  if (year > current_year + 20) year -= 100;
-  else if (year <= current_year - 80) year += 100;
+  if (year > current_year + 20)
+    year -= 100;
+  else if (year <= current_year - 80)
+    year += 100;
   if (year > kLastYear) year -= 100;
   return year;
 }

@@ -11,8 +11,8 @@ namespace kelvo {
 constexpr int kFirstDay = -29219;
 constexpr int kLastDay = 31368;
 constexpr int kBadDay = -32768;
-std::string DayToText(int day);      // MM-DD-YYYY, or ten "%" outside the range
-std::string DayToTextDMY(int day);   // DD-MM-YYYY
+std::string DayToText(int day);     // MM-DD-YYYY, or ten "%" outside the range
+std::string DayToTextDMY(int day);  // DD-MM-YYYY
 int TextToDay(std::string_view text);
 int TextToDayDMY(std::string_view text);
 

@@ -12,13 +12,13 @@ void SetError(int code);
 
 // Error cell codes shared across the program.
 namespace err {
-constexpr int kNoIndexMatch = 122;   // no index entry equals the key
-constexpr int kIndexEnd = 123;       // end of index reached, or empty
-constexpr int kDuplicateKey = 124;   // duplicate key in a unique index
-constexpr int kWrongWidth = 110;     // field value of the wrong width
-constexpr int kNotDbase = 115;       // not a dBASE III table
-constexpr int kGeneral = 200;        // missing form, disk space, halted, ...
-constexpr int kFieldCheck = 255;     // a form field failed its check
+constexpr int kNoIndexMatch = 122;  // no index entry equals the key
+constexpr int kIndexEnd = 123;      // end of index reached, or empty
+constexpr int kDuplicateKey = 124;  // duplicate key in a unique index
+constexpr int kWrongWidth = 110;    // field value of the wrong width
+constexpr int kNotDbase = 115;      // not a dBASE III table
+constexpr int kGeneral = 200;       // missing form, disk space, halted, ...
+constexpr int kFieldCheck = 255;    // a form field failed its check
 constexpr int kShortRead = 62;
 constexpr int kShortWrite = 61;
 constexpr int kEmptyBuffer = 83;

@@ -22,22 +22,43 @@ constexpr std::size_t kMaxNameLength = 64;
 // DOS error codes for the errno values a file service can meet.
 int DosErrorForErrno(int e) {
   switch (e) {
-    case 0: return 0;
-    case ENOENT: return 2;          // file not found
-    case ENOTDIR: return 3;         // path not found
-    case EMFILE: case ENFILE: return 4;  // too many open files
-    case EACCES: case EPERM: case EISDIR: return 5;  // access denied
-    case EBADF: return 6;           // invalid handle
-    case ENOMEM: return 8;          // insufficient memory
-    case ENODEV: case ENXIO: return 15;  // invalid drive
-    case EXDEV: return 17;          // not the same device
-    case EROFS: return 19;          // write-protected disk
-    case EIO: return 31;            // general failure
-    case EBUSY: case ETXTBSY: return 32;  // sharing violation
-    case EAGAIN: return 33;         // lock violation
-    case ENOSPC: return 39;         // disk full
-    case EEXIST: return 80;         // file exists
-    default: return 1;              // invalid function
+    case 0:
+      return 0;
+    case ENOENT:
+      return 2;  // file not found
+    case ENOTDIR:
+      return 3;  // path not found
+    case EMFILE:
+    case ENFILE:
+      return 4;  // too many open files
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return 5;  // access denied
+    case EBADF:
+      return 6;  // invalid handle
+    case ENOMEM:
+      return 8;  // insufficient memory
+    case ENODEV:
+    case ENXIO:
+      return 15;  // invalid drive
+    case EXDEV:
+      return 17;  // not the same device
+    case EROFS:
+      return 19;  // write-protected disk
+    case EIO:
+      return 31;  // general failure
+    case EBUSY:
+    case ETXTBSY:
+      return 32;  // sharing violation
+    case EAGAIN:
+      return 33;  // lock violation
+    case ENOSPC:
+      return 39;  // disk full
+    case EEXIST:
+      return 80;  // file exists
+    default:
+      return 1;  // invalid function
   }
 }
 
@@ -74,11 +95,12 @@ bool FirstMatch(std::string_view name, std::string& match) {
 }  // namespace
 
 int ErrorCodeForDosError(int dos_code) {
-  if (dos_code == 32) dos_code = 31;
-  else if (dos_code == 33) dos_code = 30;
-  static const int kTable[33] = {
-      0,   127, 53, 76, 78, 75, 52, 127, 127, 127, 127, 127, 127, 127, 127, 77, 75,
-      74,  53,  64, 58, 61, 67, 62, 80,  81,  82,  83,  84,  73,  85,  86,  87};
+  if (dos_code == 32)
+    dos_code = 31;
+  else if (dos_code == 33)
+    dos_code = 30;
+  static const int kTable[33] = {0,  127, 53, 76, 78, 75, 52, 127, 127, 127, 127, 127, 127, 127, 127, 77, 75,
+                                 74, 53,  64, 58, 61, 67, 62, 80,  81,  82,  83,  84,  73,  85,  86,  87};
   if (dos_code < 0 || dos_code > 32) return 127;
   return kTable[dos_code];
 }

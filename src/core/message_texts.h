@@ -10,10 +10,9 @@ namespace kelvo {
 std::string MessageText(int n);
 
 namespace msg {
-constexpr int kAlreadyListed = 1, kTypeNotOnFile = 2, kPriorToInventory = 3, kUpdating = 4,
-              kCannotModifyClosed = 5, kNoRefrigerants = 6, kSupportFileError = 7,
-              kCannotDeleteClosed = 8, kReallyDelete = 9, kNeedInvoice = 10, kWorking = 11,
-              kPrinterOffLine = 12, kDataError = 13;
+constexpr int kAlreadyListed = 1, kTypeNotOnFile = 2, kPriorToInventory = 3, kUpdating = 4, kCannotModifyClosed = 5,
+              kNoRefrigerants = 6, kSupportFileError = 7, kCannotDeleteClosed = 8, kReallyDelete = 9, kNeedInvoice = 10,
+              kWorking = 11, kPrinterOffLine = 12, kDataError = 13;
 }
 
 }  // namespace kelvo

@@ -20,11 +20,20 @@ std::map<int, std::unique_ptr<PrinterOutput>>& OpenPorts() {
 
 void SetPrinterFault(PrinterFault fault) {
   switch (fault) {
-    case PrinterFault::kNone: return;
-    case PrinterFault::kNoDevice: SetError(ErrorCodeForDosError(2)); return;      // file not found
-    case PrinterFault::kAccessDenied: SetError(ErrorCodeForDosError(5)); return;  // access denied
-    case PrinterFault::kOffLine: SetError(err::kPrinterWriteFault); return;
-    case PrinterFault::kOutOfPaper: SetError(err::kPrinterOutOfPaper); return;
+    case PrinterFault::kNone:
+      return;
+    case PrinterFault::kNoDevice:
+      SetError(ErrorCodeForDosError(2));
+      return;  // file not found
+    case PrinterFault::kAccessDenied:
+      SetError(ErrorCodeForDosError(5));
+      return;  // access denied
+    case PrinterFault::kOffLine:
+      SetError(err::kPrinterWriteFault);
+      return;
+    case PrinterFault::kOutOfPaper:
+      SetError(err::kPrinterOutOfPaper);
+      return;
   }
 }
 

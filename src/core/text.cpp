@@ -1,6 +1,6 @@
-#include <cstdint>
-
 #include "core/text.h"
+
+#include <cstdint>
 
 namespace kelvo {
 
@@ -10,9 +10,7 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
-int FirstCharCode(std::string_view text) {
-  return text.empty() ? -1 : static_cast<unsigned char>(text[0]);
-}
+int FirstCharCode(std::string_view text) { return text.empty() ? -1 : static_cast<unsigned char>(text[0]); }
 
 std::int32_t ParseInteger(std::string_view text) {
   std::size_t i = 0;

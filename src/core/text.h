@@ -7,7 +7,7 @@
 
 namespace kelvo {
 
-bool IsBlank(std::string_view text);  // empty, or only blanks and NULs
+bool IsBlank(std::string_view text);       // empty, or only blanks and NULs
 int FirstCharCode(std::string_view text);  // -1 for an empty text
 std::int32_t ParseInteger(std::string_view text);
 std::string ProperCase(std::string_view text);

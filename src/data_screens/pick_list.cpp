@@ -118,7 +118,8 @@ bool PickList::SeekEntry(int entry, bool exact) {
 }
 
 void PickList::Draw() {
-  for (int i = 1; i <= rows_; ++i) PrintAt(g_list.page[static_cast<std::size_t>(i - 1)], EntryRow(i), left_ + 2, kListAttr);
+  for (int i = 1; i <= rows_; ++i)
+    PrintAt(g_list.page[static_cast<std::size_t>(i - 1)], EntryRow(i), left_ + 2, kListAttr);
   Highlight(g_list.highlighted, kHighlightAttr);
 }
 
@@ -136,8 +137,10 @@ void PickList::MoveHighlight(int entry) {
 
 std::optional<std::string> PickList::Beyond(int entry, bool forward) {
   if (!SeekEntry(entry)) return std::nullopt;
-  if (forward) NextRecord(table_);
-  else PreviousRecord(table_);
+  if (forward)
+    NextRecord(table_);
+  else
+    PreviousRecord(table_);
   if (ErrorCode() == err::kIndexEnd) {
     SetError(0);
     return std::nullopt;
@@ -281,26 +284,44 @@ int PickList::Run() {
     ShowClock();
     if (key == key::kEnter || key == key::kEsc) break;
     switch (key) {
-      case key::kDown: ok = Down(); break;
-      case key::kUp: ok = Up(); break;
-      case key::kPgDn: ok = PageDown(); break;
-      case key::kPgUp: ok = PageUp(); break;
-      case key::kHome: ok = Home(); break;
-      case key::kEnd: ok = End(); break;
+      case key::kDown:
+        ok = Down();
+        break;
+      case key::kUp:
+        ok = Up();
+        break;
+      case key::kPgDn:
+        ok = PageDown();
+        break;
+      case key::kPgUp:
+        ok = PageUp();
+        break;
+      case key::kHome:
+        ok = Home();
+        break;
+      case key::kEnd:
+        ok = End();
+        break;
       case key::kLeftButton:
         if (col >= left_ && col <= left_ + width_ - 1) {
-          if (row == top_) ok = PageUp();
-          else if (row == top_ + rows_ + 1) ok = PageDown();
-          else if (row > top_ && row <= top_ + rows_ && row - top_ <= g_list.count) MoveHighlight(row - top_);
+          if (row == top_)
+            ok = PageUp();
+          else if (row == top_ + rows_ + 1)
+            ok = PageDown();
+          else if (row > top_ && row <= top_ + rows_ && row - top_ <= g_list.count)
+            MoveHighlight(row - top_);
         }
         WaitMouseRelease();
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (ok && key == key::kEnter) {
-    if (g_list.count == 0) key = key::kEsc;
-    else ok = SeekEntry(g_list.highlighted, false);  // the first record listing that text
+    if (g_list.count == 0)
+      key = key::kEsc;
+    else
+      ok = SeekEntry(g_list.highlighted, false);  // the first record listing that text
   }
   code_on_error = ErrorCode();
   HideMouse();

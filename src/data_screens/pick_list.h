@@ -12,8 +12,8 @@ constexpr int kWidth = 30, kHeight = 20, kTop = 3, kLeft = 48;
 // Returns 13 when an entry was chosen (the table is on its record), 27 when
 // the list was left with Esc, 0 when there was nothing to list or a data
 // error ended it (the error cell then holds the code).
-int LookupList(int table, int field, int width = pick::kWidth, int height = pick::kHeight,
-               int top = pick::kTop, int left = pick::kLeft);
+int LookupList(int table, int field, int width = pick::kWidth, int height = pick::kHeight, int top = pick::kTop,
+               int left = pick::kLeft);
 
 // Forgets the remembered page (tests).
 void ResetLookupList();

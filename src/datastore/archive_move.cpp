@@ -68,9 +68,7 @@ int UniqueKeyHolder(int table, std::string_view record, double& holder) {
 }
 
 // The same record apart from the deletion mark.
-bool SameRecord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && a.substr(1) == b.substr(1);
-}
+bool SameRecord(std::string_view a, std::string_view b) { return a.size() == b.size() && a.substr(1) == b.substr(1); }
 
 // One batch of a move: the source records (by record number) go to the
 // target first, the target is synced, then they leave the source.
@@ -273,21 +271,21 @@ TableMoveResult ArchiveTable(const ArchivePair& pair, std::string_view first, st
   if (code == 0) {
     code = WalkIndex(data, date_index > 0 ? date_index : 1, date_index > 0 ? first : "",
                      [&](double number, const std::string& record) {
-      std::string date = GetField(data, pair.date_field, record, field_code);
-      std::string type = field_code == 0 ? GetField(data, pair.type_field, record, field_code) : "";
-      if (field_code != 0) return false;
-      if (date_index > 0 && date > last) return false;  // past the range
-      if (!InRange(date, first, last)) return true;
-      auto newest_count = newest.find(TypeKey(type));
-      if (newest_count == newest.end()) return true;
-      bool moves = inventories ? date < newest_count->second : date <= newest_count->second;
-      if (moves) {
-        std::string key = KeyFromFields(TableHandle(data), first_key, record, field_code);
-        if (field_code != 0) return false;
-        found.emplace_back(std::move(key), number);
-      }
-      return true;
-    });
+                       std::string date = GetField(data, pair.date_field, record, field_code);
+                       std::string type = field_code == 0 ? GetField(data, pair.type_field, record, field_code) : "";
+                       if (field_code != 0) return false;
+                       if (date_index > 0 && date > last) return false;  // past the range
+                       if (!InRange(date, first, last)) return true;
+                       auto newest_count = newest.find(TypeKey(type));
+                       if (newest_count == newest.end()) return true;
+                       bool moves = inventories ? date < newest_count->second : date <= newest_count->second;
+                       if (moves) {
+                         std::string key = KeyFromFields(TableHandle(data), first_key, record, field_code);
+                         if (field_code != 0) return false;
+                         found.emplace_back(std::move(key), number);
+                       }
+                       return true;
+                     });
   }
   if (code == 0) code = field_code;
   if (code != 0) {
@@ -344,8 +342,8 @@ constexpr std::string_view kRestoreWord = "RESTORE";
 
 // The marker, durable (its contents and its name) before a record moves.
 int WriteMoveMarker(bool restore, std::string_view first, std::string_view last) {
-  const std::string line = std::string(restore ? kRestoreWord : kArchiveWord) + " " + std::string(first) + " " +
-                           std::string(last) + "\n";
+  const std::string line =
+      std::string(restore ? kRestoreWord : kArchiveWord) + " " + std::string(first) + " " + std::string(last) + "\n";
   const std::string temp = std::string(kMoveMarkerFileName, std::strlen(kMoveMarkerFileName) - 1) + "$";
   int fd = -1;
   if (int code = db::OpenFile(temp, O_WRONLY | O_CREAT | O_TRUNC, fd)) return code;
@@ -386,7 +384,7 @@ MoveRunResult RunMoves(std::string_view first, std::string_view last, bool resto
     SetError(code);
     return run;
   }
-  BulkWork bulk;     // the moves sync once a batch, not once a record
+  BulkWork bulk;  // the moves sync once a batch, not once a record
   for (const ArchivePair& pair : kArchivePairs) {
     TableMoveResult result = restore ? RestoreTable(pair, first, last) : ArchiveTable(pair, first, last);
     int close_code = CloseAllTables();
@@ -446,8 +444,8 @@ std::string FinishInterruptedMove() {
   while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
   // "ARCHIVE 00000000 99999999": a word and two record dates.
   const bool restore = line.rfind(kRestoreWord, 0) == 0;
-  const bool well_formed = line.size() == 7 + 1 + 8 + 1 + 8 &&
-                           (restore || line.rfind(kArchiveWord, 0) == 0) && line[7] == ' ' && line[16] == ' ';
+  const bool well_formed = line.size() == 7 + 1 + 8 + 1 + 8 && (restore || line.rfind(kArchiveWord, 0) == 0) &&
+                           line[7] == ' ' && line[16] == ' ';
   if (!well_formed) {
     // A marker cut short by a crash before it was durable: its run never
     // moved a record.
@@ -461,7 +459,8 @@ std::string FinishInterruptedMove() {
   std::string text_line;
   if (run.stopped || !LeftNothingInBoth(run)) {
     text_line = what + " was cut short and could not be finished now (error " +
-                std::to_string(run.tables.empty() ? 0 : run.tables.back().code) + "); it will be tried again at the next start.";
+                std::to_string(run.tables.empty() ? 0 : run.tables.back().code) +
+                "); it will be tried again at the next start.";
   } else {
     text_line = what + " was cut short; it has been finished (" + std::to_string(run.moved()) +
                 " more records moved, none left in both tables).";

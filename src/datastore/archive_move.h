@@ -62,10 +62,10 @@ enum class MoveEnd {
 struct TableMoveResult {
   ArchivePair pair{};
   MoveEnd end = MoveEnd::kDone;
-  int code = 0;            // the failing code for kOpenData, kOpenArchive, kFailed
-  std::size_t moved = 0;   // records now in the target only
-  std::size_t kept = 0;    // restore: archived records left in the archive
-                           // because a different live record holds their key
+  int code = 0;           // the failing code for kOpenData, kOpenArchive, kFailed
+  std::size_t moved = 0;  // records now in the target only
+  std::size_t kept = 0;   // restore: archived records left in the archive
+                          // because a different live record holds their key
 };
 
 struct MoveRunResult {

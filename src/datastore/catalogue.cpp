@@ -28,31 +28,35 @@ struct CatalogueEntry {
 
 // Table numbers 1..15 at positions 0..14.
 constexpr CatalogueEntry kCatalogue[kTableCount] = {
-    {"KVINVENT.DBF", "KELVO", 2,
-     {{{"KVINVEN1.NDX", "1", true}, {"KVINVEN2.NDX", "8 1", false}}}},
-    {"KVAQUI.DBF", "AQUISIT", 2,
+    {"KVINVENT.DBF", "KELVO", 2, {{{"KVINVEN1.NDX", "1", true}, {"KVINVEN2.NDX", "8 1", false}}}},
+    {"KVAQUI.DBF",
+     "AQUISIT",
+     2,
      {{{"KVAQUI1.NDX", "1 3", true},
        {"KVAQUI2.NDX", "3 2", false},
        {"KVAQUI3.NDX", "5 1 3", false},
        {"KVAQUI4.NDX", "2 3", false}}}},
-    {"KVDISP.DBF", "DISPOSAL", 2,
+    {"KVDISP.DBF",
+     "DISPOSAL",
+     2,
      {{{"KVDISP1.NDX", "1 3", true},
        {"KVDISP2.NDX", "3 2", false},
        {"KVDISP3.NDX", "5 1 3", false},
        {"KVDISP4.NDX", "2 3", false}}}},
-    {"KVUSAGE.DBF", "USAGE", 2,
+    {"KVUSAGE.DBF",
+     "USAGE",
+     2,
      {{{"KVUSAGE1.NDX", "1 11", true},
        {"KVUSAGE2.NDX", "4 1 11", false},
        {"KVUSAGE3.NDX", "11 2 1", false},
        {"KVUSAGE4.NDX", "2 11 1", false}}}},
-    {"KVCUST.DBF", "CUSTOMER", 2,
-     {{{"KVCUST1.NDX", "1", true}, {"KVCUST2.NDX", "10 1", false}}}},
+    {"KVCUST.DBF", "CUSTOMER", 2, {{{"KVCUST1.NDX", "1", true}, {"KVCUST2.NDX", "10 1", false}}}},
     {"KVVEND.DBF", "VENDOR", 2, {{{"KVVEND1.NDX", "1", true}}}},
     {"KVCERT.DBF", "CERTIFY", 2, {{{"KVCERT1.NDX", "1", true}}}},
-    {"KVPHYIN.DBF", "PHYSINVE", 2,
-     {{{"KVPHYIN1.NDX", "1 2", true},
-       {"KVPHYIN2.NDX", "2 1", true},
-       {"KVPHYIN3.NDX", "3 2", false}}}},
+    {"KVPHYIN.DBF",
+     "PHYSINVE",
+     2,
+     {{{"KVPHYIN1.NDX", "1 2", true}, {"KVPHYIN2.NDX", "2 1", true}, {"KVPHYIN3.NDX", "3 2", false}}}},
     {"KVCONFIG.DBF", "CONFIG", 3, {{{"KVCNFG1.NDX", "1", false}}}},
     {"KVEQUIP.DBF", "EQUIP", 2, {{{"KVEQUIP1.NDX", "1 3 5", true}}}},
     {"KVPRNTER.DBF", "PRINTER", 0, {{{"KVPRNTER.NDX", "1", true}}}},
@@ -76,8 +80,7 @@ std::vector<int> ParseKeySpec(std::string_view key_fields) {
 
 // The dBASE key expression (names joined by "+") and the summed widths of
 // the key fields.
-int KeyExpression(int table_handle, const std::vector<int>& fields, std::string& expression,
-                  int& key_length) {
+int KeyExpression(int table_handle, const std::vector<int>& fields, std::string& expression, int& key_length) {
   expression.clear();
   key_length = 0;
   for (int field : fields) {
@@ -98,8 +101,7 @@ int CreateTableFile(const TableState& table) {
   int count = FormFieldCount(kFormLibraryName, table.form_name);
   if (count == 0) return err::kGeneral;
   Form form;
-  if (LoadFormFields(kFormLibraryName, table.form_name, 0, form.fields, form.texts) !=
-      form_status::kLoaded)
+  if (LoadFormFields(kFormLibraryName, table.form_name, 0, form.fields, form.texts) != form_status::kLoaded)
     return err::kGeneral;
   int handle = 0;
   int code = DbCreate(handle, table.file_name, kDbReadWrite);
@@ -153,11 +155,10 @@ int OpenOneTable(int table, NewIndexContents new_indexes) {
     std::string expression;
     int key_length = 0;
     if (create) {
-      if (int code = KeyExpression(state.handle, index.key_fields, expression, key_length))
-        return code;
+      if (int code = KeyExpression(state.handle, index.key_fields, expression, key_length)) return code;
     }
-    int code = DbIndexOpen(index.handle, index.file_name, kDbReadWrite, index.unique, expression,
-                           key_length, create ? kDbIndexCreate : kDbIndexOpenExisting);
+    int code = DbIndexOpen(index.handle, index.file_name, kDbReadWrite, index.unique, expression, key_length,
+                           create ? kDbIndexCreate : kDbIndexOpenExisting);
     if (code != 0) {
       index.handle = 0;
       return code;
@@ -311,8 +312,7 @@ const std::string& IndexFileName(int table, int index) { return IndexAt(table, i
 const std::string& FormName(int table) { return TableAt(table).form_name; }
 int ExtraCount(int table) { return TableAt(table).extra; }
 
-std::string KeyFromFields(int table_handle, const std::vector<int>& fields,
-                          std::string_view record, int& code) {
+std::string KeyFromFields(int table_handle, const std::vector<int>& fields, std::string_view record, int& code) {
   std::string key;
   std::string value;
   code = 0;

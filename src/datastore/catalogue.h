@@ -34,9 +34,9 @@ inline constexpr int kTableCount = 15;
 inline constexpr int kMaxIndexes = 4;
 
 // The tables every entry module works on (OpenDataFiles, compress, reindex).
-inline constexpr std::array<int, 9> kEntryTables = {
-    kRefrigerants, kAcquisitions, kDisposals,           kJobUsage,         kCustomers,
-    kVendors,      kTechnicians,  kPhysicalInventories, kRecoveryEquipment};
+inline constexpr std::array<int, 9> kEntryTables = {kRefrigerants, kAcquisitions,        kDisposals,
+                                                    kJobUsage,     kCustomers,           kVendors,
+                                                    kTechnicians,  kPhysicalInventories, kRecoveryEquipment};
 
 // The form library the table definitions are read from ("KELVO.QFL").
 inline constexpr std::string_view kFormLibraryName = "KELVO";
@@ -116,7 +116,6 @@ int ExtraCount(int table);
 // The key of a record text from the given field numbers of an open table:
 // the raw field texts joined and upper-cased. On failure the code is put
 // into `code` and the key so far is returned.
-std::string KeyFromFields(int table_handle, const std::vector<int>& fields,
-                          std::string_view record, int& code);
+std::string KeyFromFields(int table_handle, const std::vector<int>& fields, std::string_view record, int& code);
 
 }  // namespace kelvo

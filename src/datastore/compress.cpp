@@ -74,8 +74,7 @@ int CompressIntoNewFiles(int table) {
   int code = OpenTable(table, NewIndexContents::kEmpty);
   int old_table = 0, old_index = 0, key_length = 0;
   if (code == 0) code = DbOpen(old_table, name, kDbReadOnly);
-  if (code == 0)
-    code = DbIndexOpen(old_index, index_name, kDbReadOnly, false, {}, key_length, kDbIndexOpenExisting);
+  if (code == 0) code = DbIndexOpen(old_index, index_name, kDbReadOnly, false, {}, key_length, kDbIndexOpenExisting);
   {
     BulkWork bulk;
     if (code == 0) code = CopyFromOldFiles(table, old_table, old_index);

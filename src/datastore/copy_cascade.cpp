@@ -41,7 +41,8 @@ Expected ExpectedCopies(const CopyCascade& cascade, const CopyTarget& target, st
     int width = FieldWidth(target.table, copy.field);
     if (IsError()) return e;
     if (e.values.empty())
-      e.lead_key = UpperCase(PadRight(value.substr(0, static_cast<std::size_t>(width)), static_cast<std::size_t>(width)));
+      e.lead_key =
+          UpperCase(PadRight(value.substr(0, static_cast<std::size_t>(width)), static_cast<std::size_t>(width)));
     e.values.push_back(Comparable(value, width, target.match));
   }
   return e;
@@ -93,8 +94,10 @@ std::vector<double> FindThroughIndex(const CopyTarget& target, const Expected& e
     if (IsError()) return found;
     if (held_key > expected.lead_key) break;  // past the records of this value
     if (held_key == expected.lead_key) {
-      if (HoldsCopies(target, expected, record)) found.push_back(RecordNumber(target.table));
-      else if (target.walk == CopyWalk::kUntilDifferent) break;
+      if (HoldsCopies(target, expected, record))
+        found.push_back(RecordNumber(target.table));
+      else if (target.walk == CopyWalk::kUntilDifferent)
+        break;
       if (IsError()) return found;
     }
     NextRecord(target.table);

@@ -40,7 +40,7 @@ struct CopyTarget {
   // An index of `table` whose key begins with fields[0].field; 0 for a
   // table with no such index, whose records are then all examined.
   int index = 0;
-  std::vector<FieldCopy> fields;  // fields[0] leads the index
+  std::vector<FieldCopy> fields;        // fields[0] leads the index
   CopyMatch match = CopyMatch::kExact;  // how a copy is compared with the original
   CopyWalk walk = CopyWalk::kEveryMatch;
 };

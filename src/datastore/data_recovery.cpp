@@ -54,8 +54,9 @@ void CheckTableHeaders(std::vector<std::string>& lines, std::vector<int>& rebuil
       DbClose(handle);
     }
     if (code == dberr::kNotDbase) {
-      lines.push_back(name + " cannot be read: its header does not describe the file. It was left as it is; "
-                             "restore it from a backup.");
+      lines.push_back(name +
+                      " cannot be read: its header does not describe the file. It was left as it is; "
+                      "restore it from a backup.");
       refused = true;
       continue;
     }
@@ -67,10 +68,10 @@ void CheckTableHeaders(std::vector<std::string>& lines, std::vector<int>& rebuil
     if (std::find(rebuild.begin(), rebuild.end(), table) == rebuild.end()) rebuild.push_back(table);
     if (recovered > 0) {
       lines.push_back(name + ": its header counted " + std::to_string(recovered) + " record" +
-                      (recovered == 1 ? "" : "s") + " fewer than the file holds; they were kept and its indexes rebuilt.");
+                      (recovered == 1 ? "" : "s") +
+                      " fewer than the file holds; they were kept and its indexes rebuilt.");
     } else {
-      lines.push_back(name + ": its header counted " + std::to_string(dropped) + " record" +
-                      (dropped == 1 ? "" : "s") +
+      lines.push_back(name + ": its header counted " + std::to_string(dropped) + " record" + (dropped == 1 ? "" : "s") +
                       " more than the file holds whole; the count was set right (a torn last record dropped) and "
                       "its indexes rebuilt.");
     }
@@ -97,8 +98,7 @@ void CheckIndexTrees(int table, std::vector<std::string>& damaged) {
     const IndexState& state = IndexAt(table, index);
     if (!Exists(state.file_name)) continue;  // opening the table creates it
     int handle = 0, key_length = 0;
-    bool sound = DbIndexOpen(handle, state.file_name, kDbReadOnly, false, {}, key_length,
-                             kDbIndexOpenExisting) == 0;
+    bool sound = DbIndexOpen(handle, state.file_name, kDbReadOnly, false, {}, key_length, kDbIndexOpenExisting) == 0;
     if (sound) {
       bool unique = false;
       std::string expression;
@@ -107,8 +107,7 @@ void CheckIndexTrees(int table, std::vector<std::string>& damaged) {
       int expected_length = 0;
       for (int field : state.key_fields)
         expected_length += field >= 1 && field <= int(widths.size()) ? widths[std::size_t(field - 1)] : 0;
-      sound = unique == state.unique && key_length == expected_length &&
-              DbIndexCheck(handle, shape) == 0;
+      sound = unique == state.unique && key_length == expected_length && DbIndexCheck(handle, shape) == 0;
       DbIndexClose(handle);
     }
     if (!sound) damaged.push_back(state.file_name);
@@ -198,8 +197,7 @@ int TableAgreesWithIndexes(int table, bool& agrees) {
     const IndexState& state = IndexAt(table, index);
     if (!Exists(state.file_name)) continue;
     int index_handle = 0, key_length = 0;
-    if (DbIndexOpen(index_handle, state.file_name, kDbReadOnly, false, {}, key_length,
-                    kDbIndexOpenExisting) != 0) {
+    if (DbIndexOpen(index_handle, state.file_name, kDbReadOnly, false, {}, key_length, kDbIndexOpenExisting) != 0) {
       agrees = false;  // a damaged header
       continue;
     }
@@ -233,8 +231,8 @@ std::string SharedKeysText(int table, int index) {
     while (!key.empty() && key.back() == ' ') key.pop_back();
     auto [at, added] = first.emplace(key, n);
     if (!added) {
-      text = TableFileName(table) + ": records " + std::to_string(int(at->second)) + " and " +
-             std::to_string(int(n)) + " share the key \"" + key + "\" (" + state.file_name +
+      text = TableFileName(table) + ": records " + std::to_string(int(at->second)) + " and " + std::to_string(int(n)) +
+             " share the key \"" + key + "\" (" + state.file_name +
              ", keys differing only in letter case count as one)";
     }
   }
@@ -249,8 +247,8 @@ std::vector<std::string> RecoverDataFiles() {
   // goes back to what it held before the save.
   bool undone = false;
   if (int code = DbPlayBackJournal(kJournalFileName, undone); code != 0) {
-    lines.push_back("An unfinished save could not be undone (error " + std::to_string(code) + "); " +
-                    kJournalFileName + " is kept for the next start.");
+    lines.push_back("An unfinished save could not be undone (error " + std::to_string(code) + "); " + kJournalFileName +
+                    " is kept for the next start.");
   } else if (undone) {
     lines.push_back("The last run stopped in the middle of a save; that save was undone.");
   }
@@ -263,8 +261,7 @@ std::vector<std::string> RecoverDataFiles() {
   bool refused = false;
   CheckTableHeaders(lines, rebuild, refused);
   for (int table = 1; table <= kTableCount; ++table) {
-    if (!Exists(TableFileName(table)) || std::find(rebuild.begin(), rebuild.end(), table) != rebuild.end())
-      continue;
+    if (!Exists(TableFileName(table)) || std::find(rebuild.begin(), rebuild.end(), table) != rebuild.end()) continue;
     std::vector<std::string> damaged;
     CheckIndexTrees(table, damaged);
     if (damaged.empty()) continue;

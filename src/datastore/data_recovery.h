@@ -40,8 +40,8 @@ std::string SharedKeysText(int table, int index);
 // journal first; then leftovers of the utilities;
 // then, when the marker shows that the last run did not end cleanly, each
 // table checked and the indexes of those that disagree rebuilt; then an
-// archive or restore cut short finished; then the marker set for this run. The console lines say what was done (none when
-// nothing was needed).
+// archive or restore cut short finished; then the marker set for this run. The console lines say what was done (none
+// when nothing was needed).
 std::vector<std::string> RecoverDataFiles();
 
 // Clean shut-down: removes the marker, unless a failed write could not be

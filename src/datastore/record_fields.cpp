@@ -1,10 +1,10 @@
 #include "datastore/record_fields.h"
 
+#include "core/error_cell.h"
+#include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "core/error_cell.h"
-#include "core/text.h"
 
 namespace kelvo {
 
@@ -22,7 +22,8 @@ void SetRecordField(int table, std::string& record, int field, std::string_view 
   std::string name, type;
   int width = 0, decimals = 0;
   int code = DbFieldInfo(TableHandle(table), field, name, type, width, decimals);
-  if (code == 0) code = DbPutField(TableHandle(table), field, "", PadRight(value, static_cast<std::size_t>(width)), record);
+  if (code == 0)
+    code = DbPutField(TableHandle(table), field, "", PadRight(value, static_cast<std::size_t>(width)), record);
   if (code != 0) SetError(code);
 }
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "datastore/catalogue.h"
-#include "datastore/db/dbase.h"
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "datastore/catalogue.h"
+#include "datastore/db/dbase.h"
 
 namespace kelvo {
 namespace {
@@ -53,8 +53,7 @@ std::string RecordWithField(int table, int field, std::string_view value) {
   int width = 0, decimals = 0;
   int code = DbFieldInfo(TableHandle(table), field, name, type, width, decimals);
   if (code == 0)
-    code = DbPutField(TableHandle(table), field, name, PadRight(value, static_cast<std::size_t>(width)),
-                      record);
+    code = DbPutField(TableHandle(table), field, name, PadRight(value, static_cast<std::size_t>(width)), record);
   SetError(code);
   return record;
 }
@@ -116,7 +115,8 @@ void RememberPositions() {
     p.handle = state.handle;
     p.record_number = state.record_number;
     p.current_index = state.current_index;
-    for (int slot = 0; slot < kMaxIndexes; ++slot) p.current_keys[std::size_t(slot)] = state.indexes[std::size_t(slot)].current_key;
+    for (int slot = 0; slot < kMaxIndexes; ++slot)
+      p.current_keys[std::size_t(slot)] = state.indexes[std::size_t(slot)].current_key;
   }
 }
 
@@ -127,7 +127,8 @@ void RestorePositions() {
     if (state.handle != p.handle) continue;
     state.record_number = p.record_number;
     state.current_index = p.current_index;
-    for (int slot = 0; slot < kMaxIndexes; ++slot) state.indexes[std::size_t(slot)].current_key = p.current_keys[std::size_t(slot)];
+    for (int slot = 0; slot < kMaxIndexes; ++slot)
+      state.indexes[std::size_t(slot)].current_key = p.current_keys[std::size_t(slot)];
   }
 }
 
@@ -142,8 +143,10 @@ bool UnitRefuses() {
 // bulk work is under way) every changed file synced. Inside a save unit
 // the unit's end does both, and a failure puts back the whole unit.
 int FinishOperation(int code) {
-  if (code == 0) code = DbEndOperation();
-  else DbAbortOperation();
+  if (code == 0)
+    code = DbEndOperation();
+  else
+    DbAbortOperation();
   if (code != 0) {
     if (g_unit.open && g_unit.failure == 0) g_unit.failure = code;
     return code;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "datastore/db/dbase.h"
-#include "formdata/field_types.h"
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "datastore/db/dbase.h"
+#include "formdata/field_types.h"
 
 namespace kelvo {
 namespace {
@@ -17,8 +17,8 @@ int TransferType(const FieldDescriptor& field) {
 }
 
 bool IsNumberColumn(int type) {
-  return type == ftype::kWhole || type == ftype::kReal || type == ftype::kDouble ||
-         type == ftype::kMoney || type == ftype::kLongWhole;
+  return type == ftype::kWhole || type == ftype::kReal || type == ftype::kDouble || type == ftype::kMoney ||
+         type == ftype::kLongWhole;
 }
 
 // Copies `length` characters of `from` starting at 1-based `from_pos` into
@@ -38,16 +38,13 @@ void CopyChars(std::string& to, int to_pos, std::string_view from, int from_pos,
 struct Group {
   int to, from, count;
 };
-std::string Masked(std::string_view mask, std::string_view stored, int width,
-                   std::initializer_list<Group> groups) {
+std::string Masked(std::string_view mask, std::string_view stored, int width, std::initializer_list<Group> groups) {
   std::string text = PadRight(mask, static_cast<std::size_t>(width));
   for (const Group& g : groups) CopyChars(text, g.to, stored, g.from, g.count);
   return text;
 }
 
-bool FieldInRange(int i, const FieldTable& fields) {
-  return i >= 0 && static_cast<std::size_t>(i) < fields.size();
-}
+bool FieldInRange(int i, const FieldTable& fields) { return i >= 0 && static_cast<std::size_t>(i) < fields.size(); }
 
 int Finish(int code) {
   SetError(code);
@@ -81,16 +78,14 @@ int DefineColumns(int first, int last, int table_handle, const FieldTable& field
       column_type = "D";
       width = 8;
     } else if (type == ftype::kLogical) {
-      char first_letter =
-          static_cast<char>(std::toupper(static_cast<unsigned char>(field.choice_letters[0])));
+      char first_letter = static_cast<char>(std::toupper(static_cast<unsigned char>(field.choice_letters[0])));
       column_type = std::string_view("TFYN").find(first_letter) != std::string_view::npos ? "L" : "C";
       width = 1;
     } else if (type == ftype::kBox) {
       column_type = "N";
       width = 10;
     }
-    if (int code = DbDefineField(table_handle, field.ColumnName(), column_type, width, decimals))
-      return Finish(code);
+    if (int code = DbDefineField(table_handle, field.ColumnName(), column_type, width, decimals)) return Finish(code);
   }
   return Finish(0);
 }
@@ -115,37 +110,34 @@ std::string ShownText(const FieldDescriptor& field, std::string_view column) {
   }
 }
 
-int RecordToForm(int first, int last, int table_handle, std::string_view record,
-                 const FieldTable& fields, FieldTextTable& texts) {
+int RecordToForm(int first, int last, int table_handle, std::string_view record, const FieldTable& fields,
+                 FieldTextTable& texts) {
   for (int i = first; i <= last; ++i) {
-    if (!FieldInRange(i, fields) || static_cast<std::size_t>(i) >= texts.size())
-      return Finish(dberr::kBadArgument);
+    if (!FieldInRange(i, fields) || static_cast<std::size_t>(i) >= texts.size()) return Finish(dberr::kBadArgument);
     const FieldDescriptor& field = fields[i];
     if (field.type_code == ftype::kHeader) continue;
     std::string column;
-    if (int code = DbGetField(table_handle, 0, field.ColumnName(), column, record))
-      return Finish(code);
+    if (int code = DbGetField(table_handle, 0, field.ColumnName(), column, record)) return Finish(code);
     std::string& shown = texts[i][kShownText];
-    if (TransferType(field) != ftype::kBox) shown = ShownText(field, column);
+    if (TransferType(field) != ftype::kBox)
+      shown = ShownText(field, column);
     else if (shown.size() != static_cast<std::size_t>(std::max(field.DisplayWidth(), 0)))
       shown.assign(static_cast<std::size_t>(std::max(field.DisplayWidth(), 0)), ' ');
   }
   return Finish(0);
 }
 
-int FormToRecord(int first, int last, int table_handle, std::string& record,
-                 const FieldTable& fields, FieldTextTable& texts) {
+int FormToRecord(int first, int last, int table_handle, std::string& record, const FieldTable& fields,
+                 FieldTextTable& texts) {
   const std::string buffer = texts.empty() ? std::string{} : FormBuffer(texts);
   for (int i = first; i <= last; ++i) {
-    if (!FieldInRange(i, fields) || static_cast<std::size_t>(i) >= texts.size())
-      return Finish(dberr::kBadArgument);
+    if (!FieldInRange(i, fields) || static_cast<std::size_t>(i) >= texts.size()) return Finish(dberr::kBadArgument);
     const FieldDescriptor& field = fields[i];
     if (field.type_code == ftype::kHeader) continue;
     std::string name = field.ColumnName();
     std::string column_type;
     int width = 0, decimals = 0;
-    if (int code = DbFieldInfo(table_handle, 0, name, column_type, width, decimals))
-      return Finish(code);
+    if (int code = DbFieldInfo(table_handle, 0, name, column_type, width, decimals)) return Finish(code);
     std::string value(static_cast<std::size_t>(width), ' ');
     const std::string& shown = texts[i][kShownText];
     int type = TransferType(field);

@@ -26,11 +26,11 @@ std::string ShownText(const FieldDescriptor& field, std::string_view column);
 // Both transfers return 0, or the error code they also leave in the error
 // cell (a field the table lacks, a field number outside the form).
 // Fills the shown texts of fields first..last from the record.
-int RecordToForm(int first, int last, int table_handle, std::string_view record,
-                 const FieldTable& fields, FieldTextTable& texts);
+int RecordToForm(int first, int last, int table_handle, std::string_view record, const FieldTable& fields,
+                 FieldTextTable& texts);
 // Writes fields first..last into the record text.
-int FormToRecord(int first, int last, int table_handle, std::string& record,
-                 const FieldTable& fields, FieldTextTable& texts);
+int FormToRecord(int first, int last, int table_handle, std::string& record, const FieldTable& fields,
+                 FieldTextTable& texts);
 // The text right-trimmed, keeping only the characters "-+.eEdD0123456789".
 std::string NumericText(std::string_view text);
 

@@ -14,14 +14,18 @@ constexpr int kTechnicianNameField = 1;
 // and telephone (fields 5 to 11 from vendor fields 1 to 7). The copies are
 // compared without regard to letter case and walked in vendor order up to
 // the first record that holds something else.
-constexpr std::initializer_list<FieldCopy> kTransactionCopies = {{5, 1}, {6, 2}, {7, 3}, {8, 4},
-                                                                  {9, 5}, {10, 6}, {11, 7}};
+constexpr std::initializer_list<FieldCopy> kTransactionCopies = {{5, 1}, {6, 2},  {7, 3}, {8, 4},
+                                                                 {9, 5}, {10, 6}, {11, 7}};
 const CopyCascade kVendorCopies{
     kVendors,
     CopyMatch::kExact,
     false,
     {
-        {kRefrigerants, 2, {{8, kVendorNameField}, {9, kVendorPhone1Field}}, CopyMatch::kIgnoreCase, CopyWalk::kUntilDifferent},
+        {kRefrigerants,
+         2,
+         {{8, kVendorNameField}, {9, kVendorPhone1Field}},
+         CopyMatch::kIgnoreCase,
+         CopyWalk::kUntilDifferent},
         {kAcquisitions, 3, kTransactionCopies, CopyMatch::kIgnoreCase, CopyWalk::kUntilDifferent},
         {kDisposals, 3, kTransactionCopies, CopyMatch::kIgnoreCase, CopyWalk::kUntilDifferent},
     },
@@ -35,7 +39,10 @@ const CopyCascade kCustomerCopies{
     CopyMatch::kExact,
     false,
     {
-        {kJobUsage, 2, {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {10, 7}}, CopyMatch::kExact,
+        {kJobUsage,
+         2,
+         {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {10, 7}},
+         CopyMatch::kExact,
          CopyWalk::kUntilDifferent},
     },
 };

@@ -1,12 +1,12 @@
 #include "domain/transaction_rules.h"
 
 #include "core/error_cell.h"
+#include "core/message_texts.h"
 #include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
-#include "core/message_texts.h"
 
 namespace kelvo {
 

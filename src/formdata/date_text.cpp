@@ -39,8 +39,7 @@ void NormalizeDate(std::string& text, int current_year) {
                            static_cast<char>('0' + current_year / 100 % 10), '\0'};
   const bool no_month_day = WithoutBlanks(text.substr(0, 2)).empty() && WithoutBlanks(text.substr(3, 2)).empty();
   std::string year = WithoutBlanks(text.substr(6));
-  const bool digits = !year.empty() && year.size() <= 2 &&
-                      year.find_first_not_of("0123456789") == std::string::npos;
+  const bool digits = !year.empty() && year.size() <= 2 && year.find_first_not_of("0123456789") == std::string::npos;
   if (year.empty()) {
     year = century;
   } else if (year == century || (year == "19" && no_month_day)) {
@@ -65,9 +64,7 @@ bool IsBlankDateText(std::string_view text) {
   return WithoutBlanks(text.substr(10)).empty();
 }
 
-std::string DateToRecord(std::string_view text) {
-  return Slice(text, 7, 4) + Slice(text, 1, 2) + Slice(text, 4, 2);
-}
+std::string DateToRecord(std::string_view text) { return Slice(text, 7, 4) + Slice(text, 1, 2) + Slice(text, 4, 2); }
 
 std::string DateFromRecord(std::string_view text) {
   return Slice(text, 5, 2) + "-" + Slice(text, 7, 2) + "-" + Slice(text, 1, 4);

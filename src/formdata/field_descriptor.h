@@ -16,19 +16,19 @@ namespace kelvo {
 #pragma pack(push, 1)
 // Same bytes as in the form library file, little-endian.
 struct FieldDescriptor {
-  std::int16_t position = 0;      // 1-based start in the form buffer; header: field count
-  std::int16_t row = 0;           // screen row; element 0 after load: form buffer length
+  std::int16_t position = 0;  // 1-based start in the form buffer; header: field count
+  std::int16_t row = 0;       // screen row; element 0 after load: form buffer length
   std::int16_t start_column = 0;
   std::int16_t end_column = 0;
-  std::int16_t length = 0;        // width in the form buffer
-  std::int16_t type_code = 0;     // field type; 0 marks a form header
+  std::int16_t length = 0;     // width in the form buffer
+  std::int16_t type_code = 0;  // field type; 0 marks a form header
   char choice_letters[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   std::int16_t unused1[2] = {0, 0};
   char column_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  std::int16_t decimals = 0;      // negative: free format
+  std::int16_t decimals = 0;  // negative: free format
   std::int16_t unused2 = 0;
-  std::int16_t skip_flag = 0;     // non-zero: the cursor never stops here
-  std::int16_t extra_code = 0;    // type 11: treated-as type; 17: last box row; 24: key code
+  std::int16_t skip_flag = 0;   // non-zero: the cursor never stops here
+  std::int16_t extra_code = 0;  // type 11: treated-as type; 17: last box row; 24: key code
   double minimum = 0;
   double maximum = 0;
   char currency_text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};

@@ -14,8 +14,24 @@ namespace {
 
 bool IsKnownType(int t) {
   switch (t) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
-    case 14: case 16: case 17: case 18: case 19: case 22: case 23: case 24:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
       return true;
     default:
       return false;
@@ -31,19 +47,27 @@ struct DigitRun {
 };
 std::vector<DigitRun> DigitRuns(int type) {
   switch (type) {
-    case ftype::kPhone: return {{2, 3}, {7, 3}, {11, 4}};
-    case ftype::kGroups324: return {{1, 3}, {5, 2}, {8, 4}};
-    case ftype::kPostalCode: return {{1, 5}, {7, 4}};
-    default: return {};
+    case ftype::kPhone:
+      return {{2, 3}, {7, 3}, {11, 4}};
+    case ftype::kGroups324:
+      return {{1, 3}, {5, 2}, {8, 4}};
+    case ftype::kPostalCode:
+      return {{1, 5}, {7, 4}};
+    default:
+      return {};
   }
 }
 
 std::string_view Template(int type) {
   switch (type) {
-    case ftype::kPhone: return "(   )    -    ";
-    case ftype::kGroups324: return "   -  -    ";
-    case ftype::kPostalCode: return "     -    ";
-    default: return "";
+    case ftype::kPhone:
+      return "(   )    -    ";
+    case ftype::kGroups324:
+      return "   -  -    ";
+    case ftype::kPostalCode:
+      return "     -    ";
+    default:
+      return "";
   }
 }
 
@@ -84,8 +108,7 @@ int CheckDate(const FieldDescriptor& d, int type, std::string& text, std::string
   std::string date = text.substr(0, 10);
   int day = type == ftype::kDate ? TextToDay(date) : TextToDayDMY(date);
   std::string back = type == ftype::kDate ? DayToText(day) : DayToTextDMY(day);
-  int result = (back == date && IsBlank(std::string_view(text).substr(10))) ? check::kPassed
-                                                                          : check::kNoSuchDate;
+  int result = (back == date && IsBlank(std::string_view(text).substr(10))) ? check::kPassed : check::kNoSuchDate;
   if (day > kBlankInt16 && (day > d.maximum || day < d.minimum)) result = check::kBadValue;
   if (result == check::kPassed) StoreNumber(buffer, d, type, day);
   return result;
@@ -110,37 +133,60 @@ int EffectiveType(const FieldDescriptor& field) {
 }
 
 bool IsNumberType(int t) {
-  return t == ftype::kWhole || t == ftype::kLongWhole || t == ftype::kReal || t == ftype::kDouble ||
-         t == ftype::kMoney;
+  return t == ftype::kWhole || t == ftype::kLongWhole || t == ftype::kReal || t == ftype::kDouble || t == ftype::kMoney;
 }
 bool IsDateType(int t) { return t == ftype::kDate || t == ftype::kDateDMY; }
 bool IsStoredNumberType(int t) { return IsNumberType(t) || IsDateType(t); }
 
 int InputClassOf(int type) {
   switch (type) {
-    case ftype::kUpperText: return input_class::kUpper;
-    case ftype::kWhole: case ftype::kLongWhole: case ftype::kDigitText:
-    case ftype::kDate: case ftype::kDateDMY: case ftype::kPhone:
-    case ftype::kGroups324: case ftype::kPostalCode:
+    case ftype::kUpperText:
+      return input_class::kUpper;
+    case ftype::kWhole:
+    case ftype::kLongWhole:
+    case ftype::kDigitText:
+    case ftype::kDate:
+    case ftype::kDateDMY:
+    case ftype::kPhone:
+    case ftype::kGroups324:
+    case ftype::kPostalCode:
       return input_class::kDigits;
-    case ftype::kReal: case ftype::kDouble: return input_class::kReal;
-    case ftype::kMoney: return input_class::kMoney;
-    case ftype::kHook: return input_class::kHook;
-    case ftype::kNameText: return input_class::kName;
-    case ftype::kPushButton: return input_class::kButton;
-    case ftype::kLogical: return input_class::kLogical;
-    default: return input_class::kAny;
+    case ftype::kReal:
+    case ftype::kDouble:
+      return input_class::kReal;
+    case ftype::kMoney:
+      return input_class::kMoney;
+    case ftype::kHook:
+      return input_class::kHook;
+    case ftype::kNameText:
+      return input_class::kName;
+    case ftype::kPushButton:
+      return input_class::kButton;
+    case ftype::kLogical:
+      return input_class::kLogical;
+    default:
+      return input_class::kAny;
   }
 }
 
 std::string FieldMask(int type, int width) {
   std::string_view pattern;
   switch (type) {
-    case ftype::kDate: case ftype::kDateDMY: pattern = "EEFEEFEEEE"; break;
-    case ftype::kPhone: pattern = "FEEEFFEEEFEEEE"; break;
-    case ftype::kGroups324: pattern = "EEEFEEFEEEE"; break;
-    case ftype::kPostalCode: pattern = "EEEEEFEEEE"; break;
-    default: return "";
+    case ftype::kDate:
+    case ftype::kDateDMY:
+      pattern = "EEFEEFEEEE";
+      break;
+    case ftype::kPhone:
+      pattern = "FEEEFFEEEFEEEE";
+      break;
+    case ftype::kGroups324:
+      pattern = "EEEFEEFEEEE";
+      break;
+    case ftype::kPostalCode:
+      pattern = "EEEEEFEEEE";
+      break;
+    default:
+      return "";
   }
   std::string mask(static_cast<std::size_t>(std::max(width, 0)), kMaskEntry);
   for (std::size_t k = 0; k < mask.size() && k < pattern.size(); ++k)
@@ -204,8 +250,8 @@ int FilterTypedChar(const InputRules& rules, int ch, std::string_view text, int 
     case input_class::kUpper:
       return static_cast<unsigned char>(UpperAscii(c));
     case input_class::kDigits: {
-      bool signs_too = rules.type == ftype::kDigitText || rules.type == ftype::kWhole ||
-                       rules.type == ftype::kLongWhole;
+      bool signs_too =
+          rules.type == ftype::kDigitText || rules.type == ftype::kWhole || rules.type == ftype::kLongWhole;
       if (c == ' ' || (c >= '0' && c <= '9')) return ch;
       if (signs_too && (c == '+' || c == '-')) return ch;
       return -1;
@@ -226,8 +272,7 @@ int FilterTypedChar(const InputRules& rules, int ch, std::string_view text, int 
         bool is_second = now.size() == 1 && UpperAscii(now[0]) == rules.letters[1];
         up = is_second ? rules.letters[0] : rules.letters[1];
       }
-      return (up == rules.letters[0] || up == rules.letters[1]) && up != ' ' ? static_cast<unsigned char>(up)
-                                                                              : -1;
+      return (up == rules.letters[0] || up == rules.letters[1]) && up != ' ' ? static_cast<unsigned char>(up) : -1;
     }
     case input_class::kHook:
       return ch;
@@ -244,8 +289,11 @@ int CheckField(int index, FieldTextTable& texts, const FieldTable& fields) {
   std::string& text = texts[static_cast<std::size_t>(index)][kShownText];
   std::string& buffer = FormBuffer(texts);
   switch (type) {
-    case ftype::kWhole: case ftype::kLongWhole: case ftype::kReal:
-    case ftype::kDouble: case ftype::kMoney:
+    case ftype::kWhole:
+    case ftype::kLongWhole:
+    case ftype::kReal:
+    case ftype::kDouble:
+    case ftype::kMoney:
       // Formatting keeps the text's length: give a text set by a caller the
       // field's width first, so that it is not formatted into too few places.
       if (d.DisplayWidth() > 0 && text.size() < static_cast<std::size_t>(d.DisplayWidth()))
@@ -254,7 +302,9 @@ int CheckField(int index, FieldTextTable& texts, const FieldTable& fields) {
     case ftype::kDate:
     case ftype::kDateDMY:
       return CheckDate(d, type, text, buffer);
-    case ftype::kPhone: case ftype::kGroups324: case ftype::kPostalCode:
+    case ftype::kPhone:
+    case ftype::kGroups324:
+    case ftype::kPostalCode:
       StoreBytes(buffer, d, DigitsOfMasked(type, text));
       return check::kPassed;
     case ftype::kNameText:
@@ -297,7 +347,7 @@ void UnpackFields(int first, int last, FieldTextTable& texts, const FieldTable& 
     } else if (IsDateType(type)) {
       auto v = StoredNumber(buffer, d, type);
       int day = v ? static_cast<int>(*v) : kBlankInt16;
-      std::string date = day == kBlankInt16          ? BlankDateText()
+      std::string date = day == kBlankInt16     ? BlankDateText()
                          : type == ftype::kDate ? DayToText(day)
                                                 : DayToTextDMY(day);
       text = PadRight(date, width);

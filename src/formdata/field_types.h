@@ -13,25 +13,25 @@ namespace kelvo {
 
 // Field type codes (FieldDescriptor::type_code).
 namespace ftype {
-constexpr int kHeader = 0;        // form header
+constexpr int kHeader = 0;  // form header
 constexpr int kText = 1;
 constexpr int kUpperText = 2;
-constexpr int kWhole = 3;         // 16-bit integer
-constexpr int kReal = 4;          // 4-byte real
-constexpr int kDouble = 5;        // 8-byte real
-constexpr int kDate = 6;          // MM-DD-YYYY, 16-bit day number
-constexpr int kPhone = 7;         // (nnn) nnn-nnnn, 10 digits stored
-constexpr int kGroups324 = 8;     // nnn-nn-nnnn, 9 digits stored
-constexpr int kPostalCode = 9;    // nnnnn-nnnn, 9 digits stored
-constexpr int kMoney = 10;        // 8-byte real with currency symbol
-constexpr int kCalculated = 11;   // behaves as the type in its extra code
-constexpr int kLogical = 14;      // one of two choice letters
+constexpr int kWhole = 3;        // 16-bit integer
+constexpr int kReal = 4;         // 4-byte real
+constexpr int kDouble = 5;       // 8-byte real
+constexpr int kDate = 6;         // MM-DD-YYYY, 16-bit day number
+constexpr int kPhone = 7;        // (nnn) nnn-nnnn, 10 digits stored
+constexpr int kGroups324 = 8;    // nnn-nn-nnnn, 9 digits stored
+constexpr int kPostalCode = 9;   // nnnnn-nnnn, 9 digits stored
+constexpr int kMoney = 10;       // 8-byte real with currency symbol
+constexpr int kCalculated = 11;  // behaves as the type in its extra code
+constexpr int kLogical = 14;     // one of two choice letters
 constexpr int kDigitText = 16;
-constexpr int kBox = 17;          // multi-line text box
-constexpr int kLongWhole = 18;    // 32-bit integer
-constexpr int kDateDMY = 19;      // DD-MM-YYYY, 16-bit day number
+constexpr int kBox = 17;        // multi-line text box
+constexpr int kLongWhole = 18;  // 32-bit integer
+constexpr int kDateDMY = 19;    // DD-MM-YYYY, 16-bit day number
 constexpr int kHook = 22;
-constexpr int kNameText = 23;     // stored in proper case
+constexpr int kNameText = 23;  // stored in proper case
 constexpr int kPushButton = 24;
 }  // namespace ftype
 

@@ -28,9 +28,7 @@ LocationCache& Cache() {
   return cache;
 }
 
-std::string PaddedFormName(std::string_view form_name) {
-  return UpperCase(PadRight(form_name, 8));
-}
+std::string PaddedFormName(std::string_view form_name) { return UpperCase(PadRight(form_name, 8)); }
 
 // Reads the form's data, [start, end) in 1-based positions; the last form
 // runs to the end of the file. Empty when the positions are not inside the
@@ -50,8 +48,8 @@ bool ReadFormData(const FormLocation& where, std::string& data) {
 // do not fit in the data.
 int CountInData(const std::string& data) {
   if (data.size() < 2) return -1;
-  const auto n = static_cast<std::int16_t>(static_cast<std::uint8_t>(data[0]) |
-                                           (static_cast<std::uint8_t>(data[1]) << 8));
+  const auto n =
+      static_cast<std::int16_t>(static_cast<std::uint8_t>(data[0]) | (static_cast<std::uint8_t>(data[1]) << 8));
   if (n < 0 || static_cast<std::size_t>(n + 1) * kDescriptorSize > data.size()) return -1;
   return n;
 }
@@ -167,8 +165,8 @@ int FormFieldCount(std::string_view library_name, std::string_view form_name) {
   return n > 0 && FieldLengthsValid(data, n) ? n : 0;
 }
 
-int LoadFormFields(std::string_view library_name, std::string_view form_name, int start_index,
-                   FieldTable& fields, FieldTextTable& texts) {
+int LoadFormFields(std::string_view library_name, std::string_view form_name, int start_index, FieldTable& fields,
+                   FieldTextTable& texts) {
   FormLocation where = LocateForm(library_name, form_name);
   if (where.status != form_status::kLoaded) return where.status;
   std::string data;

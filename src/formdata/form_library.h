@@ -55,8 +55,8 @@ int FormFieldCount(std::string_view library_name, std::string_view form_name);
 // Returns a form_status code; the arrays are untouched unless it is 0. A
 // form whose text sections end early loads what is there and sets the
 // error cell to the short-read code.
-int LoadFormFields(std::string_view library_name, std::string_view form_name, int start_index,
-                   FieldTable& fields, FieldTextTable& texts);
+int LoadFormFields(std::string_view library_name, std::string_view form_name, int start_index, FieldTable& fields,
+                   FieldTextTable& texts);
 
 // The index of the last field of the forms held in a field table: the last
 // field of the form whose header is element 0, then of each form whose

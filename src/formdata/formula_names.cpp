@@ -32,9 +32,7 @@ std::string SignedWhole(int n) { return (n < 0 ? "-" : " ") + std::to_string(n <
 
 }  // namespace
 
-std::string FieldReference(int field_index) {
-  return PadRight("F" + SignedWhole(field_index), kReferenceWidth);
-}
+std::string FieldReference(int field_index) { return PadRight("F" + SignedWhole(field_index), kReferenceWidth); }
 
 int FindName(std::string_view formula, std::string_view name) {
   std::size_t p = FindNameFrom(formula, name, 0);

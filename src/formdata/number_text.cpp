@@ -92,9 +92,8 @@ std::string RoundedDigits(double value, int decimals) {
   std::string n;
   for (long j = 0; j < keep; ++j)
     n += (j < static_cast<long>(d.digits.size())) ? d.digits[static_cast<std::size_t>(j)] : '0';
-  char round_digit = (keep >= 0 && keep < static_cast<long>(d.digits.size()))
-                         ? d.digits[static_cast<std::size_t>(keep)]
-                         : '0';
+  char round_digit =
+      (keep >= 0 && keep < static_cast<long>(d.digits.size())) ? d.digits[static_cast<std::size_t>(keep)] : '0';
   if (round_digit >= '5') {
     int k = static_cast<int>(n.size()) - 1;
     while (k >= 0 && n[static_cast<std::size_t>(k)] == '9') n[static_cast<std::size_t>(k--)] = '0';

@@ -14,7 +14,7 @@
 namespace kelvo {
 
 // Blank markers.
-constexpr std::int16_t kBlankInt16 = -32767;          // bytes 01 80; also the blank day number
+constexpr std::int16_t kBlankInt16 = -32767;  // bytes 01 80; also the blank day number
 constexpr std::int32_t kBlankInt32 = -2147483647;
 inline constexpr unsigned char kBlankReal4[4] = {0xFD, 0xFF, 0x7F, 0xFF};
 inline constexpr unsigned char kBlankReal8[8] = {0xE2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xFF};

@@ -52,8 +52,7 @@ SupportFile::SupportFile(const std::string& path) {
 }
 
 bool SupportFile::ReadAt(std::int64_t offset, std::size_t count, void* out) {
-  if (!open_ || offset < 0 || offset > size_ ||
-      static_cast<std::uint64_t>(size_ - offset) < count) {
+  if (!open_ || offset < 0 || offset > size_ || static_cast<std::uint64_t>(size_ - offset) < count) {
     return false;
   }
   if (count == 0) return true;
@@ -80,9 +79,9 @@ bool SupportFile::ReadWord(std::int64_t offset, std::uint16_t& value) {
 bool SupportFile::ReadInt32(std::int64_t offset, std::int32_t& value) {
   unsigned char b[4];
   if (!ReadAt(offset, 4, b)) return false;
-  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                    (static_cast<std::uint32_t>(b[2]) << 16) |
-                                    (static_cast<std::uint32_t>(b[3]) << 24));
+  value =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
   return true;
 }
 

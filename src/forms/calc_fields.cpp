@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/text.h"
-#include "forms/evaluate.h"
 #include "formdata/field_types.h"
-#include "forms/form_editor.h"
 #include "formdata/form_library.h"
 #include "formdata/number_text.h"
 #include "formdata/stored_values.h"
+#include "forms/evaluate.h"
+#include "forms/form_editor.h"
 
 namespace kelvo {
 namespace {
@@ -30,8 +30,8 @@ std::vector<Reference> FindReferences(std::string_view formula) {
   while ((p = formula.find('F', p)) != std::string_view::npos) {
     bool boundary = p == 0 || !IsFormulaWordChar(formula[p - 1]);
     std::size_t q = p + 1;
-    if (boundary && q + 1 < formula.size() && (formula[q] == ' ' || formula[q] == '-') &&
-        formula[q + 1] >= '0' && formula[q + 1] <= '9') {
+    if (boundary && q + 1 < formula.size() && (formula[q] == ' ' || formula[q] == '-') && formula[q + 1] >= '0' &&
+        formula[q + 1] <= '9') {
       bool negative = formula[q] == '-';
       long n = 0;
       for (++q; q < formula.size() && formula[q] >= '0' && formula[q] <= '9'; ++q)
@@ -145,7 +145,8 @@ void RecalculateFrom(const FieldTable& fields, FieldTextTable& texts, int change
       std::string joined = JoinTexts(formula, fields, texts, later);
       if (joined.empty()) continue;  // nothing to show: the field stays as it is
       if (IsBlank(StoredBytes(buffer, d)) || later) {
-        texts[static_cast<std::size_t>(i)][kShownText] = PadRight(joined, static_cast<std::size_t>(std::max(0, d.DisplayWidth())));
+        texts[static_cast<std::size_t>(i)][kShownText] =
+            PadRight(joined, static_cast<std::size_t>(std::max(0, d.DisplayWidth())));
         CheckField(i, texts, fields);
       }
     }

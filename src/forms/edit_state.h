@@ -23,11 +23,10 @@ struct EditState {
 static_assert(sizeof(EditState) == 24, "the edit state is twelve 16-bit words");
 
 // Word access by number 0..11, for callers that keep the words as an array.
-inline std::int16_t EditState::* const kEditStateWords[12] = {
-    &EditState::first,        &EditState::current_field,  &EditState::previous_field,
-    &EditState::field_changed, &EditState::key,           &EditState::cursor_position,
-    &EditState::insert_mode,  &EditState::clicks,         &EditState::click_row,
-    &EditState::click_column, &EditState::unused,         &EditState::form_changed};
+inline std::int16_t EditState::*const kEditStateWords[12] = {
+    &EditState::first,     &EditState::current_field,   &EditState::previous_field, &EditState::field_changed,
+    &EditState::key,       &EditState::cursor_position, &EditState::insert_mode,    &EditState::clicks,
+    &EditState::click_row, &EditState::click_column,    &EditState::unused,         &EditState::form_changed};
 inline std::int16_t& EditWord(EditState& state, int n) { return state.*kEditStateWords[n]; }
 inline std::int16_t EditWord(const EditState& state, int n) { return state.*kEditStateWords[n]; }
 

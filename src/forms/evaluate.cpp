@@ -56,8 +56,25 @@ std::string Prepare(std::string_view expression) {
 }
 
 enum class Tok {
-  kNumber, kText, kPlus, kMinus, kTimes, kDivide, kIntDivide, kMod, kPower, kFactorial,
-  kEqual, kGreater, kLess, kAnd, kOr, kOpen, kClose, kFunction, kEnd
+  kNumber,
+  kText,
+  kPlus,
+  kMinus,
+  kTimes,
+  kDivide,
+  kIntDivide,
+  kMod,
+  kPower,
+  kFactorial,
+  kEqual,
+  kGreater,
+  kLess,
+  kAnd,
+  kOr,
+  kOpen,
+  kClose,
+  kFunction,
+  kEnd
 };
 
 struct Token {
@@ -104,10 +121,9 @@ bool Tokenize(const std::string& s, std::vector<Token>& out) {
       i = end + 1;
     } else {
       static const std::pair<char, Tok> kSingle[] = {
-          {'+', Tok::kPlus},   {'-', Tok::kMinus},      {'*', Tok::kTimes}, {'/', Tok::kDivide},
-          {'\\', Tok::kIntDivide}, {'^', Tok::kPower},  {'!', Tok::kFactorial},
-          {'=', Tok::kEqual},  {'>', Tok::kGreater},    {'<', Tok::kLess},
-          {'(', Tok::kOpen},   {')', Tok::kClose}};
+          {'+', Tok::kPlus},       {'-', Tok::kMinus}, {'*', Tok::kTimes},     {'/', Tok::kDivide},
+          {'\\', Tok::kIntDivide}, {'^', Tok::kPower}, {'!', Tok::kFactorial}, {'=', Tok::kEqual},
+          {'>', Tok::kGreater},    {'<', Tok::kLess},  {'(', Tok::kOpen},      {')', Tok::kClose}};
       bool found = false;
       for (auto [ch, kind] : kSingle)
         if (c == ch) {
@@ -185,41 +201,71 @@ double InUnitRange(double x) {
 
 double ApplyFunction(int f, double x) {
   switch (f) {
-    case 1: return Log(x + Sqr(1 + x * x));                               // ARCSINH
-    case 2: return Log(x + Sqr(x * x - 1));                               // ARCCOSH
-    case 3: return Log(Divide(1 + x, 1 - x)) / 2;                         // ARCTANH
-    case 4: return Log(Divide(1 + Sqr(1 - x * x), x));                    // ARCSECH
-    case 5: return Log(Divide(1 + Sgn(x) * Sqr(1 + x * x), x));           // ARCCSCH
-    case 6: return Log(Divide(x + 1, x - 1)) / 2;                         // ARCCOTH
+    case 1:
+      return Log(x + Sqr(1 + x * x));  // ARCSINH
+    case 2:
+      return Log(x + Sqr(x * x - 1));  // ARCCOSH
+    case 3:
+      return Log(Divide(1 + x, 1 - x)) / 2;  // ARCTANH
+    case 4:
+      return Log(Divide(1 + Sqr(1 - x * x), x));  // ARCSECH
+    case 5:
+      return Log(Divide(1 + Sgn(x) * Sqr(1 + x * x), x));  // ARCCSCH
+    case 6:
+      return Log(Divide(x + 1, x - 1)) / 2;  // ARCCOTH
     // The inverse sine and cosine also take -1 and 1, where the arc-tangent
     // form would divide by 0.
-    case 7: return std::asin(InUnitRange(x));                             // ARCSIN
-    case 8: return kHalfPi - std::asin(InUnitRange(x));                   // ARCCOS
+    case 7:
+      return std::asin(InUnitRange(x));  // ARCSIN
+    case 8:
+      return kHalfPi - std::asin(InUnitRange(x));  // ARCCOS
     // Inverse secant, cosecant and cotangent by their definitions
     // (acos(1/x), asin(1/x), pi/2 - atan(x)); the arc-tangent forms of the
     // old function tables give wrong values for these three.
-    case 9: return std::acos(InUnitRange(Divide(1, x)));                  // ARCSEC
-    case 10: return std::asin(InUnitRange(Divide(1, x)));                 // ARCCSC
-    case 11: return 2 * std::atan(1.0) - std::atan(x);                    // ARCCOT
-    case 12: return Checked((Exp(x) - Exp(-x)) / 2);                      // SINH
-    case 13: return Divide(Exp(x) - Exp(-x), Exp(x) + Exp(-x));           // TANH
-    case 14: return Divide(2, Exp(x) + Exp(-x));                          // SECH
-    case 15: return Divide(2, Exp(x) - Exp(-x));                          // CSCH
-    case 16: return Divide(Exp(x) + Exp(-x), Exp(x) - Exp(-x));           // COTH
-    case 17: return Divide(1, std::cos(x));                               // SEC
-    case 18: return Divide(1, std::sin(x));                               // CSC
-    case 19: return Divide(1, std::tan(x));                               // COT
-    case 20: return std::sin(x);
-    case 21: return std::cos(x);
-    case 22: return std::tan(x);
-    case 23: return std::atan(x);                                         // ATN
-    case 24: return Log(x);
-    case 25: return Exp(x);
-    case 26: return Sqr(x);
-    case 27: return Log(x) / std::log(10.0);                              // CLG
-    case 28: return std::fabs(x);
-    case 29: return ~Whole32(x);                                          // NOT
-    default: throw EvalError{};
+    case 9:
+      return std::acos(InUnitRange(Divide(1, x)));  // ARCSEC
+    case 10:
+      return std::asin(InUnitRange(Divide(1, x)));  // ARCCSC
+    case 11:
+      return 2 * std::atan(1.0) - std::atan(x);  // ARCCOT
+    case 12:
+      return Checked((Exp(x) - Exp(-x)) / 2);  // SINH
+    case 13:
+      return Divide(Exp(x) - Exp(-x), Exp(x) + Exp(-x));  // TANH
+    case 14:
+      return Divide(2, Exp(x) + Exp(-x));  // SECH
+    case 15:
+      return Divide(2, Exp(x) - Exp(-x));  // CSCH
+    case 16:
+      return Divide(Exp(x) + Exp(-x), Exp(x) - Exp(-x));  // COTH
+    case 17:
+      return Divide(1, std::cos(x));  // SEC
+    case 18:
+      return Divide(1, std::sin(x));  // CSC
+    case 19:
+      return Divide(1, std::tan(x));  // COT
+    case 20:
+      return std::sin(x);
+    case 21:
+      return std::cos(x);
+    case 22:
+      return std::tan(x);
+    case 23:
+      return std::atan(x);  // ATN
+    case 24:
+      return Log(x);
+    case 25:
+      return Exp(x);
+    case 26:
+      return Sqr(x);
+    case 27:
+      return Log(x) / std::log(10.0);  // CLG
+    case 28:
+      return std::fabs(x);
+    case 29:
+      return ~Whole32(x);  // NOT
+    default:
+      throw EvalError{};
   }
 }
 
@@ -336,14 +382,17 @@ class Parser {
 
   Value Product(bool negate) {
     Value l = Power(negate);
-    while (Peek() == Tok::kTimes || Peek() == Tok::kDivide || Peek() == Tok::kIntDivide ||
-           Peek() == Tok::kMod) {
+    while (Peek() == Tok::kTimes || Peek() == Tok::kDivide || Peek() == Tok::kIntDivide || Peek() == Tok::kMod) {
       Tok op = Take().kind;
       double r = Num(Power(false));
       double a = Num(l);
       switch (op) {
-        case Tok::kTimes: l = Checked(a * r); break;
-        case Tok::kDivide: l = Divide(a, r); break;
+        case Tok::kTimes:
+          l = Checked(a * r);
+          break;
+        case Tok::kDivide:
+          l = Divide(a, r);
+          break;
         default: {
           std::int64_t x = Whole32(a), y = Whole32(r);
           if (y == 0) throw EvalError{};
@@ -392,8 +441,10 @@ class Parser {
     Depth depth(depth_);
     const Token& t = Take();
     switch (t.kind) {
-      case Tok::kNumber: return t.number;
-      case Tok::kText: return t.text;
+      case Tok::kNumber:
+        return t.number;
+      case Tok::kText:
+        return t.text;
       case Tok::kOpen: {
         Value v = Or();
         if (Take().kind != Tok::kClose) throw EvalError{};

@@ -32,9 +32,8 @@ double Evaluate(std::string& expression);
 
 // The names of the 29 functions, in the order in which they are looked for.
 inline constexpr const char* kFunctionNames[29] = {
-    "ARCSINH", "ARCCOSH", "ARCTANH", "ARCSECH", "ARCCSCH", "ARCCOTH", "ARCSIN", "ARCCOS",
-    "ARCSEC",  "ARCCSC",  "ARCCOT",  "SINH",    "TANH",    "SECH",    "CSCH",   "COTH",
-    "SEC",     "CSC",     "COT",     "SIN",     "COS",     "TAN",     "ATN",    "LOG",
-    "EXP",     "SQR",     "CLG",     "ABS",     "NOT"};
+    "ARCSINH", "ARCCOSH", "ARCTANH", "ARCSECH", "ARCCSCH", "ARCCOTH", "ARCSIN", "ARCCOS", "ARCSEC", "ARCCSC",
+    "ARCCOT",  "SINH",    "TANH",    "SECH",    "CSCH",    "COTH",    "SEC",    "CSC",    "COT",    "SIN",
+    "COS",     "TAN",     "ATN",     "LOG",     "EXP",     "SQR",     "CLG",    "ABS",    "NOT"};
 
 }  // namespace kelvo

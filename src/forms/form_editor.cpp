@@ -5,9 +5,9 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
-#include "forms/calc_fields.h"
 #include "formdata/field_types.h"
 #include "formdata/form_library.h"
+#include "forms/calc_fields.h"
 #include "screen/input.h"
 #include "screen/video.h"
 
@@ -352,8 +352,8 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
   const bool button = type == ftype::kPushButton;
   const bool hook = type == ftype::kHook;
   const bool box = type == ftype::kBox;
-  int cursor_col = button ? d.start_column + (d.end_column - d.start_column) / 2
-                          : d.start_column + st.cursor_position - 1;
+  int cursor_col =
+      button ? d.start_column + (d.end_column - d.start_column) / 2 : d.start_column + st.cursor_position - 1;
   LocateCursor(d.row, std::clamp(cursor_col, 1, kScreenCols));
   ShowCursor();
   int key_row = 0, key_col = 0;
@@ -439,7 +439,8 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
         case key::kEnd: {
           const std::string& text = texts[Ix(i)][kShownText];
           int after = static_cast<int>(TrimRight(text).size()) + 1;
-          st.cursor_position = static_cast<std::int16_t>(std::clamp(after, 1, std::max(1, static_cast<int>(text.size()))));
+          st.cursor_position =
+              static_cast<std::int16_t>(std::clamp(after, 1, std::max(1, static_cast<int>(text.size()))));
           cursor_dir = -1;
           g.first_key = false;
           break;

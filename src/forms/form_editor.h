@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-#include "forms/edit_state.h"
 #include "formdata/field_descriptor.h"
+#include "forms/edit_state.h"
 
 namespace kelvo {
 

@@ -93,15 +93,14 @@ void ShowHelpLine(std::string_view text) {
   ClearBox(top, left, bottom, right, text_attr);
   DrawFrame(top, left, bottom, right, 1, frame_attr);
   for (std::size_t k = 0; k < lines.size() && top + 1 + static_cast<int>(k) < bottom; ++k)
-    PrintAt(lines[k].substr(0, static_cast<std::size_t>(std::max(0, right - left - 1))),
-            top + 1 + static_cast<int>(k), left + 1, text_attr);
+    PrintAt(lines[k].substr(0, static_cast<std::size_t>(std::max(0, right - left - 1))), top + 1 + static_cast<int>(k),
+            left + 1, text_attr);
   // The shadow: two columns on the right, one row below.
   if (right + 1 <= kScreenCols)
     PaintAttr(std::min(rows, top + 1), right + 1, std::min(rows, bottom + 1), std::min(kScreenCols, right + 2),
               kShadowAttr);
   if (bottom + 1 <= rows)
-    PaintAttr(bottom + 1, std::min(kScreenCols, left + 2), bottom + 1, std::min(kScreenCols, right + 2),
-              kShadowAttr);
+    PaintAttr(bottom + 1, std::min(kScreenCols, left + 2), bottom + 1, std::min(kScreenCols, right + 2), kShadowAttr);
 }
 
 void ResetHelpPopup() { g_popup = Popup{}; }

@@ -11,8 +11,7 @@ int FormPaintMode() {
   return (IsMonochrome() || MonochromeSwitch()) ? paint_mode::kMonochrome : paint_mode::kAsStored;
 }
 
-int LoadForm(std::string_view library_name, std::string_view form_name, FieldTextTable& texts,
-             FieldTable& fields) {
+int LoadForm(std::string_view library_name, std::string_view form_name, FieldTextTable& texts, FieldTable& fields) {
   int display_word = 0;
   ShowScreen(library_name, form_name, FormPaintMode(), display_word);  // status not examined
   const int count = FormFieldCount(library_name, form_name);

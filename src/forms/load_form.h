@@ -15,8 +15,7 @@ int FormPaintMode();
 // Paints the picture named like the form (library_name + ".QSL"), then
 // sizes the two arrays by the form's field count and loads the form
 // (library_name + ".QFL") into them. Returns LoadFormFields' status.
-int LoadForm(std::string_view library_name, std::string_view form_name, FieldTextTable& texts,
-             FieldTable& fields);
+int LoadForm(std::string_view library_name, std::string_view form_name, FieldTextTable& texts, FieldTable& fields);
 int LoadForm(std::string_view library_name, std::string_view form_name, Form& form);
 
 }  // namespace kelvo

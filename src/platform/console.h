@@ -28,10 +28,10 @@ inline constexpr std::uint8_t CellChar(CellWord w) { return w & 0xFF; }
 inline constexpr std::uint8_t CellAttr(CellWord w) { return w >> 8; }
 
 struct CursorState {
-  int row = 1;          // 1-based
+  int row = 1;  // 1-based
   int col = 1;
   bool visible = false;
-  bool block = false;   // true: insert-mode block cursor; false: underline
+  bool block = false;  // true: insert-mode block cursor; false: underline
 };
 
 struct MouseStatus {

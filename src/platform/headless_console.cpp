@@ -24,9 +24,7 @@ HeadlessConsole& HeadlessConsole::Release() {
   return *this;
 }
 
-HeadlessConsole& HeadlessConsole::Click(int row, int col, int button) {
-  return Press(row, col, button).Release();
-}
+HeadlessConsole& HeadlessConsole::Click(int row, int col, int button) { return Press(row, col, button).Release(); }
 
 HeadlessConsole& HeadlessConsole::Then(std::function<void()> check) {
   script_.push_back(CheckStep{std::move(check)});

@@ -75,14 +75,22 @@ class HeadlessConsole : public Console {
   bool HasColour() const override { return colour_; }
   void SetBrightBackgrounds(bool on) override { bright_ = on; }
   std::uint64_t NowMs() override { return now_ms_; }
-  void Sleep(int ms) override { if (ms > 0) now_ms_ += static_cast<std::uint64_t>(ms); }
+  void Sleep(int ms) override {
+    if (ms > 0) now_ms_ += static_cast<std::uint64_t>(ms);
+  }
   void Beep(int frequency_hz) override { tones_.push_back(frequency_hz); }
 
  private:
-  struct KeyStep { int code; };
-  struct PressStep { int row, col, button; };
+  struct KeyStep {
+    int code;
+  };
+  struct PressStep {
+    int row, col, button;
+  };
   struct ReleaseStep {};
-  struct CheckStep { std::function<void()> check; };
+  struct CheckStep {
+    std::function<void()> check;
+  };
   struct IdleStep {};
   using Step = std::variant<KeyStep, PressStep, ReleaseStep, CheckStep, IdleStep>;
 

@@ -8,18 +8,17 @@
 namespace kelvo::key {
 
 constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
-constexpr int kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63,
-              kF6 = -64, kF7 = -65, kF8 = -66, kF9 = -67, kF10 = -68;
+constexpr int kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63, kF6 = -64, kF7 = -65, kF8 = -66, kF9 = -67,
+              kF10 = -68;
 constexpr int kF11 = -133, kF12 = -134;
-constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77,
-              kEnd = -79, kDown = -80, kPgDn = -81, kIns = -82, kDel = -83;
+constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77, kEnd = -79, kDown = -80, kPgDn = -81,
+              kIns = -82, kDel = -83;
 constexpr int kShiftTab = -15;
-constexpr int kCtrlLeft = -115, kCtrlRight = -116, kCtrlEnd = -117,
-              kCtrlPgDn = -118, kCtrlHome = -119, kCtrlPgUp = -132;
+constexpr int kCtrlLeft = -115, kCtrlRight = -116, kCtrlEnd = -117, kCtrlPgDn = -118, kCtrlHome = -119,
+              kCtrlPgUp = -132;
 constexpr int kCtrlUp = -141, kCtrlDown = -145, kCtrlIns = -146, kCtrlDel = -147;
-constexpr int kAltHome = -151, kAltUp = -152, kAltPgUp = -153, kAltLeft = -155,
-              kAltRight = -157, kAltEnd = -159, kAltDown = -160, kAltPgDn = -161,
-              kAltIns = -162, kAltDel = -163;
+constexpr int kAltHome = -151, kAltUp = -152, kAltPgUp = -153, kAltLeft = -155, kAltRight = -157, kAltEnd = -159,
+              kAltDown = -160, kAltPgDn = -161, kAltIns = -162, kAltDel = -163;
 // Shift, Ctrl and Alt with F1..F10: these minus 0..9.
 constexpr int kShiftF1 = -84, kCtrlF1 = -94, kAltF1 = -104;
 constexpr int kAltH = -35, kAltP = -25, kAltT = -20;
@@ -38,19 +37,32 @@ constexpr int AltScanCode(char ch) {
   }
   if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
   switch (ch) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    default: return 0;
+    case '0':
+      return 129;
+    case '-':
+      return 130;
+    case '=':
+      return 131;
+    case '[':
+      return 26;
+    case ']':
+      return 27;
+    case ';':
+      return 39;
+    case '\'':
+      return 40;
+    case '`':
+      return 41;
+    case '\\':
+      return 43;
+    case ',':
+      return 51;
+    case '.':
+      return 52;
+    case '/':
+      return 53;
+    default:
+      return 0;
   }
 }
 

@@ -15,9 +15,31 @@ constexpr std::size_t kMaxSequence = 40;
 
 // The keys that take modifiers, and their PC codes plain / with Shift /
 // Ctrl / Alt.
-enum Base { kUpKey, kDownKey, kLeftKey, kRightKey, kHomeKey, kEndKey, kPgUpKey,
-            kPgDnKey, kInsKey, kDelKey, kF1Key, kF2Key, kF3Key, kF4Key, kF5Key,
-            kF6Key, kF7Key, kF8Key, kF9Key, kF10Key, kF11Key, kF12Key, kNoKey };
+enum Base {
+  kUpKey,
+  kDownKey,
+  kLeftKey,
+  kRightKey,
+  kHomeKey,
+  kEndKey,
+  kPgUpKey,
+  kPgDnKey,
+  kInsKey,
+  kDelKey,
+  kF1Key,
+  kF2Key,
+  kF3Key,
+  kF4Key,
+  kF5Key,
+  kF6Key,
+  kF7Key,
+  kF8Key,
+  kF9Key,
+  kF10Key,
+  kF11Key,
+  kF12Key,
+  kNoKey
+};
 
 struct Variants {
   int plain, shift, ctrl, alt;
@@ -67,31 +89,41 @@ struct TildeKey {
   int modifiers;
 };
 constexpr std::array<TildeKey, 28> kTildeKeys = {{
-    {1, kHomeKey, 0},  {2, kInsKey, 0},   {3, kDelKey, 0},   {4, kEndKey, 0},
-    {5, kPgUpKey, 0},  {6, kPgDnKey, 0},  {7, kHomeKey, 0},  {8, kEndKey, 0},
-    {11, kF1Key, 0},   {12, kF2Key, 0},   {13, kF3Key, 0},   {14, kF4Key, 0},
-    {15, kF5Key, 0},   {17, kF6Key, 0},   {18, kF7Key, 0},   {19, kF8Key, 0},
-    {20, kF9Key, 0},   {21, kF10Key, 0},  {23, kF11Key, 0},  {24, kF12Key, 0},
-    {25, kF3Key, kShiftBit}, {26, kF4Key, kShiftBit}, {28, kF5Key, kShiftBit},
-    {29, kF6Key, kShiftBit}, {31, kF7Key, kShiftBit}, {32, kF8Key, kShiftBit},
-    {33, kF9Key, kShiftBit}, {34, kF10Key, kShiftBit},
+    {1, kHomeKey, 0},        {2, kInsKey, 0},         {3, kDelKey, 0},         {4, kEndKey, 0},
+    {5, kPgUpKey, 0},        {6, kPgDnKey, 0},        {7, kHomeKey, 0},        {8, kEndKey, 0},
+    {11, kF1Key, 0},         {12, kF2Key, 0},         {13, kF3Key, 0},         {14, kF4Key, 0},
+    {15, kF5Key, 0},         {17, kF6Key, 0},         {18, kF7Key, 0},         {19, kF8Key, 0},
+    {20, kF9Key, 0},         {21, kF10Key, 0},        {23, kF11Key, 0},        {24, kF12Key, 0},
+    {25, kF3Key, kShiftBit}, {26, kF4Key, kShiftBit}, {28, kF5Key, kShiftBit}, {29, kF6Key, kShiftBit},
+    {31, kF7Key, kShiftBit}, {32, kF8Key, kShiftBit}, {33, kF9Key, kShiftBit}, {34, kF10Key, kShiftBit},
 }};
 
 // Final byte of a CSI or SS3 sequence -> key (A..D arrows, H/F Home/End,
 // P..S F1..F4).
 Base LetterKey(char final) {
   switch (final) {
-    case 'A': return kUpKey;
-    case 'B': return kDownKey;
-    case 'C': return kRightKey;
-    case 'D': return kLeftKey;
-    case 'H': return kHomeKey;
-    case 'F': return kEndKey;
-    case 'P': return kF1Key;
-    case 'Q': return kF2Key;
-    case 'R': return kF3Key;
-    case 'S': return kF4Key;
-    default: return kNoKey;
+    case 'A':
+      return kUpKey;
+    case 'B':
+      return kDownKey;
+    case 'C':
+      return kRightKey;
+    case 'D':
+      return kLeftKey;
+    case 'H':
+      return kHomeKey;
+    case 'F':
+      return kEndKey;
+    case 'P':
+      return kF1Key;
+    case 'Q':
+      return kF2Key;
+    case 'R':
+      return kF3Key;
+    case 'S':
+      return kF4Key;
+    default:
+      return kNoKey;
   }
 }
 
@@ -149,7 +181,6 @@ MouseReport MouseFromButtonByte(int cb, bool release, int row, int col) {
 }
 
 }  // namespace
-
 
 void KeyDecoder::Feed(std::string_view bytes) { buffer_.append(bytes); }
 
@@ -238,8 +269,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(InputEvent& event, std::size_t& used) 
   bool longer_possible = false;
   for (const auto& s : sequences_) {
     if (buffer_.size() >= s.bytes.size()) {
-      if (buffer_.compare(0, s.bytes.size(), s.bytes) == 0 &&
-          (!best || s.bytes.size() > best->bytes.size())) {
+      if (buffer_.compare(0, s.bytes.size(), s.bytes) == 0 && (!best || s.bytes.size() > best->bytes.size())) {
         best = &s;
       }
     } else if (s.bytes.compare(0, buffer_.size(), buffer_) == 0) {
@@ -364,8 +394,8 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(InputEvent& event, std::size_t& used) con
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     const int number = values[0];
     int extra = 0;
-    if (final == '^') extra = kCtrlBit;            // rxvt Ctrl
-    if (final == '$') extra = kShiftBit;           // rxvt Shift
+    if (final == '^') extra = kCtrlBit;   // rxvt Ctrl
+    if (final == '$') extra = kShiftBit;  // rxvt Shift
     if (final == '@') extra = kCtrlBit | kShiftBit;
     for (const auto& t : kTildeKeys) {
       if (t.number == number) {
@@ -403,8 +433,7 @@ KeyDecoder::Parse KeyDecoder::ParseSs3(InputEvent& event, std::size_t& used) con
   }
   used = i + 1;
   const auto values = SplitParams(buf.substr(2, i - 2));
-  int modifiers = values.size() >= 2 ? ModifierBits(values)
-                                     : (values[0] >= 2 ? values[0] - 1 : 0);
+  int modifiers = values.size() >= 2 ? ModifierBits(values) : (values[0] >= 2 ? values[0] - 1 : 0);
 
   if (final == 'M') {
     event = InputEvent::Key(key::kEnter);

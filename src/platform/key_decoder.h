@@ -22,7 +22,6 @@
 
 namespace kelvo {
 
-
 // One mouse report from the terminal.
 struct MouseReport {
   enum class Action { kPress, kRelease, kMotion, kWheel };

@@ -12,9 +12,15 @@ namespace {
 
 PrinterFault FaultForOpenErrno(int e) {
   switch (e) {
-    case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
       return PrinterFault::kAccessDenied;
-    case EBUSY: case EIO: case EAGAIN:
+    case EBUSY:
+    case EIO:
+    case EAGAIN:
       return PrinterFault::kOffLine;
     default:  // ENOENT, ENOTDIR, ENXIO, ENODEV and the rest: nothing there
       return PrinterFault::kNoDevice;
@@ -24,9 +30,7 @@ PrinterFault FaultForOpenErrno(int e) {
 // Linux printer drivers (lp, usblp) report paper out as ENOSPC and an
 // off-line or failing printer as EIO; any other write failure also means
 // the printer did not take the bytes.
-PrinterFault FaultForWriteErrno(int e) {
-  return e == ENOSPC ? PrinterFault::kOutOfPaper : PrinterFault::kOffLine;
-}
+PrinterFault FaultForWriteErrno(int e) { return e == ENOSPC ? PrinterFault::kOutOfPaper : PrinterFault::kOffLine; }
 
 // A device (or a file standing in for one) written as the bytes come.
 class DeviceOutput : public PrinterOutput {

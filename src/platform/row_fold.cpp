@@ -20,9 +20,7 @@ bool IsDecorationRow(const ScreenCells& cells, int row) {
 
 RowFold ChooseRowFold(const ScreenCells& cells, const CursorState& cursor, int terminal_rows) {
   if (terminal_rows >= kScreenRows) return {};
-  const auto may_hide = [&](int row) {
-    return !(cursor.visible && cursor.row == row) && IsDecorationRow(cells, row);
-  };
+  const auto may_hide = [&](int row) { return !(cursor.visible && cursor.row == row) && IsDecorationRow(cells, row); };
   for (int row : {25, 23, 1}) {
     if (may_hide(row)) return {row};
   }

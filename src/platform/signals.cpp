@@ -137,7 +137,10 @@ void InstallSignalHandlers() {
 
 bool ShutdownRequested() { return g_shutdown_requested != 0; }
 int ShutdownSignal() { return g_shutdown_signal; }
-void RequestShutdown() { g_shutdown_requested = 1; Wake(); }
+void RequestShutdown() {
+  g_shutdown_requested = 1;
+  Wake();
+}
 void ClearShutdownRequest() {
   g_shutdown_requested = 0;
   g_shutdown_signals = 0;

@@ -24,10 +24,10 @@ namespace kelvo {
 class TerminalConsole final : public Console {
  public:
   struct Options {
-    bool mouse = true;          // ask the terminal for mouse reports
-    bool allow_colour = true;   // false: monochrome even on a colour terminal
-    int escape_delay_ms = -1;   // how long a lone Esc waits for the rest;
-                                // -1: by the environment (EscDelayFromEnvironment)
+    bool mouse = true;         // ask the terminal for mouse reports
+    bool allow_colour = true;  // false: monochrome even on a colour terminal
+    int escape_delay_ms = -1;  // how long a lone Esc waits for the rest;
+                               // -1: by the environment (EscDelayFromEnvironment)
   };
 
   // Whether the terminal can run the program, without taking it over
@@ -71,9 +71,7 @@ class TerminalConsole final : public Console {
   // Rows of the screen last shown, as text in the terminal's colours and
   // characters, for printing once the terminal is given back (the exit
   // page stays readable after the program).
-  std::string ScreenRowsAsText(int first_row, int last_row) const {
-    return display_.RowsAsText(first_row, last_row);
-  }
+  std::string ScreenRowsAsText(int first_row, int last_row) const { return display_.RowsAsText(first_row, last_row); }
 
  private:
   explicit TerminalConsole(const Options& options);

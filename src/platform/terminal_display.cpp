@@ -169,8 +169,8 @@ void TerminalDisplay::DrawCell(int terminal_row, int col, CellWord cell) {
     return;
   }
   const NarrowGlyph glyph = NarrowGlyphFor(ch, LocaleByte, line_drawing_);
-  const chtype shown = glyph.kind == NarrowGlyph::Kind::kLineDrawing ? NCURSES_ACS(glyph.value)
-                                                                      : static_cast<chtype>(glyph.value);
+  const chtype shown =
+      glyph.kind == NarrowGlyph::Kind::kLineDrawing ? NCURSES_ACS(glyph.value) : static_cast<chtype>(glyph.value);
   mvaddch(terminal_row, col, shown | attrs | COLOR_PAIR(pair));
 }
 

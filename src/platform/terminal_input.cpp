@@ -54,14 +54,12 @@ void TerminalInput::Start(bool want_mouse) {
     const char* cap;
     int key;
   } kKeys[] = {
-      {"kf1", key::kF1},   {"kf2", key::kF2},   {"kf3", key::kF3},
-      {"kf4", key::kF4},   {"kf5", key::kF5},   {"kf6", key::kF6},
-      {"kf7", key::kF7},   {"kf8", key::kF8},   {"kf9", key::kF9},
-      {"kf10", key::kF10}, {"kf11", key::kF11}, {"kf12", key::kF12},
-      {"khome", key::kHome}, {"kend", key::kEnd}, {"kpp", key::kPgUp},
-      {"knp", key::kPgDn},   {"kich1", key::kIns}, {"kdch1", key::kDel},
-      {"kcuu1", key::kUp},   {"kcud1", key::kDown}, {"kcub1", key::kLeft},
-      {"kcuf1", key::kRight}, {"kcbt", key::kShiftTab},
+      {"kf1", key::kF1},     {"kf2", key::kF2},      {"kf3", key::kF3},        {"kf4", key::kF4},
+      {"kf5", key::kF5},     {"kf6", key::kF6},      {"kf7", key::kF7},        {"kf8", key::kF8},
+      {"kf9", key::kF9},     {"kf10", key::kF10},    {"kf11", key::kF11},      {"kf12", key::kF12},
+      {"khome", key::kHome}, {"kend", key::kEnd},    {"kpp", key::kPgUp},      {"knp", key::kPgDn},
+      {"kich1", key::kIns},  {"kdch1", key::kDel},   {"kcuu1", key::kUp},      {"kcud1", key::kDown},
+      {"kcub1", key::kLeft}, {"kcuf1", key::kRight}, {"kcbt", key::kShiftTab},
   };
   for (const auto& k : kKeys) {
     if (const char* seq = TerminalCapability(k.cap)) decoder_.AddSequence(seq, k.key);
@@ -186,8 +184,8 @@ void TerminalInput::Pump(int wait_ms, const std::function<void()>& check_notices
   const MouseStatus mouse_before = mouse_;
   const std::size_t keys_before = keys_.size();
   auto something_new = [&] {
-    return keys_.size() != keys_before || mouse_.buttons != mouse_before.buttons ||
-           mouse_.row != mouse_before.row || mouse_.col != mouse_before.col || ShutdownRequested();
+    return keys_.size() != keys_before || mouse_.buttons != mouse_before.buttons || mouse_.row != mouse_before.row ||
+           mouse_.col != mouse_before.col || ShutdownRequested();
   };
 
   // One poll per round: it returns at once when input is waiting, else

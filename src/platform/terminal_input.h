@@ -28,8 +28,7 @@ int EscDelayFromEnvironment();
 
 class TerminalInput {
  public:
-  TerminalInput(TerminalSession& session, int escape_delay_ms)
-      : session_(session), escape_delay_ms_(escape_delay_ms) {}
+  TerminalInput(TerminalSession& session, int escape_delay_ms) : session_(session), escape_delay_ms_(escape_delay_ms) {}
 
   // Learns the terminal's own key sequences and turns mouse reports on
   // when wanted and the terminal has them.
@@ -73,8 +72,8 @@ class TerminalInput {
   std::deque<int> keys_;
   MouseStatus mouse_{};
   MousePressInfo presses_[3]{};
-  int pressed_this_pump_ = 0;   // button bits pressed in this batch
-  int deferred_releases_ = 0;   // their releases, applied next Pump
+  int pressed_this_pump_ = 0;  // button bits pressed in this batch
+  int deferred_releases_ = 0;  // their releases, applied next Pump
 };
 
 std::uint64_t MonotonicMs();

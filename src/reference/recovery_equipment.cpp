@@ -35,7 +35,8 @@ MaintenanceModule MakeModule() {
   m.blank_search = Refusal{std::string(kNameRequired), kNameField};
   // The chosen vendor goes into the field and the cursor back to the
   // identification.
-  m.pick_lists = {{.field = kCertifiedByField, .table = kVendors, .table_field = kVendorNameField, .then_field = kNameField}};
+  m.pick_lists = {
+      {.field = kCertifiedByField, .table = kVendors, .table_field = kVendorNameField, .then_field = kNameField}};
   // The label of the certifying vendor (row 21, columns 15 to 23) doubles
   // as the hint that F8 lists the vendors.
   m.label_hints = {{.field = kCertifiedByField, .row = 21, .left = 15, .right = 23}};

@@ -49,7 +49,7 @@ struct Source {
   // The date of the record the cursor stands on when it is of the type.
   void Take(const std::string& type) {
     next = cursor.Valid() && cursor.Field(rules.type_field) == type ? cursor.Field(rules.date_field)
-                                                                     : std::string(kExhausted);
+                                                                    : std::string(kExhausted);
   }
   // The signed amount by which the record moves the level.
   double Amount() const { return rules.sign * ColumnNumber(cursor.Field(rules.amount_field)); }
@@ -62,8 +62,8 @@ struct Source {
 
 std::string Heading() {
   return "   DATE   " + std::string("  ") + " TRANSACTION  " + "  " + "INVOICE #   " + "  " +
-         Column("VENDOR OR CUSTOMER", 25) + "  " + "    LOSS    " + "  " + "    GAIN    " + "  " +
-         "   BALANCE  " + "  " + Column(" TECHNICIAN", 20);
+         Column("VENDOR OR CUSTOMER", 25) + "  " + "    LOSS    " + "  " + "    GAIN    " + "  " + "   BALANCE  " +
+         "  " + Column(" TECHNICIAN", 20);
 }
 
 // The line record; the balance column carries the running balance from
@@ -72,9 +72,8 @@ struct TrailLine {
   std::string date, kind, invoice, party, loss, gain, balance, technician;
 
   std::string Text() const {
-    return Column(date, 10) + "  " + Column(kind, 14) + "  " + Column(invoice, 12) + "  " + Column(party, 25) +
-           "  " + Column(loss, 12) + "  " + Column(gain, 12) + "  " + Column(balance, 12) + "  " +
-           Column(technician, 20);
+    return Column(date, 10) + "  " + Column(kind, 14) + "  " + Column(invoice, 12) + "  " + Column(party, 25) + "  " +
+           Column(loss, 12) + "  " + Column(gain, 12) + "  " + Column(balance, 12) + "  " + Column(technician, 20);
   }
   // A signed movement: a gain adds to the printed balance, a loss takes
   // from it; both are taken back from their printed columns.
@@ -95,10 +94,14 @@ struct TrailLine {
 
 std::string KindName(Kind kind) {
   switch (kind) {
-    case Kind::kInventory: return " INVENTORY    ";
-    case Kind::kAcquisition: return " ACQUISITION  ";
-    case Kind::kDisposal: return " DISPOSAL     ";
-    default: return " JOB USAGE    ";
+    case Kind::kInventory:
+      return " INVENTORY    ";
+    case Kind::kAcquisition:
+      return " ACQUISITION  ";
+    case Kind::kDisposal:
+      return " DISPOSAL     ";
+    default:
+      return " JOB USAGE    ";
   }
 }
 

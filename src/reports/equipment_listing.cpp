@@ -14,8 +14,8 @@ namespace {
 // Selection form REPORT13.
 constexpr int kFirst = 1, kLast = 2, kAddressOption = 3, kCertifiedOption = 4, kDestination = 5;
 // Recovery equipment table.
-constexpr int kId = 1, kModel = 3, kPurchased = 4, kSerial = 5, kMaker = 6, kAddress1 = 7, kAddress2 = 8,
-              kCity = 9, kState = 10, kZip = 11, kCertified = 13, kLevel = 14, kCertifiedBy = 15;
+constexpr int kId = 1, kModel = 3, kPurchased = 4, kSerial = 5, kMaker = 6, kAddress1 = 7, kAddress2 = 8, kCity = 9,
+              kState = 10, kZip = 11, kCertified = 13, kLevel = 14, kCertifiedBy = 15;
 
 void WriteEquipment(const ReportForm& form, const TableCursor& r, ReportRun& run) {
   if (run.LineCounter() + 5 > run.PageLimit()) run.NewPage();

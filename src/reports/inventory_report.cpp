@@ -14,8 +14,8 @@ namespace {
 constexpr int kFirstType = 1, kLastType = 2, kStorageOption = 3, kCommentOption = 4, kVendorOption = 5,
               kDestination = 6;
 // Refrigerant table.
-constexpr int kType = 1, kChemicalName = 2, kStorage1 = 5, kStorage2 = 6, kStorage3 = 7, kVendor = 8,
-              kVendorPhone = 9, kLevel = 10, kComment1 = 11, kComment2 = 12;
+constexpr int kType = 1, kChemicalName = 2, kStorage1 = 5, kStorage2 = 6, kStorage3 = 7, kVendor = 8, kVendorPhone = 9,
+              kLevel = 10, kComment1 = 11, kComment2 = 12;
 constexpr int kTypeColumn = 30;
 
 void WriteRefrigerant(const ReportForm& form, const TableCursor& r, ReportRun& run) {
@@ -41,8 +41,10 @@ void WriteRefrigerant(const ReportForm& form, const TableCursor& r, ReportRun& r
 
 void WriteInventory(ReportForm& form, ReportRun& run) {
   TableCursor refrigerants(kRefrigerants, 1);
-  if (form.Blank(kFirstType)) refrigerants.Top();
-  else refrigerants.SeekWith({{kType, form.Text(kFirstType)}});
+  if (form.Blank(kFirstType))
+    refrigerants.Top();
+  else
+    refrigerants.SeekWith({{kType, form.Text(kFirstType)}});
   const bool open_ended = form.Blank(kLastType);
   const std::string last = form.Text(kLastType);
   while (refrigerants.Valid() && run.Active()) {

@@ -11,11 +11,11 @@ namespace kelvo {
 namespace {
 
 // Selection form REPORT4.
-constexpr int kFromDate = 1, kToDate = 2, kFirstType = 3, kLastType = 4, kCustomerField = 5,
-              kTechnicianField = 6, kDestination = 7;
+constexpr int kFromDate = 1, kToDate = 2, kFirstType = 3, kLastType = 4, kCustomerField = 5, kTechnicianField = 6,
+              kDestination = 7;
 // Job usage table.
-constexpr int kInvoice = 1, kDate = 2, kTechnician = 3, kCustomer = 4, kType = 11, kReclaimed = 12,
-              kExpended = 13, kNet = 14;
+constexpr int kInvoice = 1, kDate = 2, kTechnician = 3, kCustomer = 4, kType = 11, kReclaimed = 12, kExpended = 13,
+              kNet = 14;
 
 // The selection of the form, read once per run; an empty text is no limit.
 struct UsageFilter {
@@ -41,9 +41,9 @@ struct UsageFilter {
 
 std::string DetailLine(const TableCursor& r) {
   return Column(RecordDateText(r.Field(kDate)), 10) + "  " + Column(r.Field(kInvoice), 12) + "  " +
-         Column(r.Field(kType), 24) + "  " + Column(r.Field(kCustomer), 24) + "  " +
-         Column(r.Field(kTechnician), 20) + "  " + Column(r.Field(kReclaimed), 8) + "  " +
-         Column(r.Field(kExpended), 8) + "  " + Column(r.Field(kNet), 12);
+         Column(r.Field(kType), 24) + "  " + Column(r.Field(kCustomer), 24) + "  " + Column(r.Field(kTechnician), 20) +
+         "  " + Column(r.Field(kReclaimed), 8) + "  " + Column(r.Field(kExpended), 8) + "  " +
+         Column(r.Field(kNet), 12);
 }
 
 }  // namespace
@@ -53,15 +53,17 @@ ReportDefinition JobUsageReport() {
   d.form = "REPORT4";
   d.width = 132;
   d.title = "Job Usage Report";
-  d.labels = {{kFirstType, 13, 5, 26}, {kLastType, 15, 7, 26}, {kCustomerField, 17, 10, 26},
-              {kTechnicianField, 19, 8, 26}};
-  d.lookups = {{kFirstType, kRefrigerants}, {kLastType, kRefrigerants}, {kCustomerField, kCustomers},
+  d.labels = {
+      {kFirstType, 13, 5, 26}, {kLastType, 15, 7, 26}, {kCustomerField, 17, 10, 26}, {kTechnicianField, 19, 8, 26}};
+  d.lookups = {{kFirstType, kRefrigerants},
+               {kLastType, kRefrigerants},
+               {kCustomerField, kCustomers},
                {kTechnicianField, kTechnicians}};
   d.destination_field = kDestination;
   d.index_orders = {{kJobUsage, 4}};
   d.headings = "   DATE   " + std::string("  ") + " INVOICE #  " + "  " + Column(" REFRIGERANT", 24) + "  " +
-               Column(" CUSTOMER", 24) + "  " + Column(" TECHNICIAN", 20) + "  " + " RECLAIM" + "  " +
-               "EXPENDED" + "  " + "    BALANCE ";
+               Column(" CUSTOMER", 24) + "  " + Column(" TECHNICIAN", 20) + "  " + " RECLAIM" + "  " + "EXPENDED" +
+               "  " + "    BALANCE ";
   d.check = [](ReportForm&) { return EmptyTableRefusal(kJobUsage, "No usage records on file"); };
   d.body = [](ReportForm& form, ReportRun& run) {
     const UsageFilter filter(form);

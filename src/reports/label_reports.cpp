@@ -40,8 +40,8 @@ std::string LabelText(const std::vector<std::string>& lines) {
 
 std::string InventoryLabel(const TableCursor& r) {
   return LabelText({"", "OWNER: " + CurrentReportSettings().company, "", "TYPE: " + r.Field(kType), "",
-                    "CHEM NAME: " + r.Field(kChemicalName), "", "CLASS: " + r.Field(kClass) + "   GROUP: " + r.Field(kGroup),
-                    ""});
+                    "CHEM NAME: " + r.Field(kChemicalName), "",
+                    "CLASS: " + r.Field(kClass) + "   GROUP: " + r.Field(kGroup), ""});
 }
 
 // An address label: `top` empty lines, the address, `bottom` empty lines,
@@ -102,20 +102,38 @@ std::string MailingLabel(const TableCursor& r) { return AddressLabel(r, 2, 2); }
 }  // namespace
 
 ReportDefinition InventoryLabels() {
-  ReportDefinition d = LabelReport({kRefrigerants, "REPORT10", {kFirst, 10, 5, 28}, {kLast, 12, 7, 28},
-                                    RangeEnd::kExact, PrintString::kCondensed, nullptr, InventoryLabel});
+  ReportDefinition d = LabelReport({kRefrigerants,
+                                    "REPORT10",
+                                    {kFirst, 10, 5, 28},
+                                    {kLast, 12, 7, 28},
+                                    RangeEnd::kExact,
+                                    PrintString::kCondensed,
+                                    nullptr,
+                                    InventoryLabel});
   d.defaults = {{kCount, "1 "}};
   return d;
 }
 
 ReportDefinition VendorShippingLabels() {
-  return LabelReport({kVendors, "REPORT11", {kFirst, 10, 14, 27}, {kLast, 12, 16, 27}, RangeEnd::kUpperCase,
-                      PrintString::kNormal, "No vendors on file", ShippingLabel});
+  return LabelReport({kVendors,
+                      "REPORT11",
+                      {kFirst, 10, 14, 27},
+                      {kLast, 12, 16, 27},
+                      RangeEnd::kUpperCase,
+                      PrintString::kNormal,
+                      "No vendors on file",
+                      ShippingLabel});
 }
 
 ReportDefinition CustomerMailingLabels() {
-  return LabelReport({kCustomers, "REPORT12", {kFirst, 10, 12, 27}, {kLast, 12, 14, 27}, RangeEnd::kUpperCase,
-                      PrintString::kNormal, "No customers on file", MailingLabel});
+  return LabelReport({kCustomers,
+                      "REPORT12",
+                      {kFirst, 10, 12, 27},
+                      {kLast, 12, 14, 27},
+                      RangeEnd::kUpperCase,
+                      PrintString::kNormal,
+                      "No customers on file",
+                      MailingLabel});
 }
 
 }  // namespace kelvo

@@ -11,11 +11,11 @@ namespace kelvo {
 namespace {
 
 // Selection forms REPORT5 and REPORT6.
-constexpr int kFromDate = 1, kToDate = 2, kTypeField = 3, kVendorField = 4, kDetailsOption = 5,
-              kCommentOption = 6, kDestination = 7;
+constexpr int kFromDate = 1, kToDate = 2, kTypeField = 3, kVendorField = 4, kDetailsOption = 5, kCommentOption = 6,
+              kDestination = 7;
 // Acquisition and disposal tables.
-constexpr int kInvoice = 1, kDate = 2, kType = 3, kAmount = 4, kVendor = 5, kAddress1 = 6, kAddress2 = 7,
-              kCity = 8, kState = 9, kZip = 10, kPhone = 11, kComment1 = 12, kComment2 = 13, kComment3 = 14;
+constexpr int kInvoice = 1, kDate = 2, kType = 3, kAmount = 4, kVendor = 5, kAddress1 = 6, kAddress2 = 7, kCity = 8,
+              kState = 9, kZip = 10, kPhone = 11, kComment1 = 12, kComment2 = 13, kComment3 = 14;
 
 struct Movement {
   int table;

@@ -15,8 +15,8 @@ namespace {
 constexpr int kFirst = 1, kLast = 2, kOption1 = 3, kOption2 = 4, kDestination = 5;
 // Vendor and customer tables share the address fields.
 constexpr int kName = 1, kAddress1 = 2, kAddress2 = 3, kCity = 4, kState = 5, kZip = 6;
-constexpr int kVendorPhone1 = 7, kVendorExt1 = 8, kVendorPhone2 = 9, kVendorExt2 = 10, kContact1 = 11,
-              kContact2 = 12, kProduct1 = 13, kProduct2 = 14;
+constexpr int kVendorPhone1 = 7, kVendorExt1 = 8, kVendorPhone2 = 9, kVendorExt2 = 10, kContact1 = 11, kContact2 = 12,
+              kProduct1 = 13, kProduct2 = 14;
 constexpr int kCustomerPhone = 7, kCustomerContact = 8, kContract = 10, kEquip1 = 11, kEquip2 = 12, kEquip3 = 13;
 
 // The address block after the first line: line 1, line 2 when not blank,
@@ -89,13 +89,23 @@ ReportDefinition PartyListing(const Party& p) {
 }  // namespace
 
 ReportDefinition VendorListing() {
-  return PartyListing({kVendors, "REPORT7", "Vendor Listing", {kFirst, 9, 11, 27}, {kLast, 11, 13, 27},
-                       "No vendors on file", WriteVendor});
+  return PartyListing({kVendors,
+                       "REPORT7",
+                       "Vendor Listing",
+                       {kFirst, 9, 11, 27},
+                       {kLast, 11, 13, 27},
+                       "No vendors on file",
+                       WriteVendor});
 }
 
 ReportDefinition CustomerListing() {
-  return PartyListing({kCustomers, "REPORT8", "Customer Listing", {kFirst, 9, 9, 27}, {kLast, 11, 11, 27},
-                       "No customers on file", WriteCustomer});
+  return PartyListing({kCustomers,
+                       "REPORT8",
+                       "Customer Listing",
+                       {kFirst, 9, 9, 27},
+                       {kLast, 11, 11, 27},
+                       "No customers on file",
+                       WriteCustomer});
 }
 
 }  // namespace kelvo

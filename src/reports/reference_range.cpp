@@ -14,14 +14,16 @@ std::string Slice(std::string_view text, std::size_t from, std::size_t count) {
 
 }  // namespace
 
-void ForEachInRange(const ReportForm& form, int table, int first_field, int last_field, RangeEnd end,
-                    ReportRun& run, const std::function<void(const TableCursor&)>& visit) {
+void ForEachInRange(const ReportForm& form, int table, int first_field, int last_field, RangeEnd end, ReportRun& run,
+                    const std::function<void(const TableCursor&)>& visit) {
   const std::string first = UpperCase(form.Text(first_field));
   const bool open_ended = form.Blank(last_field);
   const std::string last = end == RangeEnd::kUpperCase ? UpperCase(form.Text(last_field)) : form.Text(last_field);
   TableCursor cursor(table, 1);
-  if (form.Blank(first_field)) cursor.Top();
-  else cursor.SeekWith({{kKeyField, form.Text(first_field)}});
+  if (form.Blank(first_field))
+    cursor.Top();
+  else
+    cursor.SeekWith({{kKeyField, form.Text(first_field)}});
   while (cursor.Valid() && run.Active()) {
     const std::string key = cursor.Field(kKeyField);
     if (!open_ended && (end == RangeEnd::kUpperCase ? UpperCase(key) : key) > last) break;

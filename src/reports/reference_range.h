@@ -20,8 +20,8 @@ enum class RangeEnd { kUpperCase, kExact };
 // `last_field` (blank: the last), polling the keyboard after each one. The
 // index order is upper-cased, so a first value past every record selects
 // nothing rather than the last record.
-void ForEachInRange(const ReportForm& form, int table, int first_field, int last_field, RangeEnd end,
-                    ReportRun& run, const std::function<void(const TableCursor&)>& visit);
+void ForEachInRange(const ReportForm& form, int table, int first_field, int last_field, RangeEnd end, ReportRun& run,
+                    const std::function<void(const TableCursor&)>& visit);
 
 // "City, ST": the city without trailing blanks, ", " and the state.
 std::string CityPart(std::string_view city, std::string_view state);

@@ -12,11 +12,10 @@ namespace kelvo {
 namespace {
 
 // Selection form REPORT9.
-constexpr int kFirst = 1, kLast = 2, kAddressOption = 3, kCertifiedOption = 4, kCommentOption = 5,
-              kDestination = 6;
+constexpr int kFirst = 1, kLast = 2, kAddressOption = 3, kCertifiedOption = 4, kCommentOption = 5, kDestination = 6;
 // Technician table.
-constexpr int kName = 1, kCertifiedBy = 2, kType = 3, kSsn = 4, kAddress1 = 5, kAddress2 = 6, kCity = 7,
-              kState = 8, kZip = 9, kPhone = 10, kComment1 = 11, kComment2 = 12, kComment3 = 13;
+constexpr int kName = 1, kCertifiedBy = 2, kType = 3, kSsn = 4, kAddress1 = 5, kAddress2 = 6, kCity = 7, kState = 8,
+              kZip = 9, kPhone = 10, kComment1 = 11, kComment2 = 12, kComment3 = 13;
 
 std::string SsnText(std::string_view stored) {
   std::string s = PadRight(stored, 9);

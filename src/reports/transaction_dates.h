@@ -18,7 +18,7 @@ std::string EmptyTableRefusal(int table, const std::string& message);
 // the first record) while its date field is not after the to date (field
 // `to_field`, blank = no limit), polling the keyboard after each one. The
 // table's current index must begin with the date.
-void ForEachInDateRange(const ReportForm& form, int table, int date_field, int from_field, int to_field,
-                        ReportRun& run, const std::function<void(const TableCursor&)>& visit);
+void ForEachInDateRange(const ReportForm& form, int table, int date_field, int from_field, int to_field, ReportRun& run,
+                        const std::function<void(const TableCursor&)>& visit);
 
 }  // namespace kelvo

@@ -1,6 +1,8 @@
 // Keyboard and mouse merged into one key code. Keys stuffed by the program
 // come first, then the console's keys; with no key, a single held mouse
 // button is reported with the pointer's cell.
+#include "screen/input.h"
+
 #include <algorithm>
 #include <deque>
 
@@ -8,7 +10,6 @@
 #include "platform/key_decoder.h"
 #include "platform/printer_port.h"
 #include "platform/signals.h"
-#include "screen/input.h"
 #include "screen/shutdown_request.h"
 #include "screen/toolbox_state.h"
 #include "screen/video.h"
@@ -39,8 +40,7 @@ MouseStatus ConfinedMouse() {
 
 }  // namespace
 
-namespace key {
-}  // namespace key
+namespace key {}  // namespace key
 
 bool MouseReset() {
   g_mouse_present = ActiveConsole().HasMouse();
@@ -69,10 +69,17 @@ int GetKeyOrClick(int& row, int& col) {
   MouseStatus m = ConfinedMouse();
   int code = 0;
   switch (m.buttons) {
-    case 1: code = key::kLeftButton; break;
-    case 2: code = key::kRightButton; break;
-    case 4: code = key::kMiddleButton; break;
-    default: return 0;  // none, or more than one button held
+    case 1:
+      code = key::kLeftButton;
+      break;
+    case 2:
+      code = key::kRightButton;
+      break;
+    case 4:
+      code = key::kMiddleButton;
+      break;
+    default:
+      return 0;  // none, or more than one button held
   }
   row = m.row;
   col = m.col;
@@ -112,8 +119,7 @@ MouseStatus MouseState() {
 
 void SetMouseWindow(int top, int left, int bottom, int right) {
   if (!g_mouse_present) return;
-  g_mouse_window = {std::max(1, top), std::max(1, left), std::min(kScreenRows, bottom),
-                    std::min(kScreenCols, right)};
+  g_mouse_window = {std::max(1, top), std::max(1, left), std::min(kScreenRows, bottom), std::min(kScreenCols, right)};
 }
 
 // The terminal draws its own pointer; there is nothing to hide or show.

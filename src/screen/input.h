@@ -9,7 +9,6 @@
 
 namespace kelvo {
 
-
 // Result true (and the mouse routines active) when a mouse is present.
 bool MouseReset();
 bool MousePresent();

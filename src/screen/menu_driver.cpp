@@ -60,7 +60,9 @@ void SetUpAndDraw(Menu& m) {
     std::size_t k = static_cast<std::size_t>(i - 1);
     std::string& text = m.items[k];
     int hot = m.hot_positions[k];
-    int code = (hot >= 0 && hot < static_cast<int>(text.size())) ? static_cast<unsigned char>(text[static_cast<std::size_t>(hot)]) : 0;
+    int code = (hot >= 0 && hot < static_cast<int>(text.size()))
+                   ? static_cast<unsigned char>(text[static_cast<std::size_t>(hot)])
+                   : 0;
     if (code >= 'a' && code <= 'z') code -= 32;
     m.hot_codes[k] = code;
     if (!m.widened) text = " " + text + " ";
@@ -74,8 +76,8 @@ void SetUpAndDraw(Menu& m) {
   int columns = std::max(1, m.columns);
   if (n > 0) {
     int last_row = m.base_row + (std::min(p, n) - 1) * (m.row_gap + 1);
-    ClearBox(m.base_row, m.base_col, last_row,
-             m.base_col + columns * widest + (columns - 1) * m.column_gap, m.normal_attr);
+    ClearBox(m.base_row, m.base_col, last_row, m.base_col + columns * widest + (columns - 1) * m.column_gap,
+             m.normal_attr);
   }
   for (int i = 1; i <= n; ++i) {
     std::size_t k = static_cast<std::size_t>(i - 1);
@@ -104,9 +106,12 @@ int RightOf(const Menu& m) {
 int LeftOf(const Menu& m) {
   int n = ItemCount(m), p = PerColumn(m), c = m.choice;
   int next;
-  if (c == 1) next = n;
-  else if (c - p > 0) next = c - p;
-  else next = c + p - 1;
+  if (c == 1)
+    next = n;
+  else if (c - p > 0)
+    next = c - p;
+  else
+    next = c + p - 1;
   return next < 1 ? n : next;
 }
 
@@ -146,14 +151,25 @@ void ReadKey(Menu& m) {
     return;
   }
   if (n == 0) {
-    if (key == key::kEsc) { m.choice = -1; m.state = menu_state::kFinished; }
+    if (key == key::kEsc) {
+      m.choice = -1;
+      m.state = menu_state::kFinished;
+    }
     return;
   }
   switch (key) {
-    case key::kHome: MoveTo(m, 1); return;
-    case key::kEnd: MoveTo(m, n); return;
-    case key::kUp: MoveTo(m, m.choice <= 1 ? n : m.choice - 1); return;
-    case key::kDown: MoveTo(m, m.choice >= n ? 1 : m.choice + 1); return;
+    case key::kHome:
+      MoveTo(m, 1);
+      return;
+    case key::kEnd:
+      MoveTo(m, n);
+      return;
+    case key::kUp:
+      MoveTo(m, m.choice <= 1 ? n : m.choice - 1);
+      return;
+    case key::kDown:
+      MoveTo(m, m.choice >= n ? 1 : m.choice + 1);
+      return;
     case key::kRight:
       if (m.columns > 1) MoveTo(m, RightOf(m));
       return;
@@ -167,7 +183,8 @@ void ReadKey(Menu& m) {
     case key::kEnter:
       m.state = menu_state::kFinished;
       return;
-    default: break;
+    default:
+      break;
   }
   if (key >= 65 && key <= 122) {
     int code = key >= 'a' && key <= 'z' ? key - 32 : key;

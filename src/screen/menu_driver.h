@@ -27,12 +27,12 @@ struct Menu {
   int row_gap = 0;
   int columns = 1;
   int column_gap = 0;
-  int choice = 0;    // 1..N; 0 means 1 on the first call; -1 cancelled
+  int choice = 0;  // 1..N; 0 means 1 on the first call; -1 cancelled
   int normal_attr = 7;
   int highlight_attr = 112;
   int hot_attr = 15;
   int state = menu_state::kDraw;
-  int key = 0;       // the key read by the last call
+  int key = 0;  // the key read by the last call
 
   // Work arrays kept between calls.
   bool widened = false;  // items already carry their blanks

@@ -8,8 +8,8 @@
 
 #include "core/support_file_layout.h"
 #include "core/text.h"
-#include "screen/input.h"
 #include "formdata/support_files.h"
+#include "screen/input.h"
 #include "screen/video.h"
 
 namespace kelvo {
@@ -65,15 +65,13 @@ int PaintModeAttr(int attr, int mode) {
   }
 }
 
-int ShowScreen(std::string_view library_name, std::string_view screen_name, int mode,
-               int& display_word) {
+int ShowScreen(std::string_view library_name, std::string_view screen_name, int mode, int& display_word) {
   const int caller_word = display_word;
   SupportFile file(SupportFilePath(LibraryFileName(library_name)));
   if (!file.IsOpen()) return screen_status::kLibraryInvalid;
 
   std::uint16_t count = 0, mark = 0;
-  if (!file.ReadWord(WordOffset(0), count) || !file.ReadWord(WordOffset(1), mark) ||
-      mark != kScreenMark) {
+  if (!file.ReadWord(WordOffset(0), count) || !file.ReadWord(WordOffset(1), mark) || mark != kScreenMark) {
     return screen_status::kLibraryInvalid;
   }
 
@@ -91,8 +89,7 @@ int ShowScreen(std::string_view library_name, std::string_view screen_name, int 
   if (entry_word < 0) return screen_status::kNoSuchScreen;
 
   std::uint16_t data_word = 0, data_length = 0, entry_display = 0;
-  if (!file.ReadWord(WordOffset(entry_word), data_word) ||
-      !file.ReadWord(WordOffset(entry_word + 1), data_length) ||
+  if (!file.ReadWord(WordOffset(entry_word), data_word) || !file.ReadWord(WordOffset(entry_word + 1), data_length) ||
       !file.ReadWord(WordOffset(entry_word + 2), entry_display)) {
     return screen_status::kLibraryInvalid;
   }
@@ -112,9 +109,17 @@ int ShowScreen(std::string_view library_name, std::string_view screen_name, int 
   // holds 25 rows, so no taller picture can be shown.
   int adapter_rows = kScreenRows;
   switch (MonitorType()) {
-    case 6: case 7: case 11: adapter_rows = std::min(bottom, 50); break;
-    case 4: case 5: adapter_rows = std::min(bottom, 43); break;
-    default: break;
+    case 6:
+    case 7:
+    case 11:
+      adapter_rows = std::min(bottom, 50);
+      break;
+    case 4:
+    case 5:
+      adapter_rows = std::min(bottom, 43);
+      break;
+    default:
+      break;
   }
   const int screen_rows = std::min(VideoState().rows, kScreenRows);
   if (bottom > adapter_rows || bottom > screen_rows) return screen_status::kTooTall;

@@ -12,7 +12,7 @@ namespace screen_status {
 constexpr int kPainted = 0;
 constexpr int kLibraryInvalid = -1;  // missing, not a screen library, or damaged
 constexpr int kNoSuchScreen = 1;
-constexpr int kTooTall = 2;          // more rows than the screen can show
+constexpr int kTooTall = 2;  // more rows than the screen can show
 }  // namespace screen_status
 
 // How attributes are changed while painting (blink and intensity kept).
@@ -34,8 +34,7 @@ int PaintModeAttr(int attr, int mode);
 // rows; on return (when the picture was found) it holds the picture's
 // display word, whose low byte 0 or 1 means "paint". Returns a
 // screen_status code.
-int ShowScreen(std::string_view library_name, std::string_view screen_name, int paint_mode,
-               int& display_word);
+int ShowScreen(std::string_view library_name, std::string_view screen_name, int paint_mode, int& display_word);
 
 // In the rectangle, every attribute byte equal to `from` becomes `to`;
 // characters are unchanged.

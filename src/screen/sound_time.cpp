@@ -1,10 +1,11 @@
 // The speaker and the BIOS clock: 18.2 ticks per second from the console's
 // monotonic clock (virtual in tests).
+#include "screen/sound_time.h"
+
 #include <chrono>
 #include <ctime>
 
 #include "core/calendar.h"
-#include "screen/sound_time.h"
 #include "screen/video.h"
 
 namespace kelvo {
@@ -44,8 +45,7 @@ int Today() {
   std::tm local{};
   localtime_r(&t, &local);
   char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
   int day = TextToDay(text);
   return day == kBadDay ? 1 : day;
 }

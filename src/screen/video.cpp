@@ -1,9 +1,10 @@
 // The text screen: every drawing routine writes this array of cell words,
 // and FlushScreen hands it to the console, which shows the changed cells.
+#include "screen/video.h"
+
 #include <algorithm>
 
 #include "screen/toolbox_state.h"
-#include "screen/video.h"
 
 namespace kelvo {
 namespace {
@@ -116,9 +117,7 @@ void DrawFrame(int top, int left, int bottom, int right, int style, int attr) {
   PutFrameCell(bottom, right, br, attr);
 }
 
-int RegionCells(int top, int left, int bottom, int right) {
-  return (bottom - top + 1) * (right - left + 1);
-}
+int RegionCells(int top, int left, int bottom, int right) { return (bottom - top + 1) * (right - left + 1); }
 
 RegionBuffer SaveRegion(int top, int left, int bottom, int right) {
   RegionBuffer buffer;
@@ -153,17 +152,27 @@ int MonitorType() {
 
 void ResetMonitorType() { g_monitor_type = 0; }
 
-bool IsMonochromeCode(int code) {
-  return code == 1 || code == 2 || code == 4 || code == 6 || code == 8;
-}
+bool IsMonochromeCode(int code) { return code == 1 || code == 2 || code == 4 || code == 6 || code == 8; }
 
 bool IsMonochrome() { return IsMonochromeCode(MonitorType()); }
 
-void BrightBackgrounds() { ActiveConsole().SetBrightBackgrounds(true); g_dirty = true; }
-void BlinkOn() { ActiveConsole().SetBrightBackgrounds(false); g_dirty = true; }
+void BrightBackgrounds() {
+  ActiveConsole().SetBrightBackgrounds(true);
+  g_dirty = true;
+}
+void BlinkOn() {
+  ActiveConsole().SetBrightBackgrounds(false);
+  g_dirty = true;
+}
 
-void HideCursor() { g_cursor.visible = false; g_dirty = true; }
-void ShowCursor() { g_cursor.visible = true; g_dirty = true; }
+void HideCursor() {
+  g_cursor.visible = false;
+  g_dirty = true;
+}
+void ShowCursor() {
+  g_cursor.visible = true;
+  g_dirty = true;
+}
 
 void LocateCursor(int row, int col) {
   g_cursor.row = std::clamp(row, 1, kScreenRows);

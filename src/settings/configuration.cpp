@@ -9,8 +9,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
-#include "forms/form_editor.h"
 #include "formdata/form_library.h"
+#include "forms/form_editor.h"
 #include "forms/load_form.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
@@ -160,7 +160,8 @@ int ConfigurationScreen::Run() {
 // The first record in index order, or a new one with the defaults.
 bool ConfigurationScreen::Load() {
   GoTop(kConfiguration);
-  for (int i = 1; i < static_cast<int>(form_.texts.size()); ++i) form_.texts[static_cast<std::size_t>(i)][kShownText].clear();
+  for (int i = 1; i < static_cast<int>(form_.texts.size()); ++i)
+    form_.texts[static_cast<std::size_t>(i)][kShownText].clear();
   FormBuffer(form_.texts).clear();
   if (ErrorCode() == err::kIndexEnd) {
     SetError(0);
@@ -224,11 +225,15 @@ bool ConfigurationScreen::Save(bool& saved) {
   if (FormToRecord(1, stored_fields_, TableHandle(kConfiguration), record, form_.fields, form_.texts) != 0)
     return false;
   SaveUnit unit;
-  if (new_record_) AppendRecord(kConfiguration, record);
-  else UpdateRecord(kConfiguration, record);
+  if (new_record_)
+    AppendRecord(kConfiguration, record);
+  else
+    UpdateRecord(kConfiguration, record);
   int code = ErrorCode();
-  if (code == 0) code = unit.Finish();
-  else unit.Abandon();
+  if (code == 0)
+    code = unit.Finish();
+  else
+    unit.Abandon();
   if (code == 0) {
     saved = true;
     return true;

@@ -46,9 +46,7 @@ MaintenanceModule MakeModule(const std::string& printer_name) {
   m.search_orders = {by_name};
   m.save_checks = {Required(kNameField, kNameRequired)};
   m.blank_search = Refusal{kNameRequired, kNameField};
-  m.first_record = [printer_name](MaintenanceVisit&) {
-    return RecordWithField(kPrinters, kNameField, printer_name);
-  };
+  m.first_record = [printer_name](MaintenanceVisit&) { return RecordWithField(kPrinters, kNameField, printer_name); };
   m.show_mode_label = [](MaintenanceVisit&, int mode) { ShowPrinterModeLabel(mode); };
   return m;
 }

@@ -31,13 +31,17 @@ class PickListTest : public test::ScreenTest {
 
 TEST_F(PickListTest, ShortListShowsBlanksAndDownStopsOnTheLast) {
   AddVendors(3);
-  console_.Then([&] {
+  console_
+      .Then([&] {
         EXPECT_EQ(Entry(1), "Vendor 01");
         EXPECT_EQ(Entry(3), "Vendor 03");
         EXPECT_EQ(Entry(4), "");
         EXPECT_EQ(console_.AttrAt(kFirstEntryRow, 50), 15);  // first entry highlighted
       })
-      .Key(key::kDown).Key(key::kDown).Key(key::kDown).Key(key::kDown)
+      .Key(key::kDown)
+      .Key(key::kDown)
+      .Key(key::kDown)
+      .Key(key::kDown)
       .Key(key::kEnter);
   EXPECT_EQ(LookupList(kVendors, 1), key::kEnter);
   EXPECT_EQ(Chosen(), "Vendor 03");
@@ -68,7 +72,9 @@ TEST_F(PickListTest, PagingScrollingAndTheRememberedPage) {
 
   // Opening the list again shows the page it showed last.
   console_.Then([&] { EXPECT_EQ(Entry(1), "Vendor 19"); })
-      .Key(key::kUp).Key(key::kUp).Key(key::kUp)  // scrolls back by one
+      .Key(key::kUp)
+      .Key(key::kUp)
+      .Key(key::kUp)  // scrolls back by one
       .Then([&] { EXPECT_EQ(Entry(1), "Vendor 18"); })
       .Click(3, 60)  // the top frame row pages up
       .Then([&] { EXPECT_EQ(Entry(1), "Vendor 01"); })
@@ -82,31 +88,39 @@ TEST_F(PickListTest, EqualEntriesChooseTheFirstOfThem) {
   AddRecord(kCustomers, {"Twin B", "", "", "", "", "", "", "", "", "A"});
   OpenDataFiles();
   SetIndex(kCustomers, 2);  // contract (field 10) then name: both list as "A"
-  console_.Then([&] {
-    EXPECT_EQ(Entry(1), "A");
-    EXPECT_EQ(Entry(2), "A");
-  }).Key(key::kDown).Key(key::kEnter);
+  console_
+      .Then([&] {
+        EXPECT_EQ(Entry(1), "A");
+        EXPECT_EQ(Entry(2), "A");
+      })
+      .Key(key::kDown)
+      .Key(key::kEnter);
   EXPECT_EQ(LookupList(kCustomers, 10), key::kEnter);
   EXPECT_EQ(TrimRight(FieldText(kCustomers, 1)), "Twin");
 }
 
 TEST_F(PickListTest, ScrollingPastEqualEntriesReachesTheRecordsAfterThem) {
   for (int i = 1; i <= 20; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "C%02d", i);
     AddRecord(kCustomers, {name, "", "", "", "", "", "", "", "", i <= 18 ? "A" : "B"});
   }
   OpenDataFiles();
   SetIndex(kCustomers, 2);
   for (int i = 0; i < 18; ++i) console_.Key(key::kDown);
-  console_.Then([&] {
-    EXPECT_EQ(Entry(17), "A");
-    EXPECT_EQ(Entry(18), "B");
-  }).Key(key::kDown).Then([&] {
-    EXPECT_EQ(Entry(16), "A");
-    EXPECT_EQ(Entry(17), "B");
-    EXPECT_EQ(Entry(18), "B");
-  }).Key(key::kDown).Then([&] { EXPECT_EQ(Entry(18), "B"); })  // the end: no more scrolling
+  console_
+      .Then([&] {
+        EXPECT_EQ(Entry(17), "A");
+        EXPECT_EQ(Entry(18), "B");
+      })
+      .Key(key::kDown)
+      .Then([&] {
+        EXPECT_EQ(Entry(16), "A");
+        EXPECT_EQ(Entry(17), "B");
+        EXPECT_EQ(Entry(18), "B");
+      })
+      .Key(key::kDown)
+      .Then([&] { EXPECT_EQ(Entry(18), "B"); })  // the end: no more scrolling
       .Key(key::kEsc);
   EXPECT_EQ(LookupList(kCustomers, 10), key::kEsc);
 }

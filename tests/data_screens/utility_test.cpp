@@ -22,8 +22,8 @@
 #include "datastore/set_aside.h"
 #include "datastore/store_fixture.h"
 #include "screen/input.h"
-#include "support/headless_fixture.h"
 #include "shell/ui/window.h"
+#include "support/headless_fixture.h"
 
 namespace kelvo {
 namespace {
@@ -73,8 +73,7 @@ class UtilityTest : public test::StoreTestOn<test::HeadlessTest> {
     for (const char* type : {"R-22", "R-12", "R-502", "R-134A", "R-11"}) {
       AppendRecord(kRefrigerants, Rec(kRefrigerants, {{1, type}}));
       ASSERT_EQ(ErrorCode(), 0);
-      if (type[2] == '5' || std::string(type) == "R-11")
-        DeleteRecord(kRefrigerants, ReadCurrent(kRefrigerants));
+      if (type[2] == '5' || std::string(type) == "R-11") DeleteRecord(kRefrigerants, ReadCurrent(kRefrigerants));
     }
   }
   void AddAcquisition(const std::string& invoice, const std::string& type) {
@@ -144,9 +143,7 @@ TEST_F(UtilityTest, OpeningScreensAndLeavingWithEsc) {
 
 TEST_F(UtilityTest, HelpOpensPageTwelve) {
   auto page_shown = [&] { EXPECT_NE(console_.Find("Archive, Restore, Compress, Re-Index").first, 0); };
-  console_.Key(key::kAltH).Then(page_shown).Key(key::kEsc)
-      .Click(24, 5).Then(page_shown).Key(key::kEsc)
-      .Key(key::kEsc);
+  console_.Key(key::kAltH).Then(page_shown).Key(key::kEsc).Click(24, 5).Then(page_shown).Key(key::kEsc).Key(key::kEsc);
   CompressDataFiles();
   EXPECT_TRUE(console_.ScriptDone());
 }
@@ -159,9 +156,7 @@ TEST_F(UtilityTest, TooLittleSpaceChangesNothing) {
   Files before = Snapshot();
   for (const Utility& u : {kCompress, kReindex}) {
     SCOPED_TRACE(u.title);
-    console_.Key(key::kF10)
-        .Then([&] { EXPECT_NE(Find(u.no_space).first, 0); })
-        .Key(key::kEnter);
+    console_.Key(key::kF10).Then([&] { EXPECT_NE(Find(u.no_space).first, 0); }).Key(key::kEnter);
     u.run();
     EXPECT_TRUE(console_.ScriptDone());
     EXPECT_EQ(ErrorCode(), 200);
@@ -183,8 +178,7 @@ TEST_F(UtilityTest, CompressionKeepsLiveRecordsInFirstIndexOrder) {
   NextRecord(kAcquisitions);
   DeleteRecord(kAcquisitions, ReadCurrent(kAcquisitions));  // all deleted
   CloseAllTables();
-  console_.Key(key::kF10)
-      .Then([&] { EXPECT_EQ(Text(11, 25, 30), "Updating files, please wait..."); });
+  console_.Key(key::kF10).Then([&] { EXPECT_EQ(Text(11, 25, 30), "Updating files, please wait..."); });
   CompressDataFiles();
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(console_.Tones(), (std::vector<int>{1500, 1500}));
@@ -203,11 +197,11 @@ TEST_F(UtilityTest, CompressionKeepsLiveRecordsInFirstIndexOrder) {
   for (std::string line; std::getline(lines, line);) types.push_back(TrimRight(line));
   EXPECT_EQ(types, (std::vector<std::string>{"R-12", "R-134A", "R-22"}));
   // ... and walks the first index in key order onto record numbers 1, 2, 3.
-  std::string walk = test::RunCommand(
-      R"(perl -MXBase::Index -e '$x = XBase::Index->new($ARGV[0]) or die XBase::Index->errstr; )"
-      R"($x->prepare_select or die $x->errstr; )"
-      R"(while (my ($k, $v) = $x->fetch) { $k =~ s/ +$//; print "$k\@$v\n" }' KVINVEN1.NDX)",
-      &status);
+  std::string walk =
+      test::RunCommand(R"(perl -MXBase::Index -e '$x = XBase::Index->new($ARGV[0]) or die XBase::Index->errstr; )"
+                       R"($x->prepare_select or die $x->errstr; )"
+                       R"(while (my ($k, $v) = $x->fetch) { $k =~ s/ +$//; print "$k\@$v\n" }' KVINVEN1.NDX)",
+                       &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(walk, "R-12@1\nR-134A@2\nR-22@3\n");
 }

@@ -58,8 +58,8 @@ class ArchiveCrashTest : public test::ArchiveTest {
       prepare();
       SetMoveBatchSize(batch);
       InitCatalogue();
-      MoveRunResult run = restore ? RestoreRecords(kNoFirstDate, kNoLastDate)
-                                  : ArchiveRecords(kNoFirstDate, kNoLastDate);
+      MoveRunResult run =
+          restore ? RestoreRecords(kNoFirstDate, kNoLastDate) : ArchiveRecords(kNoFirstDate, kNoLastDate);
       ::_exit(run.stopped ? 1 : 0);
     }
     if (kill_after.count() > 0) {
@@ -142,11 +142,14 @@ TEST_F(ArchiveCrashTest, KilledAtRandomMomentsLosesNoRecord) {
       ASSERT_FALSE(ArchiveRecords(kNoFirstDate, kNoLastDate).stopped);
       ASSERT_EQ(LiveTables(), expected_);
     }
-    status = RunChild(batch, delay, [] {}, restore);
+    status = RunChild(
+        batch, delay, [] {}, restore);
     if (WIFSIGNALED(status)) ++killed;
     ExpectNothingLost();
-    if (restore) ExpectNextStartFinishes(expected_, before_, true);
-    else ExpectNextStartFinishes(before_, expected_, false);
+    if (restore)
+      ExpectNextStartFinishes(expected_, before_, true);
+    else
+      ExpectNextStartFinishes(before_, expected_, false);
     if (HasFailure()) break;
   }
   EXPECT_EQ(killed, 8);

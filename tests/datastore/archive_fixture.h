@@ -57,12 +57,11 @@ class ArchiveTest : public StoreTest {
     Ensure(kRefrigerants);
     Append(kRefrigerants, Rec(kRefrigerants, {{1, type}, {10, level}}));
   }
-  void AddTransaction(int table, const std::string& invoice, const std::string& date,
-                      const std::string& type, const std::string& amount = "10.00") {
+  void AddTransaction(int table, const std::string& invoice, const std::string& date, const std::string& type,
+                      const std::string& amount = "10.00") {
     Ensure(table);
     if (table == kJobUsage)
-      Append(table, Rec(table, {{1, invoice}, {2, date}, {3, "TECH"}, {4, "CUSTOMER"}, {11, type},
-                                {14, amount}}));
+      Append(table, Rec(table, {{1, invoice}, {2, date}, {3, "TECH"}, {4, "CUSTOMER"}, {11, type}, {14, amount}}));
     else
       Append(table, Rec(table, {{1, invoice}, {2, date}, {3, type}, {4, amount}, {5, "VENDOR"}}));
   }
@@ -115,8 +114,8 @@ class ArchiveTest : public StoreTest {
   TableRecords LiveTables() {
     CloseAllTables();
     TableRecords tables;
-    for (int table : {kRefrigerants, kAcquisitions, kDisposals, kJobUsage, kPhysicalInventories,
-                      kArchivedAcquisitions, kArchivedDisposals, kArchivedJobUsage, kArchivedInventories}) {
+    for (int table : {kRefrigerants, kAcquisitions, kDisposals, kJobUsage, kPhysicalInventories, kArchivedAcquisitions,
+                      kArchivedDisposals, kArchivedJobUsage, kArchivedInventories}) {
       if (std::filesystem::exists(TableFileName(table)))
         tables[table] = LiveRecordsOf(TableFileName(table));
       else
@@ -128,12 +127,9 @@ class ArchiveTest : public StoreTest {
   // What archiving first..last must do to the given tables (as LiveTables()
   // gives them): closed transactions and superseded counts of the range
   // go from each live table to its archive table.
-  static TableRecords ExpectedAfterArchive(
-      TableRecords tables, std::string_view first, std::string_view last) {
+  static TableRecords ExpectedAfterArchive(TableRecords tables, std::string_view first, std::string_view last) {
     // Offsets in the record texts: the fields' widths come from the forms.
-    auto field = [](int table, int n, const std::string& record) {
-      return Field(table, n, record);
-    };
+    auto field = [](int table, int n, const std::string& record) { return Field(table, n, record); };
     std::map<std::string, std::string> newest;
     for (const std::string& r : tables[kPhysicalInventories]) {
       std::string type = UpperCase(TrimRight(field(kPhysicalInventories, 2, r)));
@@ -147,7 +143,7 @@ class ArchiveTest : public StoreTest {
         std::string type = UpperCase(TrimRight(field(pair.data_table, pair.type_field, r)));
         bool has_count = newest.count(type) > 0;
         bool closed = pair.data_table == kPhysicalInventories ? has_count && date < newest[type]
-                                                               : has_count && date <= newest[type];
+                                                              : has_count && date <= newest[type];
         (closed && date >= first && date <= last ? go : stay).push_back(r);
       }
       tables[pair.data_table] = stay;
@@ -161,8 +157,7 @@ class ArchiveTest : public StoreTest {
   // Every table of the moves open, so that Field() can read their layout.
   void OpenMoveLiveTables() {
     for (const ArchivePair& pair : kArchivePairs)
-      for (int table : {pair.data_table, pair.archive_table})
-        Ensure(table);
+      for (int table : {pair.data_table, pair.archive_table}) Ensure(table);
   }
 
   void ExpectAllIndexesAgree() {

@@ -211,8 +211,7 @@ ChildRun RunAsUser(bool restore) {
   if (child == 0) {
     ::close(fds[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
-    MoveRunResult run = restore ? RestoreRecords(kNoFirstDate, kNoLastDate)
-                                : ArchiveRecords(kNoFirstDate, kNoLastDate);
+    MoveRunResult run = restore ? RestoreRecords(kNoFirstDate, kNoLastDate) : ArchiveRecords(kNoFirstDate, kNoLastDate);
     ChildRun r{run.stopped, int(run.tables.size()), run.tables.empty() ? -1 : int(run.tables.back().end),
                run.tables.empty() ? -1 : run.tables.back().code, ErrorCode()};
     ::_exit(::write(fds[1], &r, sizeof r) == sizeof r ? 0 : 101);
@@ -243,8 +242,7 @@ TEST_F(ArchiveMoveTest, UnusableFilesStopTheRunAndLoseNothing) {
     Tables before = LiveTables();
     // Everything writable by the child's user but the spoilt file.
     ::chmod(data_dir_.c_str(), 0777);
-    for (const auto& entry : std::filesystem::directory_iterator(data_dir_))
-      ::chmod(entry.path().c_str(), 0666);
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir_)) ::chmod(entry.path().c_str(), 0666);
     const std::string file = TableFileName(c.table);
     if (c.read_only) {
       ::chmod(file.c_str(), 0444);

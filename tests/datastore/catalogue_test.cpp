@@ -1,6 +1,8 @@
 // The catalogue of the fifteen data files: creation of tables from their
 // forms and of indexes from their key specifications, opening, closing,
 // and what happens when files are missing or damaged.
+#include "datastore/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
-#include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
 #include "formdata/form_library.h"
@@ -36,19 +37,37 @@ struct TableCase {
 
 const std::vector<TableCase> kTables = {
     {kRefrigerants, "KVINVENT.DBF", "KELVO", 2, {{"KVINVEN1.NDX", "1", true}, {"KVINVEN2.NDX", "8 1", false}}},
-    {kAcquisitions, "KVAQUI.DBF", "AQUISIT", 2,
-     {{"KVAQUI1.NDX", "1 3", true}, {"KVAQUI2.NDX", "3 2", false}, {"KVAQUI3.NDX", "5 1 3", false},
+    {kAcquisitions,
+     "KVAQUI.DBF",
+     "AQUISIT",
+     2,
+     {{"KVAQUI1.NDX", "1 3", true},
+      {"KVAQUI2.NDX", "3 2", false},
+      {"KVAQUI3.NDX", "5 1 3", false},
       {"KVAQUI4.NDX", "2 3", false}}},
-    {kDisposals, "KVDISP.DBF", "DISPOSAL", 2,
-     {{"KVDISP1.NDX", "1 3", true}, {"KVDISP2.NDX", "3 2", false}, {"KVDISP3.NDX", "5 1 3", false},
+    {kDisposals,
+     "KVDISP.DBF",
+     "DISPOSAL",
+     2,
+     {{"KVDISP1.NDX", "1 3", true},
+      {"KVDISP2.NDX", "3 2", false},
+      {"KVDISP3.NDX", "5 1 3", false},
       {"KVDISP4.NDX", "2 3", false}}},
-    {kJobUsage, "KVUSAGE.DBF", "USAGE", 2,
-     {{"KVUSAGE1.NDX", "1 11", true}, {"KVUSAGE2.NDX", "4 1 11", false},
-      {"KVUSAGE3.NDX", "11 2 1", false}, {"KVUSAGE4.NDX", "2 11 1", false}}},
+    {kJobUsage,
+     "KVUSAGE.DBF",
+     "USAGE",
+     2,
+     {{"KVUSAGE1.NDX", "1 11", true},
+      {"KVUSAGE2.NDX", "4 1 11", false},
+      {"KVUSAGE3.NDX", "11 2 1", false},
+      {"KVUSAGE4.NDX", "2 11 1", false}}},
     {kCustomers, "KVCUST.DBF", "CUSTOMER", 2, {{"KVCUST1.NDX", "1", true}, {"KVCUST2.NDX", "10 1", false}}},
     {kVendors, "KVVEND.DBF", "VENDOR", 2, {{"KVVEND1.NDX", "1", true}}},
     {kTechnicians, "KVCERT.DBF", "CERTIFY", 2, {{"KVCERT1.NDX", "1", true}}},
-    {kPhysicalInventories, "KVPHYIN.DBF", "PHYSINVE", 2,
+    {kPhysicalInventories,
+     "KVPHYIN.DBF",
+     "PHYSINVE",
+     2,
      {{"KVPHYIN1.NDX", "1 2", true}, {"KVPHYIN2.NDX", "2 1", true}, {"KVPHYIN3.NDX", "3 2", false}}},
     {kConfiguration, "KVCONFIG.DBF", "CONFIG", 3, {{"KVCNFG1.NDX", "1", false}}},
     {kRecoveryEquipment, "KVEQUIP.DBF", "EQUIP", 2, {{"KVEQUIP1.NDX", "1 3 5", true}}},
@@ -199,9 +218,8 @@ TEST(CatalogueIndexTest, IndexBeginningWithAField) {
     int table, field, index;
   };
   const Case kCases[] = {
-      {kRefrigerants, 1, 1},  {kRefrigerants, 8, 2},  {kAcquisitions, 3, 2}, {kJobUsage, 11, 3},
-      {kJobUsage, 2, 4},      {kPhysicalInventories, 2, 2}, {kVendors, 7, 0}, {kCustomers, 10, 2},
-      {99, 1, 0},
+      {kRefrigerants, 1, 1},        {kRefrigerants, 8, 2}, {kAcquisitions, 3, 2}, {kJobUsage, 11, 3}, {kJobUsage, 2, 4},
+      {kPhysicalInventories, 2, 2}, {kVendors, 7, 0},      {kCustomers, 10, 2},   {99, 1, 0},
   };
   for (const Case& c : kCases) EXPECT_EQ(IndexBeginningWith(c.table, c.field), c.index) << c.table << " " << c.field;
 }

@@ -26,7 +26,10 @@ const CopyCascade kCustomerCopies{
     kCustomers,
     CopyMatch::kExact,
     false,
-    {{kJobUsage, 2, {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {10, 7}}, CopyMatch::kExact,
+    {{kJobUsage,
+      2,
+      {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {10, 7}},
+      CopyMatch::kExact,
       CopyWalk::kUntilDifferent}},
 };
 
@@ -39,7 +42,10 @@ const CopyCascade kVendorCopies{
     false,
     {
         {kRefrigerants, 2, {{8, 1}, {9, 7}}, CopyMatch::kIgnoreCase, CopyWalk::kUntilDifferent},
-        {kAcquisitions, 3, {{5, 1}, {6, 2}, {7, 3}, {8, 4}, {9, 5}, {10, 6}, {11, 7}}, CopyMatch::kIgnoreCase,
+        {kAcquisitions,
+         3,
+         {{5, 1}, {6, 2}, {7, 3}, {8, 4}, {9, 5}, {10, 6}, {11, 7}},
+         CopyMatch::kIgnoreCase,
          CopyWalk::kUntilDifferent},
     },
 };
@@ -147,7 +153,8 @@ TEST_F(CopyCascadeTest, VendorReachesRefrigerantsWhateverTheCaseUntilAnOlderTele
   Carry(kVendorCopies, {{1, "Zenith Gas"}, {2, "1 Dock Rd"}, {7, "8005550000"}},
         {{1, "Zenith Gas Co"}, {2, "1 Dock Rd"}, {7, "8005552222"}});
   EXPECT_EQ(ErrorCode(), 0);
-  EXPECT_EQ(Values(kRefrigerants, 8), (Strings{"Zenith Gas Co", "Zenith Gas Co", "zenith gas", "Zenith Gas", "Zenith Gases"}));
+  EXPECT_EQ(Values(kRefrigerants, 8),
+            (Strings{"Zenith Gas Co", "Zenith Gas Co", "zenith gas", "Zenith Gas", "Zenith Gases"}));
   EXPECT_EQ(Values(kRefrigerants, 9), (Strings{"8005552222", "8005552222", "8005551111", "8005550000", "8005550000"}));
   EXPECT_EQ(Values(kAcquisitions, 5), (Strings{"Zenith Gas Co", "Zenith Gas Co", "Acme"}));
   EXPECT_EQ(Values(kAcquisitions, 6), (Strings{"1 Dock Rd", "1 Dock Rd", "1 Dock Rd"}));
@@ -201,7 +208,8 @@ TEST_F(CopyCascadeTest, ManyRecordsReachedOnceWhereverTheNewNameSorts) {
     Add(kPhysicalInventories, {{1, "19900101"}, {2, "R-1"}, {3, "Abe"}});
     Add(kPhysicalInventories, {{1, "19900101"}, {2, "R-2"}, {3, "Zoe"}});
     for (int i = 0; i < 600; ++i) {
-      std::string date = "1991" + std::string(i < 300 ? "01" : "02") + (i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28);
+      std::string date =
+          "1991" + std::string(i < 300 ? "01" : "02") + (i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28);
       Add(kPhysicalInventories, {{1, date}, {2, "R-" + std::to_string(i)}, {3, "Mary"}});
     }
     Carry(kTechnicianCopies, {{1, "Mary"}}, {{1, new_name}});
@@ -215,8 +223,8 @@ TEST_F(CopyCascadeTest, ManyRecordsReachedOnceWhereverTheNewNameSorts) {
 }
 
 TEST_F(CopyCascadeTest, DeletionTakesEveryExactCopyAndKeepsTheCurrentIndex) {
-  const CopyCascade type_copies{kRefrigerants, CopyMatch::kExact, true,
-                                {{kAcquisitions, 2, {{3, 1}}}, {kPhysicalInventories, 2, {{2, 1}}}}};
+  const CopyCascade type_copies{
+      kRefrigerants, CopyMatch::kExact, true, {{kAcquisitions, 2, {{3, 1}}}, {kPhysicalInventories, 2, {{2, 1}}}}};
   Add(kAcquisitions, {{1, "A1"}, {2, "19930101"}, {3, "R-22"}});
   Add(kAcquisitions, {{1, "A2"}, {2, "19930102"}, {3, "R-12"}});
   Add(kAcquisitions, {{1, "A3"}, {2, "19930103"}, {3, "R-22"}});
@@ -242,8 +250,8 @@ TEST_F(CopyCascadeTest, FailuresQuietOrReported) {
                              "KVDISP1.NDX", "KVDISP2.NDX", "KVDISP3.NDX", "KVDISP4.NDX"})
       std::remove(file);
     ASSERT_EQ(OpenDataFiles(), 0);
-    const CopyCascade type_copies{kRefrigerants, CopyMatch::kExact, quiet,
-                                  {{kAcquisitions, 2, {{3, 1}}}, {kDisposals, 2, {{3, 1}}}}};
+    const CopyCascade type_copies{
+        kRefrigerants, CopyMatch::kExact, quiet, {{kAcquisitions, 2, {{3, 1}}}, {kDisposals, 2, {{3, 1}}}}};
     Add(kAcquisitions, {{1, "A1"}, {2, "19930101"}, {3, "R-22"}});
     Add(kAcquisitions, {{1, "A1"}, {2, "19930101"}, {3, "R-22B"}});  // A1 already lists the new type
     Add(kAcquisitions, {{1, "A2"}, {2, "19930102"}, {3, "R-22"}});

@@ -1,6 +1,8 @@
 // Record operations: every index kept in step with the table on append,
 // change and delete, the duplicate-key answers, and the moves through the
 // current index.
+#include "datastore/record_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "core/text.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
-#include "datastore/record_ops.h"
 #include "store_fixture.h"
 
 namespace kelvo {
@@ -27,8 +28,8 @@ class RecordOpsTest : public test::StoreTest {
   std::string Refrigerant(const std::string& type, const std::string& vendor = "") {
     return Rec(kRefrigerants, {{1, type}, {8, vendor}});
   }
-  std::string Acquisition(const std::string& invoice, const std::string& date,
-                          const std::string& type, const std::string& vendor) {
+  std::string Acquisition(const std::string& invoice, const std::string& date, const std::string& type,
+                          const std::string& vendor) {
     return Rec(kAcquisitions, {{1, invoice}, {2, date}, {3, type}, {4, "     12.50"}, {5, vendor}});
   }
   std::string Current(int table, int field) { return TrimRight(FieldText(table, field)); }
@@ -183,11 +184,11 @@ TEST_F(RecordOpsTest, SeekFindsExactPrefixNextHigherOrLast) {
     const char* found;
   };
   const Case cases[] = {
-      {"r-22", "R-22"},      // case does not matter
-      {"R-5", "R-502"},      // trailing blanks dropped: a prefix finds
-      {"R-13", "R-134A"},    // next higher key
-      {"", "R-12"},          // blank: the first entry
-      {"ZZZ", "R-502"},      // above every key: the last entry, no error
+      {"r-22", "R-22"},    // case does not matter
+      {"R-5", "R-502"},    // trailing blanks dropped: a prefix finds
+      {"R-13", "R-134A"},  // next higher key
+      {"", "R-12"},        // blank: the first entry
+      {"ZZZ", "R-502"},    // above every key: the last entry, no error
   };
   for (const Case& c : cases) {
     SeekRecord(kRefrigerants, RecordWithField(kRefrigerants, 1, c.typed));

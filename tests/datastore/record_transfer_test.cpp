@@ -1,5 +1,7 @@
 // Record and form transfer: columns derived from field descriptors, and the
 // copies between a record and a form's texts by field type.
+#include "datastore/record_transfer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "core/error_cell.h"
 #include "datastore/db/dbase.h"
-#include "datastore/record_transfer.h"
 #include "formdata/field_types.h"
 #include "support/dbase_reference.h"
 
@@ -138,7 +139,7 @@ TEST_F(TransferTest, RecordAndFormTextsByType) {
       {{ftype::kGroups324, 11, 9}, "123-45-6789", "123456789", "123456789", "123-45-6789"},
       {{ftype::kPostalCode, 10, 9}, "12345-6789", "123456789", "123456789", "12345-6789"},
       {{ftype::kPostalCode, 10, 9}, "     -    ", "         ", "         ", "     -    "},
-      {{ftype::kText, 8, 5}, "ab", "ab   ", "ab   ", "ab      "},              // shorter column: padded
+      {{ftype::kText, 8, 5}, "ab", "ab   ", "ab   ", "ab      "},               // shorter column: padded
       {{ftype::kText, 6, 10}, "abcdef", "abcdefghij", "abcdefghij", "abcdef"},  // longer: cut
       {{ftype::kLogical, 1, 1, 0, 0, "Y/N     "}, "Y", "Y", "Y", "Y"},
       {{ftype::kBox, 20, 20}, "some lines", "some lines", "          ", std::string(20, ' ')},
@@ -186,8 +187,7 @@ TEST_F(TransferTest, StopsAtTheFirstFieldWithoutAColumn) {
 
 TEST(NumericText, KeepsOnlyNumberCharacters) {
   const std::pair<const char*, const char*> cases[] = {
-      {"$1,234.50", "1234.50"}, {"  -12.5  ", "-12.5"}, {"1.5E+03", "1.5E+03"},
-      {"2d4", "2d4"},           {"abc", ""},             {"", ""},
+      {"$1,234.50", "1234.50"}, {"  -12.5  ", "-12.5"}, {"1.5E+03", "1.5E+03"}, {"2d4", "2d4"}, {"abc", ""}, {"", ""},
       {"(555) 123", "555123"},
   };
   for (auto [text, expected] : cases) EXPECT_EQ(NumericText(text), expected) << text;

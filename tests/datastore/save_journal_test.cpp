@@ -56,7 +56,8 @@ class SaveJournal : public StoreTest {
     ASSERT_EQ(OpenTable(kRefrigerants), 0);
     ASSERT_EQ(OpenTable(kAcquisitions), 0);
     for (const char* type : {"R-12", "R-22", "R-502"}) {
-      AppendRecord(kRefrigerants, Rec(kRefrigerants, {{1, type}, {kLevelField, Number(kRefrigerants, kLevelField, 100)}}));
+      AppendRecord(kRefrigerants,
+                   Rec(kRefrigerants, {{1, type}, {kLevelField, Number(kRefrigerants, kLevelField, 100)}}));
       ASSERT_EQ(ErrorCode(), 0);
     }
     for (int n = 0; n < 40; ++n) {
@@ -150,7 +151,8 @@ class SaveJournal : public StoreTest {
   }
 
   static bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
 };
 
@@ -202,8 +204,8 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
         EXPECT_EQ(DataFiles(Snapshot()), DataFiles(pristine));
       } else if (books == after) {
         ++new_books;
-      }
-      else ADD_FAILURE() << "half a save is on file";
+      } else
+        ADD_FAILURE() << "half a save is on file";
       ExpectIndexesAgree(kRefrigerants);
       ExpectIndexesAgree(kAcquisitions);
     }

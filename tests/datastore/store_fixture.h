@@ -21,8 +21,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
-#include "support/dbase_reference.h"
 #include "support/data_dir_fixture.h"
+#include "support/dbase_reference.h"
 
 namespace kelvo::test {
 
@@ -71,8 +71,7 @@ class StoreTestOn : public Base {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : std::filesystem::directory_iterator(this->data_dir_)) {
       std::string name = entry.path().filename().string();
-      if (name.rfind(prefix, 0) == 0 && name.find(".Q") == std::string::npos &&
-          name.find(".HLP") == std::string::npos)
+      if (name.rfind(prefix, 0) == 0 && name.find(".Q") == std::string::npos && name.find(".HLP") == std::string::npos)
         files.emplace_back(name, Slurp(entry.path().string()));
     }
     std::sort(files.begin(), files.end());

@@ -108,25 +108,29 @@ TEST_F(UtilityKill, LeftoverFilesRecoveredWithoutLoss) {
   };
   const Case cases[] = {
       // An earlier version's compress: everything set aside, a partial new table in place.
-      {"old-style compress", [&] {
+      {"old-style compress",
+       [&] {
          copy(table, OldFileName(table));
          copy(index, OldFileName(index));
          std::filesystem::resize_file(table, 400);
          std::filesystem::remove(index);
        }},
       // An earlier version's reindex: the indexes set aside, an empty one in place.
-      {"old-style reindex", [&] {
+      {"old-style reindex",
+       [&] {
          copy(index, OldFileName(index));
          std::filesystem::resize_file(index, 1024);
        }},
       // Killed while the new files were built: they are incomplete.
-      {"temporary files", [&] {
+      {"temporary files",
+       [&] {
          copy(table, TemporaryFileName(table));
          std::filesystem::resize_file(TemporaryFileName(table), 300);
          copy(index, TemporaryFileName(index));
        }},
       // Killed after the old table was set aside: the new files are complete.
-      {"past the commit point", [&] {
+      {"past the commit point",
+       [&] {
          copy(table, TemporaryFileName(table));
          copy(index, TemporaryFileName(index));
          std::filesystem::rename(table, OldFileName(table));

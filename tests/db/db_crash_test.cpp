@@ -26,9 +26,12 @@ std::string RecordFor(std::uint32_t n) {
 
 std::string KeyFor(std::size_t slot, std::string_view record) {
   switch (slot) {
-    case 0: return std::string(record.substr(1, 8));                                   // SEQ
-    case 1: return std::string(record.substr(9, 30)) + std::string(record.substr(1, 8));  // NAME+SEQ
-    default: return std::string(record.substr(39, 6));                                  // TYPE
+    case 0:
+      return std::string(record.substr(1, 8));  // SEQ
+    case 1:
+      return std::string(record.substr(9, 30)) + std::string(record.substr(1, 8));  // NAME+SEQ
+    default:
+      return std::string(record.substr(39, 6));  // TYPE
   }
 }
 
@@ -68,8 +71,8 @@ TEST(DbCrash, KilledAppendsKeepReturnedRecords) {
   ASSERT_EQ(DbClose(table), 0);
   for (int i = 0; i < 3; ++i) {
     int h = 0, length = kKeyLengths[i];
-    ASSERT_EQ(DbIndexOpen(h, dir.File("C" + std::to_string(i) + ".NDX"), kDbReadWrite, kUnique[i], "K",
-                          length, kDbIndexCreate),
+    ASSERT_EQ(DbIndexOpen(h, dir.File("C" + std::to_string(i) + ".NDX"), kDbReadWrite, kUnique[i], "K", length,
+                          kDbIndexCreate),
               0);
     ASSERT_EQ(DbIndexClose(h), 0);
   }
@@ -109,14 +112,15 @@ TEST(DbCrash, KilledAppendsKeepReturnedRecords) {
   std::vector<int> handles;
   for (int i = 0; i < 3; ++i) {
     int h = 0, length = kKeyLengths[i];
-    ASSERT_EQ(DbIndexOpen(h, dir.File("C" + std::to_string(i) + ".NDX"), kDbReadWrite, kUnique[i], "K",
-                          length, kDbIndexCreate),
+    ASSERT_EQ(DbIndexOpen(h, dir.File("C" + std::to_string(i) + ".NDX"), kDbReadWrite, kUnique[i], "K", length,
+                          kDbIndexCreate),
               0);
     handles.push_back(h);
   }
-  ASSERT_EQ(DbReindex(table, handles, [](std::size_t slot, std::string_view r, std::string& key) { key = KeyFor(slot, r); },
-                      true),
-            0);
+  ASSERT_EQ(
+      DbReindex(
+          table, handles, [](std::size_t slot, std::string_view r, std::string& key) { key = KeyFor(slot, r); }, true),
+      0);
   std::vector<double> walked;
   double reached = 0;
   for (int rc = DbIndexMove(handles[0], "", reached, kMoveFirst); rc == 0;

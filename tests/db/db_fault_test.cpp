@@ -70,8 +70,8 @@ struct Files {
     ASSERT_EQ(DbOpen(table, dir.File("F.DBF"), kDbReadWrite), 0);
     for (int i = 0; i < 2; ++i) {
       int length = 0;
-      ASSERT_EQ(DbIndexOpen(index[i], dir.File("F" + std::to_string(i) + ".NDX"), kDbReadWrite, false, "",
-                            length, kDbIndexOpenExisting),
+      ASSERT_EQ(DbIndexOpen(index[i], dir.File("F" + std::to_string(i) + ".NDX"), kDbReadWrite, false, "", length,
+                            kDbIndexOpenExisting),
                 0);
     }
   }
@@ -178,8 +178,7 @@ class DbFault : public ::testing::Test {
 
   void Restore(const test::TempDir& dir) {
     for (const char* name : {"F.DBF", "F0.NDX", "F1.NDX"}) {
-      std::filesystem::copy_file(base_.File(name), dir.File(name),
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(base_.File(name), dir.File(name), std::filesystem::copy_options::overwrite_existing);
     }
   }
 
@@ -192,17 +191,18 @@ TEST_F(DbFault, EveryWriteOfEveryOperationFailsCleanly) {
     int (*run)(Files&, const std::vector<std::string>&);
   };
   const Op ops[] = {
-      {"append", [](Files& f, const std::vector<std::string>&) {
+      {"append",
+       [](Files& f, const std::vector<std::string>&) {
          double n = 0;
          return Append(f, Record(3, 5), n);  // lands between existing keys
        }},
-      {"append at end", [](Files& f, const std::vector<std::string>&) {
+      {"append at end",
+       [](Files& f, const std::vector<std::string>&) {
          double n = 0;
          return Append(f, Record(99999, 36), n);
        }},
-      {"update", [](Files& f, const std::vector<std::string>& records) {
-         return Update(f, 7, records[6], Record(1, 1));
-       }},
+      {"update",
+       [](Files& f, const std::vector<std::string>& records) { return Update(f, 7, records[6], Record(1, 1)); }},
       {"delete", [](Files& f, const std::vector<std::string>& records) { return Delete(f, 9, records[8]); }},
   };
   for (const Op& op : ops) {
@@ -223,8 +223,8 @@ TEST_F(DbFault, EveryWriteOfEveryOperationFailsCleanly) {
 
     for (Fault fault : {Fault::kFail, Fault::kShort, Fault::kFull}) {
       for (int at = 1; at <= writes; ++at) {
-        std::string context = std::string(op.what) + " fault " + std::to_string(int(fault)) + " at write " +
-                              std::to_string(at);
+        std::string context =
+            std::string(op.what) + " fault " + std::to_string(int(fault)) + " at write " + std::to_string(at);
         Restore(dir);
         Files g;
         g.Open(dir);

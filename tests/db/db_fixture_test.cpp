@@ -71,9 +71,7 @@ TEST(DbFixtures, KeptFilesOpenWithoutHarm) {
   int h = 0, length = 0;
   ASSERT_EQ(DbOpen(h, (dir / "seed_table.dbf").string(), kDbReadOnly), 0);
   EXPECT_EQ(DbClose(h), 0);
-  ASSERT_EQ(DbIndexOpen(h, (dir / "seed_index.ndx").string(), kDbReadOnly, false, "", length,
-                        kDbIndexOpenExisting),
-            0);
+  ASSERT_EQ(DbIndexOpen(h, (dir / "seed_index.ndx").string(), kDbReadOnly, false, "", length, kDbIndexOpenExisting), 0);
   double record = 0;
   EXPECT_EQ(DbIndexMove(h, "K05", record, kMoveFind), 0);
   EXPECT_EQ(DbIndexClose(h), 0);

@@ -30,9 +30,7 @@ std::string Pad(std::string s, int n) {
 class Index {
  public:
   Index(const std::string& path, int key_length, bool unique) : path_(path), length_(key_length) {
-    EXPECT_EQ(DbIndexOpen(handle_, path, kDbReadWrite, unique, "KEYA+KEYB", length_,
-                          kDbIndexCreate),
-              0);
+    EXPECT_EQ(DbIndexOpen(handle_, path, kDbReadWrite, unique, "KEYA+KEYB", length_, kDbIndexCreate), 0);
   }
   ~Index() {
     if (handle_ != 0) DbIndexClose(handle_);
@@ -120,14 +118,14 @@ TEST(DbIndex, MovesOnUniqueIndex) {
     double record;
   };
   const Case cases[] = {
-      {kMoveFind, "R22", 0, 2},          // whole key
-      {kMoveFind, "R22   ", 0, 2},       // blank padded
-      {kMoveFind, "R13", 0, 3},          // leading part of a key
+      {kMoveFind, "R22", 0, 2},     // whole key
+      {kMoveFind, "R22   ", 0, 2},  // blank padded
+      {kMoveFind, "R13", 0, 3},     // leading part of a key
       {kMoveFind, "R2", 0, 2},
       {kMoveFind, "R1345", dberr::kNoMatch, -1},
-      {kMoveFind, "R9", dberr::kNoMatch, -1},   // past the last key
+      {kMoveFind, "R9", dberr::kNoMatch, -1},  // past the last key
       {kMoveFind, "", 0, 1},
-      {kMoveFind, "R22   TOO LONG", 0, 2},      // cut to the key length
+      {kMoveFind, "R22   TOO LONG", 0, 2},  // cut to the key length
       {kMoveNotBelow, "R13", 0, 3},
       {kMoveNotBelow, "R14", 0, 2},
       {kMoveNotBelow, "A", 0, 1},
@@ -156,7 +154,7 @@ TEST(DbIndex, MovesOnUniqueIndex) {
   EXPECT_EQ(x.Move(kMovePrevious).second, 1);
   EXPECT_EQ(x.Delete("R502", 7), 0);  // other record number: nothing removed
   EXPECT_EQ(x.WalkForward(), (std::vector<double>{1, 4}));
-  EXPECT_EQ(x.Add("R22", 9), 0);      // free again
+  EXPECT_EQ(x.Add("R22", 9), 0);  // free again
   EXPECT_EQ(x.Reference().error, "");
 }
 
@@ -191,9 +189,7 @@ TEST(DbIndex, SplitsAndEmptiedNodesKeepTreeSound) {
         std::string key = unique ? std::to_string(rng() % 1000000) : std::string(1, char('A' + rng() % 3));
         std::string padded = Pad(key, key_length);
         int rc = x.Add(key, i);
-        bool dup = unique && std::any_of(model.begin(), model.end(), [&](const Entry& e) {
-                     return e.first == padded;
-                   });
+        bool dup = unique && std::any_of(model.begin(), model.end(), [&](const Entry& e) { return e.first == padded; });
         ASSERT_EQ(rc, dup ? dberr::kDuplicate : 0);
         if (!dup) {
           model.insert({padded, std::uint32_t(i)});
@@ -244,9 +240,9 @@ TEST(DbIndex, BulkBuildMatchesAddedKeys) {
     ASSERT_EQ(r.entries, std::vector<Entry>(model.begin(), model.end()));
     // The built tree takes further changes.
     ASSERT_EQ(x.Add("350", 99999), 0);
-    ASSERT_EQ(x.Delete(r.entries.empty() ? "X" : r.entries.front().first,
-                       r.entries.empty() ? 1 : r.entries.front().second),
-              0);
+    ASSERT_EQ(
+        x.Delete(r.entries.empty() ? "X" : r.entries.front().first, r.entries.empty() ? 1 : r.entries.front().second),
+        0);
     model.insert({Pad("350", 6), 99999u});
     if (!r.entries.empty()) model.erase(r.entries.front());
     r = x.Reference();
@@ -287,12 +283,9 @@ TEST(DbIndex, OpenReturnsFileKeyLengthAndRefusesBadArguments) {
   EXPECT_EQ(DbIndexMove(h, "", rec, kMoveFirst), dberr::kBadHandle);
   for (int bad_length : {0, 101}) {
     length = bad_length;
-    EXPECT_EQ(DbIndexOpen(h, dir.File("L.NDX"), kDbReadWrite, false, "A", length, kDbIndexCreate),
-              dberr::kBadArgument);
+    EXPECT_EQ(DbIndexOpen(h, dir.File("L.NDX"), kDbReadWrite, false, "A", length, kDbIndexCreate), dberr::kBadArgument);
   }
-  EXPECT_NE(DbIndexOpen(h, dir.File("NONE.NDX"), kDbReadWrite, false, "", length,
-                        kDbIndexOpenExisting),
-            0);
+  EXPECT_NE(DbIndexOpen(h, dir.File("NONE.NDX"), kDbReadWrite, false, "", length, kDbIndexOpenExisting), 0);
 }
 
 // Damaged index files give a code when opened or used, never a crash or an

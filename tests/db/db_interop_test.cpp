@@ -35,9 +35,7 @@ bool HavePythonDbf() {
   return status == 0;
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // CODE C5, QTY N6.2, WHEN D8, OK L1 with three records, the second deleted.
 void MakeSmallTable(const std::string& path) {
@@ -191,11 +189,12 @@ TEST(DbInterop, PythonDbfTableOpensAndReindexes) {
   // Reindexing gives it a correct index (upper-cased names, no deleted).
   int x = 0, length = 10;
   ASSERT_EQ(DbIndexOpen(x, dir.File("P.NDX"), kDbReadWrite, true, "NAME", length, kDbIndexCreate), 0);
-  ASSERT_EQ(DbReindex(h, {x},
-                      [](std::size_t, std::string_view r, std::string& key) {
-                        for (char c : r.substr(1, 10)) key += char(std::toupper(static_cast<unsigned char>(c)));
-                      },
-                      true),
+  ASSERT_EQ(DbReindex(
+                h, {x},
+                [](std::size_t, std::string_view r, std::string& key) {
+                  for (char c : r.substr(1, 10)) key += char(std::toupper(static_cast<unsigned char>(c)));
+                },
+                true),
             0);
   std::vector<double> order;
   double reached = 0;

@@ -68,9 +68,7 @@ class ModelTest : public ::testing::Test {
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
       int length = 0;
       for (int column : kKeys[i]) length += kColumns[column].width;
-      ASSERT_EQ(DbIndexOpen(index_[i], IndexFile(i), kDbReadWrite, kUnique[i], "EXPR", length,
-                            kDbIndexCreate),
-                0);
+      ASSERT_EQ(DbIndexOpen(index_[i], IndexFile(i), kDbReadWrite, kUnique[i], "EXPR", length, kDbIndexCreate), 0);
     }
   }
   void TearDown() override {
@@ -85,8 +83,7 @@ class ModelTest : public ::testing::Test {
     char code[24];
     std::snprintf(code, sizeof code, "%-20s", ("C" + std::to_string(rng_() % 900)).c_str());
     char date[9];
-    std::snprintf(date, sizeof date, "2024%02u%02u", unsigned(rng_() % 12 + 1),
-                  unsigned(rng_() % 3 + 1));
+    std::snprintf(date, sizeof date, "2024%02u%02u", unsigned(rng_() % 12 + 1), unsigned(rng_() % 3 + 1));
     char amount[9];
     std::snprintf(amount, sizeof amount, "%8.2f", double(rng_() % 100000) / 100.0);
     std::string r = " " + std::string(code, 20);
@@ -201,9 +198,8 @@ class ModelTest : public ::testing::Test {
       probe = Upper(RandomRecord().substr(1 + rng_() % 60, rng_() % 8));
     }
     // The model's answer: first entry whose leading part is not below.
-    auto it = std::find_if(model_[i].begin(), model_[i].end(), [&](const Entry& e) {
-      return e.first.compare(0, probe.size(), probe) >= 0;
-    });
+    auto it = std::find_if(model_[i].begin(), model_[i].end(),
+                           [&](const Entry& e) { return e.first.compare(0, probe.size(), probe) >= 0; });
     double reached = 0;
     int rc = DbIndexMove(index_[i], probe, reached, kMoveNotBelow);
     if (it == model_[i].end()) {
@@ -337,9 +333,7 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
   std::vector<int> handles;
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
     int length = 0;
-    ASSERT_EQ(DbIndexOpen(index_[i], IndexFile(i), kDbReadWrite, false, "", length,
-                          kDbIndexOpenExisting),
-              0);
+    ASSERT_EQ(DbIndexOpen(index_[i], IndexFile(i), kDbReadWrite, false, "", length, kDbIndexOpenExisting), 0);
     handles.push_back(index_[i]);
   }
   ASSERT_NO_FATAL_FAILURE(CheckAllWalks());
@@ -353,11 +347,12 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
   }
   for (int variant = 0; variant < 4; ++variant) {
     DbSetSortMemory(variant % 2 == 0 ? std::size_t(48) << 20 : std::size_t(20000));
-    int rc = variant < 2 ? DbReindex(table_, handles,
-                                     [](std::size_t slot, std::string_view record, std::string& key) {
-                                       key = KeyOf(std::string(record), slot);
-                                     },
-                                     true)
+    int rc = variant < 2 ? DbReindex(
+                               table_, handles,
+                               [](std::size_t slot, std::string_view record, std::string& key) {
+                                 key = KeyOf(std::string(record), slot);
+                               },
+                               true)
                          : DbReindex(table_, handles, key_fields, true);
     ASSERT_EQ(rc, 0) << variant;
     ASSERT_NO_FATAL_FAILURE(CheckAllWalks());

@@ -42,8 +42,7 @@ std::string AnyBytes(std::uint32_t, std::mt19937& rng) {
 std::string Same(std::uint32_t, std::mt19937&) { return "SAME"; }
 std::string Counter(std::uint32_t i, std::mt19937&) { return std::to_string(1000000 + i); }
 
-const std::vector<Column> kColumns = {
-    {6, Digits}, {8, MixedCase}, {12, AnyBytes}, {5, Same}, {8, Counter}};
+const std::vector<Column> kColumns = {{6, Digits}, {8, MixedCase}, {12, AnyBytes}, {5, Same}, {8, Counter}};
 
 struct KeyCase {
   std::vector<int> fields;  // column numbers from 1
@@ -53,20 +52,19 @@ struct KeyCase {
 };
 
 const std::vector<KeyCase> kCases = {
-    {{1, 2}, 14, false, true},    // few values, letters folded
-    {{2, 1}, 14, false, false},   // letters kept as they are
-    {{3, 1}, 18, false, true},    // every byte value: codes longer than a word
-    {{4}, 5, false, true},        // one key for all records
-    {{5, 4}, 13, true, true},     // unique
-    {{2, 5}, 20, false, true},    // blank-padded beyond the fields
-    {{1, 3}, 9, false, true},     // cut inside the second field
+    {{1, 2}, 14, false, true},   // few values, letters folded
+    {{2, 1}, 14, false, false},  // letters kept as they are
+    {{3, 1}, 18, false, true},   // every byte value: codes longer than a word
+    {{4}, 5, false, true},       // one key for all records
+    {{5, 4}, 13, true, true},    // unique
+    {{2, 5}, 20, false, true},   // blank-padded beyond the fields
+    {{1, 3}, 9, false, true},    // cut inside the second field
 };
 
 std::string KeyOf(const KeyCase& c, std::string_view record, const std::vector<int>& offsets) {
   std::string key;
   for (int f : c.fields) {
-    key += record.substr(std::size_t(offsets[std::size_t(f - 1)]),
-                         std::size_t(kColumns[std::size_t(f - 1)].width));
+    key += record.substr(std::size_t(offsets[std::size_t(f - 1)]), std::size_t(kColumns[std::size_t(f - 1)].width));
   }
   if (c.upper) {
     for (char& ch : key) {
@@ -137,19 +135,20 @@ class Reindex : public ::testing::Test {
       std::vector<DbKeyFields> fields;
       for (std::size_t k = 0; k < kCases.size(); ++k) {
         int h = 0, length = kCases[k].key_length;
-        ASSERT_EQ(DbIndexOpen(h, dir_.File("R" + std::to_string(k) + ".NDX"), kDbReadWrite,
-                              kCases[k].unique, "K", length, kDbIndexCreate),
+        ASSERT_EQ(DbIndexOpen(h, dir_.File("R" + std::to_string(k) + ".NDX"), kDbReadWrite, kCases[k].unique, "K",
+                              length, kDbIndexCreate),
                   0);
         handles.push_back(h);
         fields.push_back(DbKeyFields{kCases[k].fields, kCases[k].upper});
       }
       DbSetSortMemory(variant % 2 == 0 ? std::size_t(48) << 20 : std::size_t(3000));
       int rc = variant < 2 ? DbReindex(table_, handles, fields, true)
-                           : DbReindex(table_, handles,
-                                       [&](std::size_t slot, std::string_view record, std::string& key) {
-                                         key = KeyOf(kCases[slot], record, offsets_);
-                                       },
-                                       true);
+                           : DbReindex(
+                                 table_, handles,
+                                 [&](std::size_t slot, std::string_view record, std::string& key) {
+                                   key = KeyOf(kCases[slot], record, offsets_);
+                                 },
+                                 true);
       DbSetSortMemory(std::size_t(48) << 20);
       EXPECT_EQ(rc, expected_rc);
       for (std::size_t k = 0; k < kCases.size(); ++k) {

@@ -37,8 +37,7 @@ int MakeTable(const std::string& path) {
   return rc;
 }
 
-std::string Record(const std::string& code, const std::string& qty, const std::string& when,
-                   char ok) {
+std::string Record(const std::string& code, const std::string& qty, const std::string& when, char ok) {
   return " " + code + qty + when + std::string(1, ok);
 }
 
@@ -158,9 +157,11 @@ TEST(DbTable, DefinitionsRefused) {
     const char* type;
     int width, decimals;
   };
-  const Case bad[] = {{"", "C", 5, 0},         {"ELEVENCHARSX", "C", 5, 0}, {"A", "X", 5, 0},
-                      {"A", "C", 0, 0},        {"A", "C", 255, 0},          {"A", "D", 6, 0},
-                      {"A", "L", 2, 0},        {"A", "N", 5, 4},            {"1A", "C", 5, 0}};
+  const Case bad[] = {{"", "C", 5, 0},    {"ELEVENCHARSX", "C", 5, 0},
+                      {"A", "X", 5, 0},   {"A", "C", 0, 0},
+                      {"A", "C", 255, 0}, {"A", "D", 6, 0},
+                      {"A", "L", 2, 0},   {"A", "N", 5, 4},
+                      {"1A", "C", 5, 0}};
   for (const Case& c : bad) {
     EXPECT_EQ(DbDefineField(h, c.name, c.type, c.width, c.decimals), dberr::kBadDefinition)
         << c.name << c.type << c.width;
@@ -294,8 +295,7 @@ TEST(DbTable, ReadOnlyDirectoryAndFileGiveCodes) {
     }
     if (DbClose(h) != 0) failed |= 16;
     int index = 0, length = 10;
-    if (DbIndexOpen(index, dir.File("T.NDX"), kDbReadWrite, false, "CODE", length,
-                    kDbIndexCreate) == 0) {
+    if (DbIndexOpen(index, dir.File("T.NDX"), kDbReadWrite, false, "CODE", length, kDbIndexCreate) == 0) {
       failed |= 32;
     }
     return failed;

@@ -41,8 +41,7 @@ class ArchiveEndToEnd : public EndToEndTest {
     return out;
   }
   // Runs the archive or restore tool of the File Utility Menu on a range.
-  void RunTool(const std::string& letter, const std::string& title, const std::string& first,
-               const std::string& last) {
+  void RunTool(const std::string& letter, const std::string& title, const std::string& first, const std::string& last) {
     session_->SendText(letter);
     ASSERT_TRUE(WaitFor(title)) << Screen();
     TypeDate(first);

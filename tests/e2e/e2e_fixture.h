@@ -36,10 +36,13 @@ class EndToEndTest : public ::testing::Test {
   // Waits for the main menu of a program just started; the configuration
   // a fresh data directory opens first is saved as it comes.
   void WaitForMainMenu() {
-    ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
-      return s.find("Kelvo Manager Main Menu") != std::string::npos ||
-             s.find("Program Configuration") != std::string::npos;
-    }, 10000)) << session_->Capture();
+    ASSERT_TRUE(session_->WaitFor(
+        [](const std::string& s) {
+          return s.find("Kelvo Manager Main Menu") != std::string::npos ||
+                 s.find("Program Configuration") != std::string::npos;
+        },
+        10000))
+        << session_->Capture();
     if (session_->Capture().find("Program Configuration") != std::string::npos) session_->SendKeys({"F10"});
     ASSERT_TRUE(session_->WaitForText("Kelvo Manager Main Menu", 10000)) << session_->Capture();
   }

@@ -79,8 +79,8 @@ TEST_F(KillEndToEnd, EveryAcknowledgedSaveSurvivesKills) {
     std::string context = "kill " + std::to_string(kill);
     // The refrigerant screen, in Add mode.
     session_->SendText("r");
-    ASSERT_TRUE(session_->WaitFor([&](const std::string&) { return TypeShown() != "<no form>"; }))
-        << context << "\n" << Screen();
+    ASSERT_TRUE(session_->WaitFor([&](const std::string&) { return TypeShown() != "<no form>"; })) << context << "\n"
+                                                                                                   << Screen();
     session_->SendKeys({"F1"});
     ASSERT_TRUE(WaitForType("")) << context << "\n" << Screen();
     // Saves the screen acknowledges: the form clears for the next one.

@@ -1,8 +1,7 @@
-#include "e2e_fixture.h"
-
 #include <fstream>
 #include <iterator>
 
+#include "e2e_fixture.h"
 #include "support/dbase_reference.h"
 
 namespace kelvo::test {
@@ -31,7 +30,8 @@ TEST_F(MainMenuEndToEnd, MenuMovesAskesAndExitsRestoringTheTerminal) {
   session_->SendKeys({"M-h"});
   ASSERT_TRUE(WaitFor("keeps your refrigerant records")) << Screen();
   session_->SendKeys({"Escape"});
-  ASSERT_TRUE(session_->WaitFor([](const std::string& s) { return s.find("keeps your refrigerant") == std::string::npos; }));
+  ASSERT_TRUE(
+      session_->WaitFor([](const std::string& s) { return s.find("keeps your refrigerant") == std::string::npos; }));
 
   // Esc asks; No keeps the program running.
   session_->SendKeys({"Escape"});

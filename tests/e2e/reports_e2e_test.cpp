@@ -11,8 +11,8 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "e2e_fixture.h"
-#include "screen/sound_time.h"
 #include "formdata/support_files.h"
+#include "screen/sound_time.h"
 
 namespace kelvo::test {
 namespace {

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "e2e_fixture.h"
 
@@ -115,8 +114,9 @@ TEST_F(TerminalFitEndToEnd, DumbTerminalIsRefusedOnStandardErrorAndNothingIsCrea
   StartShell("\"$KELVO\" 2> err.txt; echo STATUS=$?", options);
   ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
   EXPECT_NE(session_->Capture(false, 50).find("STATUS=1"), std::string::npos) << session_->Capture(false, 50);
-  EXPECT_NE(ReadText(data_dir_ / "err.txt").find("This terminal cannot run KELVO: cannot use the terminal type \"dumb\""),
-            std::string::npos)
+  EXPECT_NE(
+      ReadText(data_dir_ / "err.txt").find("This terminal cannot run KELVO: cannot use the terminal type \"dumb\""),
+      std::string::npos)
       << ReadText(data_dir_ / "err.txt");
   for (const auto& entry : std::filesystem::directory_iterator(data_dir_)) {
     EXPECT_EQ(entry.path().filename(), "err.txt");

@@ -171,8 +171,8 @@ bool WaitForFileText(const std::filesystem::path& path, const std::string& text,
 // server, as a user's are.
 TEST_F(TerminalStreamEndToEnd, AltHOpensHelpInARealXterm) {
   int display_fd = -1;
-  const pid_t xvfb = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                           &display_fd);
+  const pid_t xvfb =
+      Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, &display_fd);
   ASSERT_GT(xvfb, 0);
   std::string display_number;
   {
@@ -185,9 +185,9 @@ TEST_F(TerminalStreamEndToEnd, AltHOpensHelpInARealXterm) {
   const std::string display = "DISPLAY=:" + display_number;
   const std::filesystem::path log = data_dir_.parent_path() / (data_dir_.filename().string() + ".xterm.log");
   const std::filesystem::path data = data_dir_ / "data";
-  const pid_t xterm = Spawn({"xterm", "-geometry", "80x25", "-l", "-lf", log.string(), "-e", KELVO_BINARY,
-                             data.string()},
-                            {display, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, nullptr);
+  const pid_t xterm =
+      Spawn({"xterm", "-geometry", "80x25", "-l", "-lf", log.string(), "-e", KELVO_BINARY, data.string()},
+            {display, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, nullptr);
   ASSERT_GT(xterm, 0);
   EXPECT_TRUE(WaitForFileText(log, "Program Configuration")) << ReadFile(log);
   const std::string tool = "env " + display + " xdotool ";

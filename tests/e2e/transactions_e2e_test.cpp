@@ -2,7 +2,6 @@
 #include <string>
 
 #include "core/calendar.h"
-
 #include "core/error_cell.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"

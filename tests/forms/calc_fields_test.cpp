@@ -1,9 +1,10 @@
 // Calculated fields: name lookup, translation at load, recomputation.
+#include "forms/calc_fields.h"
+
 #include <gtest/gtest.h>
 
 #include "core/calendar.h"
 #include "core/text.h"
-#include "forms/calc_fields.h"
 #include "formdata/field_types.h"
 #include "formdata/stored_values.h"
 #include "forms_test_util.h"
@@ -23,10 +24,9 @@ TEST(FindName, MatchesWholeWordsOnly) {
     int position;
   };
   const Case cases[] = {
-      {"QTY*PRICE", "PRICE", 5}, {"PRICEX*2", "PRICE", 0},  {"XPRICE", "PRICE", 0},
-      {"PRICE2", "PRICE", 0},    {"PRICE_A", "PRICE", 0},   {"(PRICE)", "PRICE", 2},
-      {"A.PRICE,", "PRICE", 3},  {"PRICEX+PRICE", "PRICE", 8}, {"price", "PRICE", 0},
-      {"\"PRICE\"", "PRICE", 2}, {"", "PRICE", 0},          {"PRICE", "", 0},
+      {"QTY*PRICE", "PRICE", 5}, {"PRICEX*2", "PRICE", 0},  {"XPRICE", "PRICE", 0},   {"PRICE2", "PRICE", 0},
+      {"PRICE_A", "PRICE", 0},   {"(PRICE)", "PRICE", 2},   {"A.PRICE,", "PRICE", 3}, {"PRICEX+PRICE", "PRICE", 8},
+      {"price", "PRICE", 0},     {"\"PRICE\"", "PRICE", 2}, {"", "PRICE", 0},         {"PRICE", "", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(FindName(c.formula, c.name), c.position) << c.formula;
 }
@@ -62,9 +62,13 @@ class Recalc : public ::testing::Test {
 
 TEST_F(Recalc, ProductFollowsBothInputsAndBlankCountsAsZero) {
   Form form = Prepared(MakeForm({FieldSpec{"QTY", ftype::kWhole, 6, 2}.Bounds(0, 1000),
-                        FieldSpec{"PRICE", ftype::kDouble, 10, 8}.Decimals(2).Bounds(0, 1e6),
-                        FieldSpec{"TOTAL", ftype::kCalculated, 12, 8}.Extra(ftype::kDouble).Decimals(2)
-                            .Bounds(0, 1e9).Skip().Formula("QTY*PRICE")}));
+                                 FieldSpec{"PRICE", ftype::kDouble, 10, 8}.Decimals(2).Bounds(0, 1e6),
+                                 FieldSpec{"TOTAL", ftype::kCalculated, 12, 8}
+                                     .Extra(ftype::kDouble)
+                                     .Decimals(2)
+                                     .Bounds(0, 1e9)
+                                     .Skip()
+                                     .Formula("QTY*PRICE")}));
   Enter(form, 2, "2.5");
   EXPECT_EQ(Shown(form, 3), "        0.00");  // QTY still blank: counts as 0
   Enter(form, 1, "3");
@@ -76,10 +80,18 @@ TEST_F(Recalc, ProductFollowsBothInputsAndBlankCountsAsZero) {
 
 TEST_F(Recalc, OutOfBoundsAndErrorsGiveZero) {
   Form form = Prepared(MakeForm({FieldSpec{"A", ftype::kWhole, 6, 2}.Bounds(-1000, 1000),
-                        FieldSpec{"HALF", ftype::kCalculated, 8, 8}.Extra(ftype::kDouble).Decimals(2)
-                            .Bounds(0, 100).Skip().Formula("A/2"),
-                        FieldSpec{"INV", ftype::kCalculated, 8, 8}.Extra(ftype::kDouble).Decimals(2)
-                            .Bounds(-1e6, 1e6).Skip().Formula("1/A")}));
+                                 FieldSpec{"HALF", ftype::kCalculated, 8, 8}
+                                     .Extra(ftype::kDouble)
+                                     .Decimals(2)
+                                     .Bounds(0, 100)
+                                     .Skip()
+                                     .Formula("A/2"),
+                                 FieldSpec{"INV", ftype::kCalculated, 8, 8}
+                                     .Extra(ftype::kDouble)
+                                     .Decimals(2)
+                                     .Bounds(-1e6, 1e6)
+                                     .Skip()
+                                     .Formula("1/A")}));
   Enter(form, 1, "50");
   EXPECT_EQ(Shown(form, 2), "   25.00");
   EXPECT_EQ(Shown(form, 3), "    0.02");
@@ -90,15 +102,12 @@ TEST_F(Recalc, OutOfBoundsAndErrorsGiveZero) {
 }
 
 TEST_F(Recalc, ChainsSpreadAndCirclesStop) {
-  Form form = Prepared(MakeForm({FieldSpec{"A", ftype::kWhole, 6, 2}.Bounds(-1000, 1000),
-                        FieldSpec{"B", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
-                            .Formula("A*2"),
-                        FieldSpec{"C", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
-                            .Formula("B+1"),
-                        FieldSpec{"X", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
-                            .Formula("Y+1"),
-                        FieldSpec{"Y", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip()
-                            .Formula("X+A")}));
+  Form form = Prepared(MakeForm(
+      {FieldSpec{"A", ftype::kWhole, 6, 2}.Bounds(-1000, 1000),
+       FieldSpec{"B", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip().Formula("A*2"),
+       FieldSpec{"C", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip().Formula("B+1"),
+       FieldSpec{"X", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip().Formula("Y+1"),
+       FieldSpec{"Y", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-1e4, 1e4).Skip().Formula("X+A")}));
   Enter(form, 1, "5");
   EXPECT_EQ(TrimLeft(Shown(form, 2)), "10");
   EXPECT_EQ(TrimLeft(Shown(form, 3)), "11");
@@ -107,11 +116,14 @@ TEST_F(Recalc, ChainsSpreadAndCirclesStop) {
 }
 
 TEST_F(Recalc, DatesAndTodayGiveDayCounts) {
-  Form form = Prepared(MakeForm({FieldSpec{"INVDATE", ftype::kDate, 10, 2}.Bounds(kFirstDay, kLastDay),
-                        FieldSpec{"AGE", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(-32000, 32000)
-                            .Skip().Formula("@TODAY-INVDATE"),
-                        FieldSpec{"NOTHING", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(0, 10)
-                            .Skip().Formula("2+2")}));
+  Form form = Prepared(MakeForm(
+      {FieldSpec{"INVDATE", ftype::kDate, 10, 2}.Bounds(kFirstDay, kLastDay),
+       FieldSpec{"AGE", ftype::kCalculated, 6, 2}
+           .Extra(ftype::kWhole)
+           .Bounds(-32000, 32000)
+           .Skip()
+           .Formula("@TODAY-INVDATE"),
+       FieldSpec{"NOTHING", ftype::kCalculated, 6, 2}.Extra(ftype::kWhole).Bounds(0, 10).Skip().Formula("2+2")}));
   std::string ten_days_ago = DayToText(Today() - 10);
   Enter(form, 1, ten_days_ago);
   EXPECT_EQ(TrimLeft(Shown(form, 2)), "10");
@@ -119,10 +131,10 @@ TEST_F(Recalc, DatesAndTodayGiveDayCounts) {
 }
 
 TEST_F(Recalc, TextFormulasJoinFieldTexts) {
-  Form form = Prepared(MakeForm({FieldSpec{"FIRST", ftype::kText, 10, 10}, FieldSpec{"LAST", ftype::kText, 10, 10},
-                        FieldSpec{"FULL", ftype::kCalculated, 21, 21}.Extra(ftype::kText).Skip()
-                            .Formula("FIRST \" \" LAST"),
-                        FieldSpec{"COPY", ftype::kCalculated, 10, 10}.Extra(ftype::kText).Formula("LAST")}));
+  Form form = Prepared(
+      MakeForm({FieldSpec{"FIRST", ftype::kText, 10, 10}, FieldSpec{"LAST", ftype::kText, 10, 10},
+                FieldSpec{"FULL", ftype::kCalculated, 21, 21}.Extra(ftype::kText).Skip().Formula("FIRST \" \" LAST"),
+                FieldSpec{"COPY", ftype::kCalculated, 10, 10}.Extra(ftype::kText).Formula("LAST")}));
   Enter(form, 1, "John");
   EXPECT_EQ(Shown(form, 3), "John                 ");
   Enter(form, 2, "Smith");
@@ -134,9 +146,12 @@ TEST_F(Recalc, TextFormulasJoinFieldTexts) {
 }
 
 TEST_F(Recalc, ComparisonsWithTextFieldsQuoteThem) {
-  Form form = Prepared(MakeForm({FieldSpec{"STATUS", ftype::kUpperText, 6, 6},
-                        FieldSpec{"ISOPEN", ftype::kCalculated, 4, 2}.Extra(ftype::kWhole).Bounds(-1, 0).Skip()
-                            .Formula("STATUS=\"OPEN\"")}));
+  Form form =
+      Prepared(MakeForm({FieldSpec{"STATUS", ftype::kUpperText, 6, 6}, FieldSpec{"ISOPEN", ftype::kCalculated, 4, 2}
+                                                                           .Extra(ftype::kWhole)
+                                                                           .Bounds(-1, 0)
+                                                                           .Skip()
+                                                                           .Formula("STATUS=\"OPEN\"")}));
   Enter(form, 1, "open");
   EXPECT_EQ(TrimLeft(Shown(form, 2)), "-1");
   Enter(form, 1, "shut");

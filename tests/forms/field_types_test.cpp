@@ -1,4 +1,6 @@
 // Field checks, storage forms, date texts, masks and input classes.
+#include "formdata/field_types.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "core/calendar.h"
 #include "core/text.h"
 #include "formdata/date_text.h"
-#include "formdata/field_types.h"
 #include "formdata/stored_values.h"
 #include "forms_test_util.h"
 
@@ -76,8 +77,7 @@ TEST(CheckField, NumbersAreReadFormattedAndStored) {
 TEST(CheckField, NumbersOutsideTheBoundsOrUnreadableFail) {
   EXPECT_EQ(CheckOne(Whole(), "1001").result, check::kBadValue);
   EXPECT_EQ(CheckOne(Whole(), "-1001").result, check::kBadValue);
-  EXPECT_EQ(CheckOne(FieldSpec{"X", ftype::kDouble, 10, 8}.Bounds(-1e308, 1e308), "5e309").result,
-            check::kBadValue);
+  EXPECT_EQ(CheckOne(FieldSpec{"X", ftype::kDouble, 10, 8}.Bounds(-1e308, 1e308), "5e309").result, check::kBadValue);
   // Bounds 0 and 0 take only 0 and a blank.
   FieldSpec zero{"Z", ftype::kWhole, 5, 2};
   EXPECT_EQ(CheckOne(zero, "1").result, check::kBadValue);
@@ -112,7 +112,7 @@ TEST(CheckField, DatesAreCompletedCheckedAndStored) {
       {ftype::kDate, "  -  -19  ", 0, Blank()},  // a blank date as an older screen showed it
       {ftype::kDate, Blank(), 0, Blank()},
       {ftype::kDate, "", 0, Blank()},
-      {ftype::kDate, unfinished.c_str(), check::kBadValue, nullptr},  // year not typed: 1920, out of bounds
+      {ftype::kDate, unfinished.c_str(), check::kBadValue, nullptr},   // year not typed: 1920, out of bounds
       {ftype::kDate, "12-31-199 ", check::kNoSuchDate, "12-31-199 "},  // unfinished year not made 1919
       {ftype::kDateDMY, "31-12-1993", 0, "31-12-1993"},
       {ftype::kDateDMY, "12-31-1993", check::kNoSuchDate, "12-31-1993"},
@@ -142,8 +142,8 @@ TEST(CheckField, MaskedAndTextTypesStoreTheirCharacters) {
 }
 
 TEST(CheckField, CalculatedFieldsCheckAsTheirExtraType) {
-  Checked c = CheckOne(FieldSpec{"TOTAL", ftype::kCalculated, 10, 8}.Extra(ftype::kDouble).Decimals(2).Bounds(0, 100),
-                       "7.5");
+  Checked c =
+      CheckOne(FieldSpec{"TOTAL", ftype::kCalculated, 10, 8}.Extra(ftype::kDouble).Decimals(2).Bounds(0, 100), "7.5");
   EXPECT_EQ(c.text, "      7.50");
 }
 
@@ -193,17 +193,13 @@ TEST(DateTexts, TwoDigitYearsFollowTheCurrentYear) {
     const char* normalized;
   };
   const Case cases[] = {
-      {"12-13-26", 2026, "12-13-2026"}, {"12-13-46", 2026, "12-13-2046"},
-      {"12-13-47", 2026, "12-13-1947"}, {"12-13-95", 2026, "12-13-1995"},
-      {"12-13-00", 2026, "12-13-2000"}, {"1 -2 -5 ", 2026, "01-02-2005"},
-      {"12-13-19", 2026, "12-13-2019"}, {"12-13-99", 1993, "12-13-1999"},
-      {"12-13-13", 1993, "12-13-2013"}, {"12-13-14", 1993, "12-13-1914"},
-      {"12-13-70", 2060, "12-13-1970"},  // 2070 is past the range
-      {"12-13-65", 2060, "12-13-2065"},
-      {"12-13-2026", 2026, "12-13-2026"}, {"12-13-1901", 2026, "12-13-1901"},
+      {"12-13-26", 2026, "12-13-2026"},   {"12-13-46", 2026, "12-13-2046"},   {"12-13-47", 2026, "12-13-1947"},
+      {"12-13-95", 2026, "12-13-1995"},   {"12-13-00", 2026, "12-13-2000"},   {"1 -2 -5 ", 2026, "01-02-2005"},
+      {"12-13-19", 2026, "12-13-2019"},   {"12-13-99", 1993, "12-13-1999"},   {"12-13-13", 1993, "12-13-2013"},
+      {"12-13-14", 1993, "12-13-1914"},   {"12-13-70", 2060, "12-13-1970"},  // 2070 is past the range
+      {"12-13-65", 2060, "12-13-2065"},   {"12-13-2026", 2026, "12-13-2026"}, {"12-13-1901", 2026, "12-13-1901"},
       {"12-13-20  ", 2026, "12-13-20  "},  // the bare century: unfinished, refused by the check
-      {"12-13-202 ", 2026, "12-13-202 "},
-      {"  -  -20  ", 2026, "  -  -20  "},  {"  -  -19  ", 2026, "  -  -19  "},
+      {"12-13-202 ", 2026, "12-13-202 "}, {"  -  -20  ", 2026, "  -  -20  "}, {"  -  -19  ", 2026, "  -  -19  "},
       {"  -  -    ", 2026, "  -  -20  "},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // The form editor driven through the headless console: keys and clicks in,
 // field texts, stored values, screen cells and the edit state out.
+#include "forms/form_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include "core/error_cell.h"
 #include "formdata/date_text.h"
 #include "formdata/field_types.h"
-#include "forms/form_editor.h"
 #include "formdata/form_library.h"
 #include "formdata/stored_values.h"
 #include "forms_test_util.h"
@@ -30,8 +31,13 @@ Form TestForm() {
   return MakeForm({
       FieldSpec{"QTY", ftype::kWhole, 6, 2}.At(5, 10).Bounds(0, 1000),
       FieldSpec{"PRICE", ftype::kDouble, 10, 8}.At(5, 30).Decimals(2).Bounds(0, 99999),
-      FieldSpec{"TOTAL", ftype::kCalculated, 12, 8}.At(7, 10).Extra(ftype::kDouble).Decimals(2)
-          .Bounds(0, 1e9).Skip().Formula("QTY*PRICE"),
+      FieldSpec{"TOTAL", ftype::kCalculated, 12, 8}
+          .At(7, 10)
+          .Extra(ftype::kDouble)
+          .Decimals(2)
+          .Bounds(0, 1e9)
+          .Skip()
+          .Formula("QTY*PRICE"),
       FieldSpec{"INVDATE", ftype::kDate, 10, 2}.At(9, 10).Bounds(kFirstDay, kLastDay),
       FieldSpec{"PHONE", ftype::kPhone, 14, 10}.At(11, 10),
       FieldSpec{"TAXABLE", ftype::kLogical, 1, 1}.At(13, 10).Letters("Y N"),

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/calc_fields.h"
 #include "formdata/field_descriptor.h"
+#include "forms/calc_fields.h"
 
 namespace kelvo::test {
 
@@ -26,14 +26,40 @@ struct FieldSpec {
   std::string help;
 
   FieldSpec(std::string n, int t, int w, int l) : name(std::move(n)), type(t), width(w), length(l) {}
-  FieldSpec& Bounds(double lo, double hi) { minimum = lo; maximum = hi; return *this; }
-  FieldSpec& Decimals(int d) { decimals = d; return *this; }
-  FieldSpec& Extra(int e) { extra = e; return *this; }
-  FieldSpec& Skip() { skip = true; return *this; }
-  FieldSpec& At(int r, int c) { row = r; column = c; return *this; }
-  FieldSpec& Letters(std::string l) { letters = l + "        "; return *this; }
-  FieldSpec& Formula(std::string f) { formula = std::move(f); return *this; }
-  FieldSpec& Help(std::string h) { help = std::move(h); return *this; }
+  FieldSpec& Bounds(double lo, double hi) {
+    minimum = lo;
+    maximum = hi;
+    return *this;
+  }
+  FieldSpec& Decimals(int d) {
+    decimals = d;
+    return *this;
+  }
+  FieldSpec& Extra(int e) {
+    extra = e;
+    return *this;
+  }
+  FieldSpec& Skip() {
+    skip = true;
+    return *this;
+  }
+  FieldSpec& At(int r, int c) {
+    row = r;
+    column = c;
+    return *this;
+  }
+  FieldSpec& Letters(std::string l) {
+    letters = l + "        ";
+    return *this;
+  }
+  FieldSpec& Formula(std::string f) {
+    formula = std::move(f);
+    return *this;
+  }
+  FieldSpec& Help(std::string h) {
+    help = std::move(h);
+    return *this;
+  }
 };
 
 // A form as the loader leaves it: header with the count and the total

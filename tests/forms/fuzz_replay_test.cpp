@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "forms/evaluate.h"
 #include "formdata/field_types.h"
 #include "formdata/number_text.h"
+#include "forms/evaluate.h"
 
 namespace kelvo {
 namespace {

@@ -1,10 +1,11 @@
 // Reading typed numbers and formatting numbers for fields.
+#include "formdata/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "formdata/field_types.h"
-#include "formdata/number_text.h"
 
 namespace kelvo {
 namespace {
@@ -25,21 +26,15 @@ struct ParseCase {
 
 TEST(ParseNumber, ReadsTypedNumbers) {
   const ParseCase cases[] = {
-      {"1,234.5", 0, 1234.5},   // the comma is dropped
-      {"1e3", 0, 1000},
-      {"12a3", 0, 123},
-      {"1.2.3", 0, 1.2},        // a second point ends the number
-      {"  -7.25 ", 0, -7.25},
-      {"1.5e308", 0, 1.5e308},
-      {"2D2", 0, 200},
-      {"e5", 0, 5},             // an exponent letter before any digit is dropped
-      {"5e309", -1, 0},
-      {"1e-400", -1, 0},
-      {"1.8e308", -1, 0},
-      {"1.79769313486232e308", -1, 0},  // passes the digit test but is beyond the largest real
-      {"-1e-5", 0, -1e-5},
-      {"", 0, 0},
-      {"+-+5", 0, 0},           // a third sign ends the scan; nothing reads as a number
+      {"1,234.5", 0, 1234.5},  // the comma is dropped
+      {"1e3", 0, 1000},       {"12a3", 0, 123},
+      {"1.2.3", 0, 1.2},  // a second point ends the number
+      {"  -7.25 ", 0, -7.25}, {"1.5e308", 0, 1.5e308},
+      {"2D2", 0, 200},        {"e5", 0, 5},  // an exponent letter before any digit is dropped
+      {"5e309", -1, 0},       {"1e-400", -1, 0},
+      {"1.8e308", -1, 0},     {"1.79769313486232e308", -1, 0},  // passes the digit test but is beyond the largest real
+      {"-1e-5", 0, -1e-5},    {"", 0, 0},
+      {"+-+5", 0, 0},  // a third sign ends the scan; nothing reads as a number
   };
   for (const auto& c : cases) {
     NumberReading r = ParseNumber(c.text);
@@ -78,23 +73,23 @@ TEST(FormatNumber, FormatsWithThePictureOfTheField) {
   const FormatCase cases[] = {
       {5, 2, 10, 1234.5, "        ", "  1,234.50"},
       {5, 2, 10, 1000, "        ", "  1,000.00"},
-      {5, 2, 10, 2.675, "        ", "      2.68"},     // half up on the decimal digits
-      {5, 2, 10, 9.995, "        ", "     10.00"},     // the carry runs into the whole part
+      {5, 2, 10, 2.675, "        ", "      2.68"},  // half up on the decimal digits
+      {5, 2, 10, 9.995, "        ", "     10.00"},  // the carry runs into the whole part
       {5, 2, 10, -12.345, "        ", "    -12.35"},
-      {5, 2, 10, -0.001, "        ", "      0.00"},    // no "-" on a zero
+      {5, 2, 10, -0.001, "        ", "      0.00"},  // no "-" on a zero
       {5, 2, 10, 0.5, "        ", "      0.50"},
       {3, 0, 6, 1234, "        ", " 1,234"},
       {3, 0, 6, 0, "        ", "     0"},
-      {18, 0, 8, 1234567, "        ", "%1,234,5"},     // too wide: "%" and cut
+      {18, 0, 8, 1234567, "        ", "%1,234,5"},  // too wide: "%" and cut
       {10, 2, 12, 1234.5, "        ", "   $1,234.50"},
       {10, 2, 12, -1234.5, "        ", "  -$1,234.50"},
       {10, 2, 12, 1234.5, "DM      ", " DM 1,234.50"},
       {10, 2, 12, 1234.5, "US$     ", "   $1,234.50"},  // a text with "$" is ignored
       {10, 2, 12, 5, "F       ", "       F5.00"},
-      {5, -1, 8, 1.5, "        ", "1.5     "},         // free format
-      {5, -1, 4, 123456, "        ", "%123"},          // free format too wide
-      {5, -1, 6, 3.14159265, "        ", "3.1416"},    // free format: fewer digits
-      {4, 3, 4, 12.5, "        ", "  13"},             // no room for the point
+      {5, -1, 8, 1.5, "        ", "1.5     "},       // free format
+      {5, -1, 4, 123456, "        ", "%123"},        // free format too wide
+      {5, -1, 6, 3.14159265, "        ", "3.1416"},  // free format: fewer digits
+      {4, 3, 4, 12.5, "        ", "  13"},           // no room for the point
   };
   for (const auto& c : cases) {
     FieldDescriptor d = NumberField(c.type, c.decimals, c.currency);

@@ -61,10 +61,10 @@ TEST_F(AcquisitionScreenTest, SaveChecksInOrder) {
          console_.Key(key::kTab).Type("5").Key(key::kShiftTab).Type("R-2");
        },
        "Refrigerant type specified is not on file", "100.00"},
-      {"on the count's day", [&] { Enter("A1", "03-31-1993", "R-22", "30"); }, "Date specified is prior to last inventory",
-       "100.00"},
-      {"before the count", [&] { Enter("A1", "01-01-1900", "R-22", "30"); }, "Date specified is prior to last inventory",
-       "100.00"},
+      {"on the count's day", [&] { Enter("A1", "03-31-1993", "R-22", "30"); },
+       "Date specified is prior to last inventory", "100.00"},
+      {"before the count", [&] { Enter("A1", "01-01-1900", "R-22", "30"); },
+       "Date specified is prior to last inventory", "100.00"},
       {"the day after the count", [&] { Enter("A1", "04-01-1993", "R-22", "30"); }, nullptr, "130.00"},
       {"the same type on the same invoice",
        [&] {
@@ -104,9 +104,13 @@ TEST_F(AcquisitionScreenTest, FieldsRefuseBadAmountsAndDates) {
     const char* message;
   };
   const Case cases[] = {
-      {[&] { console_.Key(key::kF1).Type("A1").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("1000000").Key(key::kTab); },
+      {[&] {
+         console_.Key(key::kF1).Type("A1").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("1000000").Key(key::kTab);
+       },
        "Invalid entry - please try again!"},
-      {[&] { console_.Key(key::kF1).Type("A1").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("-5").Key(key::kTab); },
+      {[&] {
+         console_.Key(key::kF1).Type("A1").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("-5").Key(key::kTab);
+       },
        "Invalid entry - please try again!"},
       {[&] {
          console_.Key(key::kF1).Type("A1").Key(key::kTab);
@@ -137,7 +141,9 @@ TEST_F(AcquisitionScreenTest, ChangesAndDeletesMoveTheLevel) {
         EXPECT_EQ(ModeLabel(), " Browse ");
         EXPECT_EQ(console_.Text(1, 10, 8), " Open   ");
       })
-      .Key(key::kTab).Key(key::kTab).Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
       .Type("25")
       .Key(key::kF10);
   console_.Key(key::kEsc);
@@ -166,7 +172,9 @@ TEST_F(AcquisitionScreenTest, ChangesAndDeletesMoveTheLevel) {
 TEST_F(AcquisitionScreenTest, ClosedRecordsCanBeNeitherChangedNorDeleted) {
   AddRecord(kAcquisitions, {"OLD", "19930331", "R-22", "     40.00"});
   console_.Then([&] { EXPECT_EQ(console_.Text(1, 10, 8), " Closed "); })
-      .Key(key::kTab).Key(key::kTab).Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
       .Type("1")
       .Key(key::kF10)
       .Then([&] { EXPECT_TRUE(Shows("Cannot modify a closed record")); })
@@ -185,7 +193,12 @@ TEST_F(AcquisitionScreenTest, ClosedRecordsCanBeNeitherChangedNorDeleted) {
 TEST_F(AcquisitionScreenTest, InvoiceAndVendorDetailsAreCopied) {
   console_.Key(key::kF1).Type("C1").Key(key::kTab);
   TypeDate("04-05-1993");
-  console_.Type("R-22").Key(key::kTab).Type("10").Key(key::kTab).Type("cold supply").Key(key::kTab)
+  console_.Type("R-22")
+      .Key(key::kTab)
+      .Type("10")
+      .Key(key::kTab)
+      .Type("cold supply")
+      .Key(key::kTab)
       .Then([&] {
         EXPECT_EQ(console_.Text(10, 23, 11), "Cold Supply");
         EXPECT_EQ(console_.Text(14, 23, 10), "58102-1234");
@@ -200,7 +213,10 @@ TEST_F(AcquisitionScreenTest, InvoiceAndVendorDetailsAreCopied) {
         EXPECT_EQ(console_.Text(4, 56, 10), "04-05-1993");
         EXPECT_EQ(console_.Text(13, 23, 5), "Fargo");
       })
-      .Type("R-12").Key(key::kTab).Type("5").Key(key::kF10)
+      .Type("R-12")
+      .Key(key::kTab)
+      .Type("5")
+      .Key(key::kF10)
       .Key(key::kEsc);
   EXPECT_EQ(RunAcquisitions(), 0);
   EXPECT_TRUE(console_.ScriptDone());
@@ -243,10 +259,7 @@ TEST_F(AcquisitionScreenTest, ARecordWhoseRefrigerantIsGone) {
       .Then([&] { EXPECT_TRUE(Shows("Refrigerant type specified is not on file")); })
       .Key(' ');  // the cursor waits in the type
   TypeOver("R-12", 30);
-  console_.Key(key::kF10)
-      .Key(key::kPgDn)
-      .Key(key::kF4).Key('y')
-      .Key(key::kEsc);
+  console_.Key(key::kF10).Key(key::kPgDn).Key(key::kF4).Key('y').Key(key::kEsc);
   EXPECT_EQ(RunAcquisitions(), 0);
   EXPECT_TRUE(console_.ScriptDone());
   EXPECT_EQ(Column(kAcquisitions, 1), (std::vector<std::string>{"X1"}));

@@ -20,21 +20,30 @@ class DisposalScreenTest : public TransactionTest {
 TEST_F(DisposalScreenTest, TakesTheAmountOffEvenBelowZeroAndGivesItBack) {
   console_.Key(key::kF1).Type("D1").Key(key::kTab);
   TypeDate("06-30-1993");  // the count's day: closed
-  console_.Type("R-22").Key(key::kTab).Type("40").Key(key::kF10)
+  console_.Type("R-22")
+      .Key(key::kTab)
+      .Type("40")
+      .Key(key::kF10)
       .Then([&] { EXPECT_TRUE(Shows("Date specified is prior to last inventory")); })
       .Key(' ');  // the cursor waits in the date
   TypeDate("07-01-1993");
   console_.Key(key::kF10)
       .Key(key::kF2)
       .Then([&] { EXPECT_EQ(console_.Text(8, 23, 10), "     40.00"); })
-      .Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("30").Key(key::kF10)
+      .Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
+      .Type("30")
+      .Key(key::kF10)
       .Key(key::kEsc);
   EXPECT_EQ(RunDisposals(), 0);
   EXPECT_TRUE(console_.ScriptDone());
   EXPECT_EQ(Level("R-22"), "-5.00");  // 25 - 40, then 30 in place of 40
 
   // A second disposal on the same invoice copies the header from table 3.
-  console_.Key(key::kF1).Type("D1").Key(key::kTab)
+  console_.Key(key::kF1)
+      .Type("D1")
+      .Key(key::kTab)
       .Then([&] { EXPECT_EQ(console_.Text(4, 56, 10), "07-01-1993"); })
       .Key(key::kEsc);
   EXPECT_EQ(RunDisposals(), 0);
@@ -66,7 +75,12 @@ class JobUsageScreenTest : public TransactionTest {
 
 TEST_F(JobUsageScreenTest, NetQuantityMovesTheLevelBothWays) {
   StartJob("J1", "04-15-1993");
-  console_.Type("R-22").Key(key::kTab).Type("0").Key(key::kTab).Type("2.5").Key(key::kF10)
+  console_.Type("R-22")
+      .Key(key::kTab)
+      .Type("0")
+      .Key(key::kTab)
+      .Type("2.5")
+      .Key(key::kF10)
       .Key(key::kF2)
       .Then([&] {
         EXPECT_EQ(console_.Text(19, 59, 10), "     -2.50");
@@ -119,15 +133,21 @@ TEST_F(JobUsageScreenTest, ChecksInOrderAndTheClosedRule) {
   // the next job on the same invoice brings its header and customer along
   // and waits in the type field.
   StartJob("J3", "03-31-1993");
-  console_.Type("R-12").Key(key::kF10)
-      .Type("J3").Key(key::kTab)
+  console_.Type("R-12")
+      .Key(key::kF10)
+      .Type("J3")
+      .Key(key::kTab)
       .Then([&] {
         EXPECT_EQ(console_.Text(4, 56, 10), "03-31-1993");
         EXPECT_EQ(console_.Text(8, 22, 8), "Diner 66");
       })
-      .Type("R-22").Key(key::kTab).Type("5").Key(key::kF10)
+      .Type("R-22")
+      .Key(key::kTab)
+      .Type("5")
+      .Key(key::kF10)
       .Then([&] { EXPECT_TRUE(Shows("Date specified is prior to last inventory")); })
-      .Key(' ').Key(key::kEsc);
+      .Key(' ')
+      .Key(key::kEsc);
   EXPECT_EQ(RunJobUsage(), 0);
   EXPECT_TRUE(console_.ScriptDone());
   EXPECT_EQ(Column(kJobUsage, 11), (std::vector<std::string>{"R-12"}));
@@ -138,7 +158,8 @@ TEST_F(JobUsageScreenTest, ChecksInOrderAndTheClosedRule) {
       .Then([&] { EXPECT_EQ(console_.Text(1, 10, 8), " Closed "); })
       .Key(key::kF4)
       .Then([&] { EXPECT_TRUE(Shows("Cannot delete a closed record")); })
-      .Key(' ').Key(key::kEsc);
+      .Key(' ')
+      .Key(key::kEsc);
   EXPECT_EQ(RunJobUsage(), 0);
   EXPECT_EQ(Level("R-22"), "20.00");
 }

@@ -25,12 +25,11 @@ class PhysicalInventoryTest : public TransactionTest {
 
 TEST_F(PhysicalInventoryTest, CountSetsTheLevelAndOnlyTheNewestMayChange) {
   Count("03-31-1993", "92");
-  console_.Key(key::kF2)
-      .Then([&] {
-        EXPECT_EQ(Shown(11), "    100.00");  // the books
-        EXPECT_EQ(Shown(15), "     -8.00");
-        EXPECT_EQ(console_.Text(1, 10, 8), " Open   ");
-      });
+  console_.Key(key::kF2).Then([&] {
+    EXPECT_EQ(Shown(11), "    100.00");  // the books
+    EXPECT_EQ(Shown(15), "     -8.00");
+    EXPECT_EQ(console_.Text(1, 10, 8), " Open   ");
+  });
   Tabs(4);
   console_.Type("95").Key(key::kF10).Key(key::kEsc);
   EXPECT_EQ(RunPhysicalInventory(), 0);
@@ -50,7 +49,8 @@ TEST_F(PhysicalInventoryTest, CountSetsTheLevelAndOnlyTheNewestMayChange) {
       .Then([&] { EXPECT_TRUE(Shows("Cannot delete a closed record")); })
       .Key(' ')
       .Key(key::kPgDn)
-      .Key(key::kF4).Key('y')
+      .Key(key::kF4)
+      .Key('y')
       .Key(key::kEsc);
   EXPECT_EQ(RunPhysicalInventory(), 0);
   EXPECT_TRUE(console_.ScriptDone());
@@ -67,7 +67,10 @@ TEST_F(PhysicalInventoryTest, ADifferenceTooWideIsRefused) {
   console_.Key(key::kF1);
   TypeDate("03-31-1993");
   TypeOver("R-99", 30);
-  console_.Key(key::kTab).Key(key::kTab).Type("0").Key(key::kF10)
+  console_.Key(key::kTab)
+      .Key(key::kTab)
+      .Type("0")
+      .Key(key::kF10)
       .Then([&] { EXPECT_TRUE(Shows("Refrigerant level would be out of range")); })
       .Key(' ')
       .Key(key::kEsc);

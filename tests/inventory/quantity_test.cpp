@@ -17,9 +17,9 @@ TEST(QuantityTest, ReadsStoredAndShownTexts) {
     std::string plain;
   };
   const Case cases[] = {
-      {"", "0.00"},          {"      0.00", "0.00"}, {"  1,234.50", "1234.50"}, {"$1,234.5", "1234.50"},
-      {"-15.00", "-15.00"},  {"  -0.25", "-0.25"},   {"007", "7.00"},          {"1.005", "1.01"},
-      {"-1.005", "-1.01"},   {"0.004", "0.00"},      {"-0.004", "0.00"},       {"999999999999.99", "999999999999.99"},
+      {"", "0.00"},           {"      0.00", "0.00"}, {"  1,234.50", "1234.50"}, {"$1,234.5", "1234.50"},
+      {"-15.00", "-15.00"},   {"  -0.25", "-0.25"},   {"007", "7.00"},           {"1.005", "1.01"},
+      {"-1.005", "-1.01"},    {"0.004", "0.00"},      {"-0.004", "0.00"},        {"999999999999.99", "999999999999.99"},
       {"R 12.5 lb", "12.50"},
   };
   for (const Case& c : cases) {
@@ -27,8 +27,7 @@ TEST(QuantityTest, ReadsStoredAndShownTexts) {
     ASSERT_TRUE(q) << c.text;
     EXPECT_EQ(q->Plain(2), c.plain) << c.text;
   }
-  for (std::string_view bad : {"1.2.3", "1-2", "--5", "1234567890123.00"})
-    EXPECT_FALSE(Quantity::FromText(bad)) << bad;
+  for (std::string_view bad : {"1.2.3", "1-2", "--5", "1234567890123.00"}) EXPECT_FALSE(Quantity::FromText(bad)) << bad;
 }
 
 TEST(QuantityTest, SumsStayExactWhereBinaryFractionsDrift) {

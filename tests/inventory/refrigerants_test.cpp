@@ -49,14 +49,17 @@ TEST_F(RefrigerantScreenTest, AddPageSearchChangeAndRefuseADuplicate) {
         EXPECT_EQ(ShownType(), "R-410A");
         EXPECT_EQ(Count(110), 1);
       })
-      .Key(key::kPgUp).Then([&] { EXPECT_EQ(ShownType(), "R-22"); })
-      .Key(key::kPgUp).Then([&] { EXPECT_EQ(ShownType(), "R-134A"); })
+      .Key(key::kPgUp)
+      .Then([&] { EXPECT_EQ(ShownType(), "R-22"); })
+      .Key(key::kPgUp)
+      .Then([&] { EXPECT_EQ(ShownType(), "R-134A"); })
       .Key(key::kPgUp)
       .Then([&] {
         EXPECT_EQ(ShownType(), "R-134A");
         EXPECT_EQ(Count(110), 2);
       })
-      .Key(key::kCtrlPgDn).Then([&] { EXPECT_EQ(ShownType(), "R-410A"); })
+      .Key(key::kCtrlPgDn)
+      .Then([&] { EXPECT_EQ(ShownType(), "R-410A"); })
       // Search by the beginning of a type.
       .Key(key::kF3)
       .Then([&] {
@@ -92,17 +95,17 @@ TEST_F(RefrigerantScreenTest, AddPageSearchChangeAndRefuseADuplicate) {
 }
 
 TEST_F(RefrigerantScreenTest, RequiredTypeAndBrowseReturnsToTheSameRecord) {
-  console_.Key(key::kF10)
-      .Then([&] { EXPECT_NE(Find("You must enter a refrigerant type").first, 0); })
-      .Key(key::kEnter);
+  console_.Key(key::kF10).Then([&] { EXPECT_NE(Find("You must enter a refrigerant type").first, 0); }).Key(key::kEnter);
   TypeAndSave("R-12");
   TypeAndSave("R-502");
   console_.Key(key::kF2).Key(key::kPgUp).Then([&] { EXPECT_EQ(ShownType(), "R-12"); }).Key(key::kEsc);
   EXPECT_EQ(RunRefrigerants(), 0);
-  console_.Then([&] {
-    EXPECT_EQ(ModeLabel(), " Browse ");
-    EXPECT_EQ(ShownType(), "R-12");
-  }).Key(key::kEsc);
+  console_
+      .Then([&] {
+        EXPECT_EQ(ModeLabel(), " Browse ");
+        EXPECT_EQ(ShownType(), "R-12");
+      })
+      .Key(key::kEsc);
   EXPECT_EQ(RunRefrigerants(), 0);
   EXPECT_TRUE(console_.ScriptDone());
 }
@@ -139,7 +142,8 @@ TEST_F(RefrigerantScreenTest, RenameReachesEveryTransactionTable) {
   console_.Key(key::kPgDn)
       .Then([&] { EXPECT_EQ(ShownType(), "R-22"); })
       .Key(key::kEnd)
-      .Key(key::kBackspace).Key(key::kBackspace)
+      .Key(key::kBackspace)
+      .Key(key::kBackspace)
       .Type("22B")
       .Key(key::kF10)
       .Then([&] { EXPECT_EQ(ShownType(), "R-22B"); })
@@ -167,7 +171,8 @@ TEST_F(RefrigerantScreenTest, VendorPickListFillsTheSupplierAndPhone) {
   AddRecord(kVendors, {"Zenith Gas", "", "", "", "", "", "8005550000"});
   console_.Type("R-22");
   for (int i = 0; i < 7; ++i) console_.Key(key::kTab);  // to the supplier field
-  console_.Then([&] { EXPECT_EQ(console_.AttrAt(14, 7), 159); })  // hint highlighted in Add mode
+  console_
+      .Then([&] { EXPECT_EQ(console_.AttrAt(14, 7), 159); })  // hint highlighted in Add mode
       .Key(key::kF8)
       .Then([&] {
         EXPECT_EQ(console_.Text(4, 50, 11), "Acme Supply");
@@ -224,7 +229,8 @@ TEST_F(RefrigerantScreenTest, VendorHintFollowsTheCursorAndModeChanges) {
   AddRecord(kRefrigerants, {"R-12"});
   console_.Key(key::kF1);
   for (int i = 0; i < 7; ++i) console_.Key(key::kTab);
-  console_.Then([&] {
+  console_
+      .Then([&] {
         EXPECT_EQ(console_.AttrAt(14, 7), 159);
         EXPECT_EQ(console_.AttrAt(14, 22), 159);
       })
@@ -264,7 +270,8 @@ TEST_F(RefrigerantScreenTest, VendorHintFollowsTheCursorAfterASave) {
 
 TEST_F(RefrigerantScreenTest, ModeLabelClickAndHelp) {
   AddRecord(kRefrigerants, {"R-22"});
-  console_.Click(1, 3)  // the mode label opens the mode menu
+  console_
+      .Click(1, 3)  // the mode label opens the mode menu
       .Then([&] { EXPECT_NE(Find("Go to SEARCH mode").first, 0); })
       .Key('s')
       .Then([&] { EXPECT_EQ(ModeLabel(), " Search "); })
@@ -284,11 +291,42 @@ TEST_F(RefrigerantScreenTest, ModeLabelClickAndHelp) {
 TEST_F(RefrigerantScreenTest, RandomKeysKeepTheFilesConsistent) {
   AddRecord(kVendors, {"Acme Supply", "", "", "", "", "", "5551234567"});
   for (const char* type : {"R-11", "R-12", "R-22", "R-502"}) AddRecord(kRefrigerants, {type});
-  const int keys[] = {key::kF1, key::kF2, key::kF3, key::kF4, key::kF5, key::kF8, key::kF10, key::kPgUp,
-                      key::kPgDn, key::kCtrlPgUp, key::kCtrlPgDn, key::kUp, key::kDown, key::kLeft,
-                      key::kRight, key::kHome, key::kEnd, key::kIns, key::kDel, key::kTab,
-                      key::kShiftTab, key::kEnter, key::kBackspace, key::kAltH, key::kEsc, 'y', 'n',
-                      'R', '-', '1', '2', '4', 'a', ' ', '.', '9'};
+  const int keys[] = {key::kF1,
+                      key::kF2,
+                      key::kF3,
+                      key::kF4,
+                      key::kF5,
+                      key::kF8,
+                      key::kF10,
+                      key::kPgUp,
+                      key::kPgDn,
+                      key::kCtrlPgUp,
+                      key::kCtrlPgDn,
+                      key::kUp,
+                      key::kDown,
+                      key::kLeft,
+                      key::kRight,
+                      key::kHome,
+                      key::kEnd,
+                      key::kIns,
+                      key::kDel,
+                      key::kTab,
+                      key::kShiftTab,
+                      key::kEnter,
+                      key::kBackspace,
+                      key::kAltH,
+                      key::kEsc,
+                      'y',
+                      'n',
+                      'R',
+                      '-',
+                      '1',
+                      '2',
+                      '4',
+                      'a',
+                      ' ',
+                      '.',
+                      '9'};
   std::mt19937 rng(20261213);
   for (int round = 0; round < 300; ++round) {
     std::string trail;
@@ -306,7 +344,8 @@ TEST_F(RefrigerantScreenTest, RandomKeysKeepTheFilesConsistent) {
     try {
       while (RunRefrigerants() == 0) {
       }
-      FAIL() << "a data error in round " << round << ": " << ErrorCode() << "\nkeys:" << trail << "\nleft: " << console_.ScriptLeft();
+      FAIL() << "a data error in round " << round << ": " << ErrorCode() << "\nkeys:" << trail
+             << "\nleft: " << console_.ScriptLeft();
     } catch (const HeadlessScriptEnded&) {
     }
     CloseAllTables();

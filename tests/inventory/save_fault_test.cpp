@@ -65,15 +65,15 @@ std::string Differing(const FileContents& a, const FileContents& b) {
 
 struct Scenario {
   const char* what;
-  std::function<void()> forget;      // the screen's memory of earlier visits
-  std::function<void()> to_save;     // keys up to the one that saves
+  std::function<void()> forget;   // the screen's memory of earlier visits
+  std::function<void()> to_save;  // keys up to the one that saves
   int save_key = key::kF10;
   const char* done = "saved";
-  const char* thing = "record";      // what the message says was not saved
-  std::function<void()> leave;       // keys after a save that went through
-  std::function<void()> retry;       // keys that save again, then leave
+  const char* thing = "record";  // what the message says was not saved
+  std::function<void()> leave;   // keys after a save that went through
+  std::function<void()> retry;   // keys that save again, then leave
   std::function<int()> run;
-  std::function<void()> check;       // the data after the save went through
+  std::function<void()> check;  // the data after the save went through
 };
 
 class SaveFaultTest : public test::TransactionTest {
@@ -232,7 +232,8 @@ TEST_F(SaveFaultTest, DeletingAnAcquisition) {
 TEST_F(SaveFaultTest, RenamingARefrigerant) {
   AddRefrigerant("R-12", "1.00");
   AddRefrigerant("R-22", "2.00");
-  for (int n = 10; n < 18; ++n) AddRecord(kAcquisitions, {"A" + std::to_string(n), "19930101", n % 3 ? "R-22" : "R-12"});
+  for (int n = 10; n < 18; ++n)
+    AddRecord(kAcquisitions, {"A" + std::to_string(n), "19930101", n % 3 ? "R-22" : "R-12"});
   AddRecord(kDisposals, {"D1", "19930104", "R-22"});
   AddRecord(kJobUsage, {"J1", "19930105", "", "", "", "", "", "", "", "", "R-22"});
   AddRecord(kPhysicalInventories, {"19930106", "R-22"});
@@ -287,7 +288,8 @@ TEST_F(SaveFaultTest, RealFileSystemFillsUp) {
       umount2(at.c_str(), MNT_DETACH);
     }
   } unmount{disk, data_dir_};
-  for (const char* name : {"KELVO.QSL", "KELVO.QFL", "KELVO.HLP"}) fs::copy_file(test::SupportBuildDir() / name, disk / name);
+  for (const char* name : {"KELVO.QSL", "KELVO.QFL", "KELVO.HLP"})
+    fs::copy_file(test::SupportBuildDir() / name, disk / name);
   fs::current_path(disk);
   ASSERT_EQ(OpenDataFiles(), 0);
   CloseAllTables();

@@ -6,8 +6,8 @@
 // model's (closed ones unchanged); every index lists exactly the live
 // records, each under its key, in key order.
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -72,7 +72,7 @@ class TransactionModelTest : public TransactionTest {
   std::vector<Count> counts_;
   std::mt19937 rng_{20260613};
   int next_invoice_ = 1;
-  std::string seen_;  // the message a step met, if any
+  std::string seen_;                     // the message a step met, if any
   std::map<std::string, int> outcomes_;  // how often each kind of step ended each way
 
   int today_ = 1;  // the day of 1993 the shop has reached
@@ -106,21 +106,28 @@ class TransactionModelTest : public TransactionTest {
 
   int Run(Kind kind) {
     switch (kind) {
-      case kAcq: return RunAcquisitions();
-      case kDisp: return RunDisposals();
-      case kUse: return RunJobUsage();
-      default: return RunPhysicalInventory();
+      case kAcq:
+        return RunAcquisitions();
+      case kDisp:
+        return RunDisposals();
+      case kUse:
+        return RunJobUsage();
+      default:
+        return RunPhysicalInventory();
     }
   }
 
   // After F10 or F4: answers what the screen asks, notes any message and
   // leaves the screen.
   void Finish() {
-    static const char* kMessages[] = {"Cannot modify a closed record", "Cannot delete a closed record",
+    static const char* kMessages[] = {"Cannot modify a closed record",
+                                      "Cannot delete a closed record",
                                       "Date specified is prior to last inventory",
                                       "Newer inventory on file for this refrigerant",
-                                      "This refrigerant is already listed", "Error accessing data files",
-                                      "Refrigerant level would be out of range", "Invalid"};
+                                      "This refrigerant is already listed",
+                                      "Error accessing data files",
+                                      "Refrigerant level would be out of range",
+                                      "Invalid"};
     console_.Then([this] {
       seen_.clear();
       if (Shows("Really want to delete this record?")) {
@@ -205,7 +212,7 @@ class TransactionModelTest : public TransactionTest {
       TypeDate(Shown(changed.date));
     }
     console_.Key(key::kF10);
-    std::string expected = Closed(t.type, t.date)                   ? "Cannot modify a closed record"
+    std::string expected = Closed(t.type, t.date)               ? "Cannot modify a closed record"
                            : Closed(changed.type, changed.date) ? "Date specified is prior to last inventory"
                                                                 : "";
     RunStep(t.kind, expected, "change " + t.invoice);
@@ -320,14 +327,16 @@ class TransactionModelTest : public TransactionTest {
       CheckTable(table, live);
       int type_field = kind == kUse ? 11 : 3;
       for (const std::string& r : live) {
-        std::string amount = kind == kUse ? Trim(F(table, r, 12)) + "/" + Trim(F(table, r, 13)) + "/" + Trim(F(table, r, 14))
-                                          : Trim(F(table, r, 4));
+        std::string amount = kind == kUse
+                                 ? Trim(F(table, r, 12)) + "/" + Trim(F(table, r, 13)) + "/" + Trim(F(table, r, 14))
+                                 : Trim(F(table, r, 4));
         on_file.insert(F(table, r, 1) + "|" + F(table, r, 2) + "|" + F(table, r, type_field) + "|" + amount);
       }
     }
     for (const Tx& t : txs_) {
-      std::string amount =
-          t.kind == kUse ? Cents(t.amount) + "/" + Cents(t.expended) + "/" + Cents(t.amount - t.expended) : Cents(t.amount);
+      std::string amount = t.kind == kUse
+                               ? Cents(t.amount) + "/" + Cents(t.expended) + "/" + Cents(t.amount - t.expended)
+                               : Cents(t.amount);
       model.insert(t.invoice + "|" + t.date + "|" + t.type + "|" + amount);
     }
     ASSERT_EQ(on_file, model);
@@ -358,11 +367,16 @@ TEST_F(TransactionModelTest, RandomMovementsKeepEveryLevelExact) {
   for (int step = 1; step <= steps; ++step) {
     today_ = 1 + static_cast<int>(static_cast<long>(step) * 364 / steps);
     int op = Pick(100);
-    if (op < 35) AddTx();
-    else if (op < 65) ChangeTx();
-    else if (op < 78) DeleteTx();
-    else if (op < 88) AddCount();
-    else ChangeOrDeleteCount(op >= 94);
+    if (op < 35)
+      AddTx();
+    else if (op < 65)
+      ChangeTx();
+    else if (op < 78)
+      DeleteTx();
+    else if (op < 88)
+      AddCount();
+    else
+      ChangeOrDeleteCount(op >= 94);
     if (HasFatalFailure()) return;
     CheckAll(step);
     if (HasFatalFailure()) return;

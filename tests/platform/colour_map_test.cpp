@@ -22,10 +22,10 @@ TEST(ColourMap, AttributesOnEachKindOfTerminal) {
   const Case cases[] = {
       // 16 colours: everything direct.
       {0x07, D::kSixteen, true, {7, 0}},
-      {0x1F, D::kSixteen, true, {15, 4}},              // white on blue
-      {0x4E, D::kSixteen, true, {11, 1}},              // yellow on red
-      {0x6A, D::kSixteen, true, {10, 3}},              // light green on brown
-      {0x9F, D::kSixteen, true, {15, 12}},             // bright blue background
+      {0x1F, D::kSixteen, true, {15, 4}},                              // white on blue
+      {0x4E, D::kSixteen, true, {11, 1}},                              // yellow on red
+      {0x6A, D::kSixteen, true, {10, 3}},                              // light green on brown
+      {0x9F, D::kSixteen, true, {15, 12}},                             // bright blue background
       {0x9F, D::kSixteen, false, {15, 4, false, false, false, true}},  // blinking
       {0xF0, D::kSixteen, true, {0, 15}},
       // 8 colours: bright foreground by bold, bright background dropped.

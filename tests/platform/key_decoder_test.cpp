@@ -91,10 +91,10 @@ TEST(KeyDecoder, SequencesToPcKeys) {
       {"\x1b[1;5H", {-119}},
       {"\x1b[1;5F", {-117}},
       {"\x1bOd", {-115}},
-      {"\x1b[1;2A", {-72}},    // Shift-Up is Up
+      {"\x1b[1;2A", {-72}},  // Shift-Up is Up
       {"\x1b[a", {-72}},
-      {"\x1b[1;3B", {-160}},   // Alt-Down
-      {"\x1b[3;5~", {-147}},   // Ctrl-Del
+      {"\x1b[1;3B", {-160}},  // Alt-Down
+      {"\x1b[3;5~", {-147}},  // Ctrl-Del
       // Alt with letters and digits.
       {"\x1bh", {-35}},
       {"\x1bH", {-35}},
@@ -102,10 +102,14 @@ TEST(KeyDecoder, SequencesToPcKeys) {
       {"\x1bt", {-20}},
       {"\x1bq", {-16}},
       {"\x1bm", {-50}},
-      {"\x1b" "1", {-120}},
-      {"\x1b" "0", {-129}},
-      {"\x1bO", {-24}},        // Alt-O alone: not a sequence
-      {"\x1b[", {-26}},        // Alt-[ alone
+      {"\x1b"
+       "1",
+       {-120}},
+      {"\x1b"
+       "0",
+       {-129}},
+      {"\x1bO", {-24}},  // Alt-O alone: not a sequence
+      {"\x1b[", {-26}},  // Alt-[ alone
       {"\x1b\x7f", {-14}},
       {"\x1b\x1b", {27, 27}},
       {"\x1b\x1b[A", {27, -72}},
@@ -117,9 +121,9 @@ TEST(KeyDecoder, SequencesToPcKeys) {
       {"é", {130}},
       {"ü╔", {129, 201}},
       {"€x", {'x'}},
-      {"\xe9", {130}},          // Latin-1
-      {"\xc4", {142}},          // cut-off UTF-8: Latin-1 once nothing follows
-      {"\xc3", {}},             // Latin-1 A-tilde has no PC form
+      {"\xe9", {130}},  // Latin-1
+      {"\xc4", {142}},  // cut-off UTF-8: Latin-1 once nothing follows
+      {"\xc3", {}},     // Latin-1 A-tilde has no PC form
       // Unknown or broken sequences are dropped, what follows survives.
       {"\x1b[99~x", {'x'}},
       {"\x1b[200~ab\x1b[201~", {'a', 'b'}},
@@ -157,8 +161,8 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
 
 TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
   KeyDecoder decoder;
-  decoder.AddSequence("\x1b[G~", key::kF5);    // made-up terminal
-  decoder.AddSequence("\x1bOw", key::kF9);     // overrides keypad 7
+  decoder.AddSequence("\x1b[G~", key::kF5);  // made-up terminal
+  decoder.AddSequence("\x1bOw", key::kF9);   // overrides keypad 7
   EXPECT_EQ(Decode(decoder, "\x1b[G~\x1bOw"), (std::vector<int>{-63, -67}));
 }
 
@@ -170,15 +174,11 @@ TEST(KeyDecoder, MouseReports) {
     int button, row, col;
   };
   const Case cases[] = {
-      {"\x1b[<0;10;5M", A::kPress, 1, 5, 10},
-      {"\x1b[<0;10;5m", A::kRelease, 1, 5, 10},
-      {"\x1b[<2;80;25M", A::kPress, 2, 25, 80},
-      {"\x1b[<1;1;1M", A::kPress, 3, 1, 1},
-      {"\x1b[<32;12;6M", A::kMotion, 1, 6, 12},
-      {"\x1b[<64;3;3M", A::kWheel, 0, 3, 3},
-      {"\x1b[M !!", A::kPress, 1, 1, 1},        // X10: bytes + 32
-      {"\x1b[M#*%", A::kRelease, 0, 5, 10},
-      {"\x1b[M\"p9", A::kPress, 2, 25, 80},
+      {"\x1b[<0;10;5M", A::kPress, 1, 5, 10},   {"\x1b[<0;10;5m", A::kRelease, 1, 5, 10},
+      {"\x1b[<2;80;25M", A::kPress, 2, 25, 80}, {"\x1b[<1;1;1M", A::kPress, 3, 1, 1},
+      {"\x1b[<32;12;6M", A::kMotion, 1, 6, 12}, {"\x1b[<64;3;3M", A::kWheel, 0, 3, 3},
+      {"\x1b[M !!", A::kPress, 1, 1, 1},  // X10: bytes + 32
+      {"\x1b[M#*%", A::kRelease, 0, 5, 10},     {"\x1b[M\"p9", A::kPress, 2, 25, 80},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;

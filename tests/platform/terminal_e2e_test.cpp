@@ -2,15 +2,14 @@
 // bench_terminal_echo runs in tmux, keys go in as tmux sends them, and the
 // screen is read back from tmux.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/headless_fixture.h"
@@ -52,8 +51,7 @@ class TerminalE2e : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
-  std::unique_ptr<TmuxSession> StartTool(TmuxSession::Options options = {},
-                                         const std::string& args = "") {
+  std::unique_ptr<TmuxSession> StartTool(TmuxSession::Options options = {}, const std::string& args = "") {
     options.directory = dir_.string();
     auto session = std::make_unique<TmuxSession>(ShellQuote(tool_) + args, options);
     EXPECT_TRUE(session->Started());
@@ -63,8 +61,7 @@ class TerminalE2e : public ::testing::Test {
   // Waits until the tool shows code as the n-th key.
   static bool WaitForKey(const TmuxSession& session, int n, int code) {
     const std::string line = "\nKEY #" + std::to_string(n) + ": " + std::to_string(code) + "\n";
-    return session.WaitFor([&](const std::string& screen) { return screen.find(line) != std::string::npos; },
-                           3000);
+    return session.WaitFor([&](const std::string& screen) { return screen.find(line) != std::string::npos; }, 3000);
   }
 
   std::string tool_;
@@ -98,19 +95,17 @@ TEST_F(TerminalE2e, KeysArriveAsPcKeyCodes) {
     int code;
   };
   const Case cases[] = {
-      {"F1", -59},     {"F2", -60},    {"F4", -62},   {"F5", -63},   {"F7", -65},
-      {"F8", -66},     {"F9", -67},    {"F10", -68},  {"Home", -71}, {"Up", -72},
-      {"PPage", -73},  {"Left", -75},  {"Right", -77}, {"End", -79}, {"Down", -80},
-      {"NPage", -81},  {"IC", -82},    {"DC", -83},   {"BTab", -15}, {"C-PPage", -132},
-      {"C-NPage", -118}, {"C-Left", -115}, {"M-h", -35}, {"M-p", -25}, {"M-t", -20},
-      {"Enter", 13},   {"Escape", 27}, {"Tab", 9},    {"BSpace", 8}, {"x", 'x'},
+      {"F1", -59},    {"F2", -60},       {"F4", -62},       {"F5", -63},      {"F7", -65},    {"F8", -66},
+      {"F9", -67},    {"F10", -68},      {"Home", -71},     {"Up", -72},      {"PPage", -73}, {"Left", -75},
+      {"Right", -77}, {"End", -79},      {"Down", -80},     {"NPage", -81},   {"IC", -82},    {"DC", -83},
+      {"BTab", -15},  {"C-PPage", -132}, {"C-NPage", -118}, {"C-Left", -115}, {"M-h", -35},   {"M-p", -25},
+      {"M-t", -20},   {"Enter", 13},     {"Escape", 27},    {"Tab", 9},       {"BSpace", 8},  {"x", 'x'},
   };
   int n = 0;
   for (const auto& c : cases) {
     session->SendKeys({c.tmux_key});
     ++n;
-    EXPECT_TRUE(WaitForKey(*session, n, c.code))
-        << c.tmux_key << "\n" << session->Capture();
+    EXPECT_TRUE(WaitForKey(*session, n, c.code)) << c.tmux_key << "\n" << session->Capture();
   }
   // Typed text in UTF-8 becomes the PC character set; what it lacks is dropped.
   session->SendText("é");
@@ -146,7 +141,7 @@ struct EndCase {
   const char* name;
   const char* tmux_key;  // or nullptr: a signal sent with kill
   int signal;
-  const char* message;   // printed by the tool after it gave the terminal back
+  const char* message;  // printed by the tool after it gave the terminal back
   int status;
 };
 
@@ -158,8 +153,8 @@ TEST_P(TerminalRestored, AfterEveryWayOfEnding) {
   const EndCase& c = GetParam();
   // The shell catches SIGINT (its child still gets the default) so that
   // Ctrl-C, which goes to both, leaves the shell running to report.
-  const std::string script = "trap : INT; stty -g > before; " + ShellQuote(tool_) +
-                             "; echo EXIT=$?; stty -g > after; sleep 30";
+  const std::string script =
+      "trap : INT; stty -g > before; " + ShellQuote(tool_) + "; echo EXIT=$?; stty -g > after; sleep 30";
   TmuxSession::Options options;
   options.directory = dir_.string();
   TmuxSession session("sh -c " + ShellQuote(script), options);
@@ -170,8 +165,7 @@ TEST_P(TerminalRestored, AfterEveryWayOfEnding) {
     session.SendKeys({c.tmux_key});
   } else {
     const std::string children =
-        ReadFile("/proc/" + std::to_string(session.Pid()) + "/task/" +
-                 std::to_string(session.Pid()) + "/children");
+        ReadFile("/proc/" + std::to_string(session.Pid()) + "/task/" + std::to_string(session.Pid()) + "/children");
     const int pid = std::atoi(children.c_str());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, c.signal), 0);
@@ -192,15 +186,14 @@ TEST_P(TerminalRestored, AfterEveryWayOfEnding) {
             "0001\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, TerminalRestored,
-    ::testing::Values(EndCase{"Quit", "C-q", 0, "done after", 0},
-                      EndCase{"CtrlC", "C-c", 0, "orderly shut-down after signal 2", 0},
-                      EndCase{"Sigterm", nullptr, SIGTERM, "orderly shut-down after signal 15", 0},
-                      EndCase{"Sighup", nullptr, SIGHUP, "orderly shut-down after signal 1", 0},
-                      EndCase{"Abort", "C-k", 0, "", 128 + SIGABRT},
-                      EndCase{"Segfault", nullptr, SIGSEGV, "", 128 + SIGSEGV}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalRestored,
+                         ::testing::Values(EndCase{"Quit", "C-q", 0, "done after", 0},
+                                           EndCase{"CtrlC", "C-c", 0, "orderly shut-down after signal 2", 0},
+                                           EndCase{"Sigterm", nullptr, SIGTERM, "orderly shut-down after signal 15", 0},
+                                           EndCase{"Sighup", nullptr, SIGHUP, "orderly shut-down after signal 1", 0},
+                                           EndCase{"Abort", "C-k", 0, "", 128 + SIGABRT},
+                                           EndCase{"Segfault", nullptr, SIGSEGV, "", 128 + SIGSEGV}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalE2e, SmallTerminalShowsNoticeUntilEnlarged) {
   TmuxSession::Options options;
@@ -242,8 +235,8 @@ TEST_F(TerminalE2e, SplitEscapeSequenceWaitsForTheEscDelay) {
   const Case cases[] = {
       // The default delays are in the headless tests; here the gaps are
       // kept far from the delay, since each tmux call takes its own time.
-      {"1500", 200, {-80}},            // a delay for a slow link: still Down
-      {"10", 500, {27, '[', 'B'}},     // too short a delay: Esc and two keys
+      {"1500", 200, {-80}},         // a delay for a slow link: still Down
+      {"10", 500, {27, '[', 'B'}},  // too short a delay: Esc and two keys
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.escdelay ? c.escdelay : "default");
@@ -272,9 +265,9 @@ TEST_F(TerminalE2e, OtherTerminalsAndLocales) {
     const char* label;  // COLOUR or MONO
   };
   const Case cases[] = {
-      {"linux", "C.UTF-8", {}, "COLOUR"},       // 8 colours
+      {"linux", "C.UTF-8", {}, "COLOUR"},  // 8 colours
       {"screen", "C.UTF-8", {}, "COLOUR"},
-      {"xterm-256color", "C", {}, "COLOUR"},    // no UTF-8: line-drawing set
+      {"xterm-256color", "C", {}, "COLOUR"},  // no UTF-8: line-drawing set
       {"xterm-256color", "C.UTF-8", {"NO_COLOR=1"}, "MONO"},
       {"vt100", "C.UTF-8", {}, "MONO"},
   };

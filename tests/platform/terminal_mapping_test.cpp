@@ -21,9 +21,7 @@ void Write(ScreenCells& cells, int row, int col, std::string_view text) {
   for (unsigned char c : text) cells[(row - 1) * kScreenCols + (col++ - 1)] = MakeCell(c, 0x17);
 }
 
-void Frame(ScreenCells& cells, int row) {
-  Write(cells, row, 1, "\xD4" + std::string(78, '\xCD') + "\xBE");
-}
+void Frame(ScreenCells& cells, int row) { Write(cells, row, 1, "\xD4" + std::string(78, '\xCD') + "\xBE"); }
 
 // The screens of the program as their rows 1, 23, 24 and 25 look.
 ScreenCells MainMenuLike() {
@@ -93,9 +91,8 @@ TEST(EscDelay, EscdelayConventionWithDefaultsForLocalAndRemote) {
     int ms;
   };
   const Case cases[] = {
-      {nullptr, false, 100}, {nullptr, true, 300}, {"", false, 100},   {"25", true, 25},
-      {"0", false, 0},       {"1000", false, 1000}, {"99999", false, 10000},
-      {"-5", false, 100},    {"fast", true, 300},  {"50ms", false, 100},
+      {nullptr, false, 100}, {nullptr, true, 300},    {"", false, 100},   {"25", true, 25},    {"0", false, 0},
+      {"1000", false, 1000}, {"99999", false, 10000}, {"-5", false, 100}, {"fast", true, 300}, {"50ms", false, 100},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EscDelayMs(c.escdelay, c.remote), c.ms)

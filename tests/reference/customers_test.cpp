@@ -33,15 +33,16 @@ class CustomerScreenTest : public test::ReferenceScreenTest {
     console_.Type(text);
   }
   void Usage(const std::string& invoice, const std::string& name, const std::string& address) {
-    AddRecord(kJobUsage, {invoice, "19930101", "Lee", name, address, "", "Dayton", "OH", "454020000", "9375550100",
-                          "R-22"});
+    AddRecord(kJobUsage,
+              {invoice, "19930101", "Lee", name, address, "", "Dayton", "OH", "454020000", "9375550100", "R-22"});
   }
 };
 
 TEST_F(CustomerScreenTest, SearchOrdersByNameAndContract) {
   AddRecord(kCustomers, {"Acme Dairy", "", "", "", "", "", "", "", "", "C-200"});
   AddRecord(kCustomers, {"Baker Hall", "", "", "", "", "", "", "", "", "C-100"});
-  console_.Then([&] {
+  console_
+      .Then([&] {
         ExpectOrderLit(1);
         EXPECT_EQ(ShownName(), "Acme Dairy");
       })
@@ -141,10 +142,36 @@ TEST_F(CustomerScreenTest, RandomKeysKeepTheFilesConsistent) {
     AddRecord(kCustomers, {name, "1 Main St", "", "Dayton", "OH", "454020000", "9375550100", "", "", "C-1"});
     Usage(std::string("J-") + name, name, "1 Main St");
   }
-  const int keys[] = {key::kF1, key::kF2, key::kF3, key::kF4, key::kF5, key::kF8, key::kF10, key::kPgUp,
-                      key::kPgDn, key::kCtrlPgUp, key::kCtrlPgDn, key::kUp, key::kDown, key::kHome, key::kEnd,
-                      key::kDel, key::kTab, key::kShiftTab, key::kEnter, key::kBackspace, key::kEsc, 'y', 'n',
-                      'A', 'c', 'C', '-', '1', '2', ' '};
+  const int keys[] = {key::kF1,
+                      key::kF2,
+                      key::kF3,
+                      key::kF4,
+                      key::kF5,
+                      key::kF8,
+                      key::kF10,
+                      key::kPgUp,
+                      key::kPgDn,
+                      key::kCtrlPgUp,
+                      key::kCtrlPgDn,
+                      key::kUp,
+                      key::kDown,
+                      key::kHome,
+                      key::kEnd,
+                      key::kDel,
+                      key::kTab,
+                      key::kShiftTab,
+                      key::kEnter,
+                      key::kBackspace,
+                      key::kEsc,
+                      'y',
+                      'n',
+                      'A',
+                      'c',
+                      'C',
+                      '-',
+                      '1',
+                      '2',
+                      ' '};
   std::mt19937 rng(20261213);
   for (int round = 0; round < 150; ++round) {
     std::string trail;

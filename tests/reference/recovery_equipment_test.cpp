@@ -37,7 +37,8 @@ TEST_F(EquipmentScreenTest, CompoundKeyAllowsOneIdentificationSeveralTimes) {
       .Key(key::kF1)  // nothing happens in Add mode
       .Key(key::kF2)
       .Key(key::kF10);  // unchanged record saved again
-  console_.Key(key::kF1).Key(key::kF10)
+  console_.Key(key::kF1)
+      .Key(key::kF10)
       .Then([&] { EXPECT_NE(Find("You must enter an equipment name").first, 0); })
       .Key(' ')
       .Key(key::kEsc);
@@ -46,12 +47,16 @@ TEST_F(EquipmentScreenTest, CompoundKeyAllowsOneIdentificationSeveralTimes) {
 }
 
 TEST_F(EquipmentScreenTest, InvalidDateIsRefused) {
-  console_.Type("Recoverer").Key(key::kTab).Key(key::kTab).Key(key::kTab)
+  console_.Type("Recoverer")
+      .Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
       .Type("02301993")  // a full date moves on by itself
       .Then([&] { EXPECT_NE(Find("Invalid date - please try again!").first, 0); })
       .Key(' ')
       .Key(key::kHome)
-      .Type("030193").Key(key::kTab)  // a two-digit year
+      .Type("030193")
+      .Key(key::kTab)  // a two-digit year
       .Key(key::kF10)
       .Key(key::kEsc);
   EXPECT_EQ(RunRecoveryEquipment(), 0);
@@ -63,7 +68,8 @@ TEST_F(EquipmentScreenTest, VendorListForTheCertifierReturnsToTheIdentification)
   AddRecord(kVendors, {"Zenith Gas"});
   console_.Type("Recoverer");
   ToCertifiedBy();
-  console_.Then([&] { EXPECT_EQ(console_.AttrAt(kHintRow, kHintCol), 159); })  // lit in Add mode
+  console_
+      .Then([&] { EXPECT_EQ(console_.AttrAt(kHintRow, kHintCol), 159); })  // lit in Add mode
       .Key(key::kF8)
       .Key(key::kDown)
       .Key(key::kEnter)
@@ -92,7 +98,8 @@ TEST_F(EquipmentScreenTest, SearchListFromAnyField) {
   AddRecord(kRecoveryEquipment, {"Alpha"});
   AddRecord(kRecoveryEquipment, {"Beta"});
   console_.Key(key::kF3)
-      .Key(key::kTab).Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
       .Key(key::kF8)
       .Key(key::kDown)
       .Key(key::kEnter)

@@ -5,9 +5,9 @@
 #include "core/text.h"
 #include "datastore/catalogue.h"
 #include "formdata/form_library.h"
+#include "formdata/support_files.h"
 #include "reference_fixture.h"
 #include "screen/input.h"
-#include "formdata/support_files.h"
 
 namespace kelvo {
 namespace {
@@ -75,7 +75,9 @@ TEST_F(TechnicianScreenTest, RequiredNameSocialSecurityNumberAndSearchList) {
       .Then([&] { EXPECT_NE(Find("You must enter an employee's name").first, 0); })
       .Key(' ')
       .Type("Lee")
-      .Key(key::kTab).Key(key::kTab).Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
+      .Key(key::kTab)
       .Type("12a345678")  // letters are refused
       .Key(key::kF10)
       .Type("Kim")

@@ -51,13 +51,16 @@ TEST_F(VendorScreenTest, RequiredNameDuplicateAndSearchByList) {
   console_.Key(key::kF10)
       .Then([&] { EXPECT_NE(Find("You must enter a vendor name").first, 0); })
       .Key(' ')
-      .Type("Zenith Gas").Key(key::kF10)
-      .Type("Acme Supply").Key(key::kF10)
-      .Type("ZENITH GAS").Key(key::kF10)
+      .Type("Zenith Gas")
+      .Key(key::kF10)
+      .Type("Acme Supply")
+      .Key(key::kF10)
+      .Type("ZENITH GAS")
+      .Key(key::kF10)
       .Then([&] { EXPECT_NE(Find("This vendor is already on file").first, 0); })
       .Key(' ')
       .Then([&] { EXPECT_EQ(ShownName(), "ZENITH GAS"); })  // kept for correction
-      .Key(key::kF8)  // no list in Add mode
+      .Key(key::kF8)                                        // no list in Add mode
       .Then([&] { EXPECT_EQ(Find("Acme Supply").first, 0); })
       .Key(key::kF3)
       .Key(key::kF10)  // nothing typed
@@ -116,7 +119,7 @@ TEST_F(VendorScreenTest, ChangesNoOtherTableCopiesLeaveThemAlone) {
   FillCopies();
   auto before = TransactionFiles();
   BrowseZenith();
-  for (int i = 0; i < 7; ++i) console_.Key(key::kTab);  // extension 1
+  for (int i = 0; i < 7; ++i) console_.Key(key::kTab);     // extension 1
   console_.Type("345").Key(key::kTab).Type("8005552222");  // telephone 2, full: on to extension 2
   console_.Key(key::kTab).Type("Ann Lee").Key(key::kF10);
   // Renamed onto a vendor on file, whatever the case: refused.
@@ -158,7 +161,11 @@ TEST_F(VendorScreenTest, AnOlderTelephoneEndsTheRefrigerantWalk) {
 TEST_F(VendorScreenTest, TelephoneAndZipTakeDigitsOnly) {
   console_.Type("Zenith Gas");
   for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
-  console_.Type("62a7b01").Key(key::kTab).Type("800x555").Key(key::kF10).Key(key::kF2)
+  console_.Type("62a7b01")
+      .Key(key::kTab)
+      .Type("800x555")
+      .Key(key::kF10)
+      .Key(key::kF2)
       .Then([&] {
         EXPECT_EQ(console_.Text(9, kFieldCol, 10), "62701-    ");
         EXPECT_EQ(console_.Text(11, kFieldCol, 14), "(800) 555-    ");

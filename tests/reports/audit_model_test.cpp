@@ -27,8 +27,8 @@ std::string Date(int day) {  // days from 01-01-1993, within one year of 360 day
 }
 
 struct History {
-  long level = 0;       // cents, as the saves leave it
-  int floor = 0;        // date of the newest inventory
+  long level = 0;  // cents, as the saves leave it
+  int floor = 0;   // date of the newest inventory
   int invoice = 0;
 };
 
@@ -78,15 +78,18 @@ TEST_F(AuditModelTest, ClosingBalanceEqualsTheStoredLevel) {
     for (int step = 0; step < 120; ++step) {
       const std::string& type = types[rng() % types.size()];
       History& h = model[type];
-      if (rng() % 10 == 0) inventory(type, h.floor + 1 + static_cast<int>(rng() % 20));
-      else transaction(type, h.floor + 1 + static_cast<int>(rng() % 40));
+      if (rng() % 10 == 0)
+        inventory(type, h.floor + 1 + static_cast<int>(rng() % 20));
+      else
+        transaction(type, h.floor + 1 + static_cast<int>(rng() % 40));
     }
     AddRecords(kPhysicalInventories, inventories);
     AddRecords(kAcquisitions, acquisitions);
     AddRecords(kDisposals, disposals);
     AddRecords(kJobUsage, usage);
     std::vector<std::vector<std::string>> refrigerants;
-    for (const std::string& type : types) refrigerants.push_back({type, "", "", "", "", "", "", "", "", Cents(model[type].level)});
+    for (const std::string& type : types)
+      refrigerants.push_back({type, "", "", "", "", "", "", "", "", Cents(model[type].level)});
     AddRecords(kRefrigerants, refrigerants);
 
     for (const std::string& type : types) {

@@ -13,9 +13,9 @@ const std::string kBlank12(12, ' ');
 std::string TrailLine(const std::string& date, const std::string& kind, const std::string& invoice,
                       const std::string& party, const std::string& loss, const std::string& gain,
                       const std::string& balance, const std::string& technician) {
-  return date + "  " + kelvo::Column(kind, 14) + "  " + kelvo::Column(invoice, 12) + "  " +
-         kelvo::Column(party, 25) + "  " + (loss.empty() ? kBlank12 : Amount(loss)) + "  " +
-         (gain.empty() ? kBlank12 : Amount(gain)) + "  " + Amount(balance) + "  " + kelvo::Column(technician, 20);
+  return date + "  " + kelvo::Column(kind, 14) + "  " + kelvo::Column(invoice, 12) + "  " + kelvo::Column(party, 25) +
+         "  " + (loss.empty() ? kBlank12 : Amount(loss)) + "  " + (gain.empty() ? kBlank12 : Amount(gain)) + "  " +
+         Amount(balance) + "  " + kelvo::Column(technician, 20);
 }
 
 std::string Heading() {
@@ -32,25 +32,27 @@ class AuditTrailTest : public ReportTest {
     ReportTest::SetUp();
     AddRecords(kRefrigerants, {{"R-12"}, {"R-22"}, {"R-410A"}});
     AddRecords(kPhysicalInventories, {
-        {"19930101", "R-22", "Joe", Num("100.00"), Num("100.00"), Num("0.00")},
-        {"19930201", "R-12", "Joe", Num("10.00"), Num("10.00"), Num("0.00")},
-        {"19930301", "R-22", "Ann", Num("1102.75"), Num("1101.25"), Num("-1.50")},
-    });
+                                         {"19930101", "R-22", "Joe", Num("100.00"), Num("100.00"), Num("0.00")},
+                                         {"19930201", "R-12", "Joe", Num("10.00"), Num("10.00"), Num("0.00")},
+                                         {"19930301", "R-22", "Ann", Num("1102.75"), Num("1101.25"), Num("-1.50")},
+                                     });
     AddRecords(kAcquisitions, {
-        {"A1", "19930101", "R-22", Num("5.00"), "ACME"},
-        {"A0", "19930101", "R-22", Num("7.00"), "ACME"},
-        {"A2", "19930115", "R-22", Num("1000.00"), "ACME"},
-        {"A3", "19930201", "R-22", Num("10.00"), "Cool Co"},
-        {"A4", "19930201", "R-12", Num("50.00"), "Cool Co"},
-    });
+                                  {"A1", "19930101", "R-22", Num("5.00"), "ACME"},
+                                  {"A0", "19930101", "R-22", Num("7.00"), "ACME"},
+                                  {"A2", "19930115", "R-22", Num("1000.00"), "ACME"},
+                                  {"A3", "19930201", "R-22", Num("10.00"), "Cool Co"},
+                                  {"A4", "19930201", "R-12", Num("50.00"), "Cool Co"},
+                              });
     AddRecords(kDisposals, {
-        {"D1", "19930201", "R-22", Num("3.25"), "Recycler"},
-        {"D2", "19930401", "R-22", Num("2.00"), "Recycler"},
-    });
+                               {"D1", "19930201", "R-22", Num("3.25"), "Recycler"},
+                               {"D2", "19930401", "R-22", Num("2.00"), "Recycler"},
+                           });
     AddRecords(kJobUsage, {
-        {"J1", "19930201", "Bob", "Smith", "", "", "", "", "", "", "R-22", Num("0.00", 8), Num("4.00", 8), Num("-4.00")},
-        {"J2", "19930215", "Bob", "Jones", "", "", "", "", "", "", "R-22", Num("2.00", 8), Num("2.00", 8), Num("0.00")},
-    });
+                              {"J1", "19930201", "Bob", "Smith", "", "", "", "", "", "", "R-22", Num("0.00", 8),
+                               Num("4.00", 8), Num("-4.00")},
+                              {"J2", "19930215", "Bob", "Jones", "", "", "", "", "", "", "R-22", Num("2.00", 8),
+                               Num("2.00", 8), Num("0.00")},
+                          });
   }
   // Fills the form and writes the report to a file; the text written.
   std::string Produce(const std::string& type, const std::string& from, const std::string& to) {
@@ -118,8 +120,8 @@ TEST_F(AuditTrailTest, RefusalsLeaveTheFormAndOpenNothing) {
     const char* type;
     const char* message;
   };
-  for (Case c : {Case{"", "You must specify a refrigerant"},
-                 Case{"R-410A", "No inventory on record for this refrigerant"}}) {
+  for (Case c :
+       {Case{"", "You must specify a refrigerant"}, Case{"R-410A", "No inventory on record for this refrigerant"}}) {
     SCOPED_TRACE(c.message);
     console_.Type(c.type).Key(key::kTab).Key(key::kTab).Key(key::kTab);
     TypeDestination("TRAIL.TXT");

@@ -17,8 +17,10 @@ class ReferenceReportsTest : public ReportTest {
                         const std::vector<std::string>& options) {
     console_.Type(first).Key(key::kTab).Type(last).Key(key::kTab);
     for (const std::string& option : options) {
-      if (option.empty()) console_.Key(key::kTab);
-      else console_.Type(option);
+      if (option.empty())
+        console_.Key(key::kTab);
+      else
+        console_.Type(option);
     }
     TypeDestination("OUT.TXT");
     console_.Key(key::kF10).Key(key::kEsc);
@@ -35,11 +37,12 @@ const std::string b14(14, ' ');
 
 TEST_F(ReferenceReportsTest, VendorListing) {
   AddRecords(kVendors, {
-      {"ACME Gas", "1 Main St", "", "Springfield", "IL", "627011234", "2175550100", "12", "2175550101", "",
-       "Ann Lee", "Bob Ray", "R-22", "R-12"},
-      {"Midwest Supply", "2 Oak Ave", "Suite 4", "Dayton", "OH", "45402", "9375550111", "", "", "", "", "", "", ""},
-      {"Zephyr Parts", "3 Elm", "", "Erie", "PA", "16501", "", "", "", "", "", "", "", ""},
-  });
+                           {"ACME Gas", "1 Main St", "", "Springfield", "IL", "627011234", "2175550100", "12",
+                            "2175550101", "", "Ann Lee", "Bob Ray", "R-22", "R-12"},
+                           {"Midwest Supply", "2 Oak Ave", "Suite 4", "Dayton", "OH", "45402", "9375550111", "", "", "",
+                            "", "", "", ""},
+                           {"Zephyr Parts", "3 Elm", "", "Erie", "PA", "16501", "", "", "", "", "", "", "", ""},
+                       });
   auto vendor = [](const std::string& name, const std::vector<std::string>& address, const std::string& phones) {
     std::vector<std::string> lines{" VENDOR NAME: " + Col(name, 30)};
     lines.push_back("     ADDRESS: " + Col(address[0], 30));
@@ -70,8 +73,8 @@ TEST_F(ReferenceReportsTest, VendorListing) {
       {"", "", "N", "N", Lines(acme) + Lines(midwest) + Lines(zephyr), 3},
       {"", "acme gas", "Y", "Y", Lines(acme) + acme_extra, 1},
       {"m", "", "N", "N", Lines(midwest) + Lines(zephyr), 2},  // lower-case m lists from capital M
-      {"Z", "A", "N", "N", "", 0},                            // reversed range
-      {"ZZZ", "", "N", "N", "", 0},                           // past every vendor
+      {"Z", "A", "N", "N", "", 0},                             // reversed range
+      {"ZZZ", "", "N", "N", "", 0},                            // past every vendor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + "|" + c.last);
@@ -85,11 +88,12 @@ TEST_F(ReferenceReportsTest, VendorListing) {
 TEST_F(ReferenceReportsTest, CustomerListingAtFullNameWidth) {
   const std::string full(30, 'W');
   AddRecords(kCustomers, {
-      {full, "9 Pine Rd", "", "Gary", "IN", "46401", "2195550199", "Sue", "", "C-100", "Chiller", "", "Rooftop"},
-  });
+                             {full, "9 Pine Rd", "", "Gary", "IN", "46401", "2195550199", "Sue", "", "C-100", "Chiller",
+                              "", "Rooftop"},
+                         });
   const std::string b10(10, ' ');
-  const std::string main = "CUSTOMER: " + full + "  CONTRACT #: " + Col("C-100", 15) + "\r\n" + " ADDRESS: " +
-                           Col("9 Pine Rd", 30) + "\r\n" + b10 + "Gary, IN 46401-    \r\n\r\n" +
+  const std::string main = "CUSTOMER: " + full + "  CONTRACT #: " + Col("C-100", 15) + "\r\n" +
+                           " ADDRESS: " + Col("9 Pine Rd", 30) + "\r\n" + b10 + "Gary, IN 46401-    \r\n\r\n" +
                            "   PHONE: (219) 555-0199\r\n\r\n";
   const std::string contact = " CONTACT: " + Col("Sue", 30) + "\r\n\r\n";
   const std::string equip = "   EQUIP: " + Col("Chiller", 50) + "\r\n        : " + std::string(50, ' ') +
@@ -109,11 +113,12 @@ TEST_F(ReferenceReportsTest, CustomerListingAtFullNameWidth) {
 // ---- Technician listing ----------------------------------------------------------
 
 TEST_F(ReferenceReportsTest, TechnicianListing) {
-  AddRecords(kTechnicians, {
-      {"Bob Smith", "EPA", "UNIVERSAL", "123456789", "4 Ash St", "Apt 2", "Joliet", "IL", "604351111",
-       "8155550142", "Night shift", "", "Spanish"},
-      {"carl jones", "ESCO", "TYPE I", "987654321", "5 Oak", "", "Peoria", "IL", "61602", "", "", "", ""},
-  });
+  AddRecords(kTechnicians,
+             {
+                 {"Bob Smith", "EPA", "UNIVERSAL", "123456789", "4 Ash St", "Apt 2", "Joliet", "IL", "604351111",
+                  "8155550142", "Night shift", "", "Spanish"},
+                 {"carl jones", "ESCO", "TYPE I", "987654321", "5 Oak", "", "Peoria", "IL", "61602", "", "", "", ""},
+             });
   const std::string headings =
       " TECHNICIAN                              TYPE     SSN            PHONE\r\n" + std::string(80, '-') + "\r\n";
   const std::string bob = Col("Bob Smith", 30) + "  " + Col("UNIVERSAL", 10) + "    123-45-6789  (815) 555-0142\r\n";
@@ -121,8 +126,9 @@ TEST_F(ReferenceReportsTest, TechnicianListing) {
   const std::string bob_address =
       Col("4 Ash St", 30) + "\r\n" + Col("Apt 2", 30) + "\r\n" + "Joliet, IL 60435-1111\r\n\r\n";
   const std::string bob_cert = "CERTIFIED BY: " + Col("EPA", 30) + "\r\n\r\n";
-  const std::string bob_comments = "    COMMENTS: " + Col("Night shift", 50) + "\r\n            : " +
-                                   std::string(50, ' ') + "\r\n            : " + Col("Spanish", 50) + "\r\n\r\n";
+  const std::string bob_comments = "    COMMENTS: " + Col("Night shift", 50) +
+                                   "\r\n            : " + std::string(50, ' ') +
+                                   "\r\n            : " + Col("Spanish", 50) + "\r\n\r\n";
   const std::string carl_address = Col("5 Oak", 30) + "\r\n" + "Peoria, IL 61602-    \r\n\r\n";
   struct Case {
     const char *first, *last, *address, *cert, *comments;
@@ -156,8 +162,8 @@ class EquipmentListingTest : public ReferenceReportsTest {
            " 02-01-1993  03-15-1994 " + Col("A", 5) + "\r\n";
   }
   static std::vector<std::string> Record(const std::string& id) {
-    return {id, "", "RX-5", "19930201", "S1", "Robinair", "1 Shop Rd", "", "Akron", "OH", "44301", "",
-            "19940315", "A", "EPA Lab"};
+    return {id,      "",   "RX-5",  "19930201", "S1",       "Robinair", "1 Shop Rd", "",
+            "Akron", "OH", "44301", "",         "19940315", "A",        "EPA Lab"};
   }
 };
 
@@ -196,8 +202,8 @@ TEST_F(EquipmentListingTest, ARecordStartingAtLine46MovesToTheNextPage) {
   ASSERT_NE(feed, std::string::npos);
   EXPECT_EQ(out.substr(0, feed).find(Main("RE-K")), std::string::npos);
   EXPECT_NE(out.substr(0, feed).find(Main("RE-J")), std::string::npos);
-  EXPECT_EQ(out.substr(feed + 1, std::string::npos).rfind(
-                PageHeaderText(132, "Recovery Equipment Listing", 2) + Headings() + Main("RE-K"), 0),
+  EXPECT_EQ(out.substr(feed + 1, std::string::npos)
+                .rfind(PageHeaderText(132, "Recovery Equipment Listing", 2) + Headings() + Main("RE-K"), 0),
             0u);
 }
 
@@ -205,13 +211,13 @@ TEST_F(EquipmentListingTest, ARecordStartingAtLine46MovesToTheNextPage) {
 
 std::string InventoryLabel(const std::string& type, const std::string& chem, const std::string& cls,
                            const std::string& group) {
-  return Lines({"", "OWNER: " + Col(kCompany, 40), "", "TYPE: " + Col(type, 30), "", "CHEM NAME: " + Col(chem, 40),
-                "", "CLASS: " + Col(cls, 10) + "   GROUP: " + Col(group, 10), ""});
+  return Lines({"", "OWNER: " + Col(kCompany, 40), "", "TYPE: " + Col(type, 30), "", "CHEM NAME: " + Col(chem, 40), "",
+                "CLASS: " + Col(cls, 10) + "   GROUP: " + Col(group, 10), ""});
 }
 
 TEST_F(ReferenceReportsTest, InventoryLabelsPerRefrigerant) {
-  AddRecords(kRefrigerants, {{"R-12", "Dichlorodifluoromethane", "CFC", "A1"},
-                             {"R-22", "Chlorodifluoromethane", "HCFC", "A1"}});
+  AddRecords(kRefrigerants,
+             {{"R-12", "Dichlorodifluoromethane", "CFC", "A1"}, {"R-22", "Chlorodifluoromethane", "HCFC", "A1"}});
   const std::string r12 = InventoryLabel("R-12", "Dichlorodifluoromethane", "CFC", "A1");
   const std::string r22 = InventoryLabel("R-22", "Chlorodifluoromethane", "HCFC", "A1");
   struct Case {
@@ -219,11 +225,11 @@ TEST_F(ReferenceReportsTest, InventoryLabelsPerRefrigerant) {
     std::string labels;
   };
   const Case cases[] = {
-      {"", "", "", r12 + r22},                    // blank count: one each
-      {"R-22", "", "3", r22 + r22 + r22},         // three identical labels
+      {"", "", "", r12 + r22},             // blank count: one each
+      {"R-22", "", "3", r22 + r22 + r22},  // three identical labels
       {"", "R-12", "1", r12},
-      {"R-3", "", "", ""},                        // past every type
-      {"R-22", "R-12", "", ""},                   // reversed
+      {"R-3", "", "", ""},       // past every type
+      {"R-22", "R-12", "", ""},  // reversed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + "|" + c.last + "|" + c.count);

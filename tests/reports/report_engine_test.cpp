@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "reports/stock_reports.h"
 #include "formdata/support_files.h"
-#include "shell/ui/messages.h"
 #include "reports/report_fixture.h"
+#include "reports/stock_reports.h"
+#include "shell/ui/messages.h"
 
 namespace kelvo::test {
 namespace {
@@ -32,7 +32,8 @@ class ReportEngineTest : public ReportTest {
   static std::string Detail(int i) {
     char type[16];
     std::snprintf(type, sizeof type, "R-%04d", i);
-    return kelvo::Column(type, 30) + "  " + kelvo::Column("Gas " + std::to_string(i), 30) + "  " + kelvo::Column(Num(std::to_string(i) + ".50"), 15);
+    return kelvo::Column(type, 30) + "  " + kelvo::Column("Gas " + std::to_string(i), 30) + "  " +
+           kelvo::Column(Num(std::to_string(i) + ".50"), 15);
   }
   static std::string Headings() {
     return kelvo::Column("REFRIGERANT", 30) + "  " + kelvo::Column("CHEMICAL NAME", 30) + "  " + "  CURRENT LEVEL\r\n" +
@@ -64,8 +65,10 @@ TEST_F(ReportEngineTest, ScreenAndPrinterWithoutPortOpenTheViewerAndLeaveNoFile)
   AddTypes(2);
   for (std::string destination : {"SCREEN", "PRINTER"}) {
     SCOPED_TRACE(destination);
-    if (destination == "SCREEN") ToDestination("SCREEN");
-    else for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
+    if (destination == "SCREEN")
+      ToDestination("SCREEN");
+    else
+      for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
     console_.Key(key::kF10)
         .Then([&] {
           EXPECT_TRUE(Shown("Use the arrow keys, PgUp, PgDn, Home and End to browse. Press ESC to exit."));
@@ -114,12 +117,11 @@ TEST_F(ReportEngineTest, OutputThatCannotBeOpenedIsReportedAndNothingIsDeleted) 
   for (const OutputFailure& c : cases) {
     SCOPED_TRACE(c.name);
     CurrentReportSettings().printer_port = c.port;
-    if (c.destination) ToDestination(c.destination);
-    else for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
-    console_.Key(key::kF10)
-        .Then([&] { EXPECT_TRUE(Shown(c.message)); })
-        .Key(' ')
-        .Key(key::kEsc);
+    if (c.destination)
+      ToDestination(c.destination);
+    else
+      for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
+    console_.Key(key::kF10).Then([&] { EXPECT_TRUE(Shown(c.message)); }).Key(' ').Key(key::kEsc);
     Run(InventoryReport());
     EXPECT_EQ(Count(1500), 0);
   }
@@ -132,10 +134,7 @@ TEST_F(ReportEngineTest, PrinterOffLineAtTheFirstHeader) {
   CurrentReportSettings().printer_port = '3';
   MapPrinterPort(3, "/dev/full");
   for (int i = 0; i < 5; ++i) console_.Key(key::kTab);
-  console_.Key(key::kF10)
-      .Then([&] { EXPECT_TRUE(Shown(MessageText(msg::kPrinterOffLine))); })
-      .Key(' ')
-      .Key(key::kEsc);
+  console_.Key(key::kF10).Then([&] { EXPECT_TRUE(Shown(MessageText(msg::kPrinterOffLine))); }).Key(' ').Key(key::kEsc);
   Run(InventoryReport());
 }
 
@@ -243,8 +242,10 @@ TEST_F(ReportEngineTest, EmptySelectionStillWritesHeaderHeadingsAndClosingLine) 
     std::string expected = Page(1);
     // Past the last type the seek stays on the last one, which is within
     // an open range.
-    if (std::string(first) == "S") expected += Detail(3) + "\r\n" + ClosingLines(1);
-    else expected += ClosingLines(0);
+    if (std::string(first) == "S")
+      expected += Detail(3) + "\r\n" + ClosingLines(1);
+    else
+      expected += ClosingLines(0);
     EXPECT_EQ(ReadFile("EMPTY.TXT"), expected) << first;
   }
 }
@@ -319,10 +320,11 @@ TEST_F(ReportEngineTest, FormIsClearedAfterACompleteRunOnly) {
 
 TEST_F(ReportEngineTest, LabelsFollowTheCursorAndF8FillsTheField) {
   AddTypes(3);
-  console_.Then([&] {
-    EXPECT_EQ(Attr(9, 3), 159);
-    EXPECT_EQ(Attr(11, 6), 31);
-  })
+  console_
+      .Then([&] {
+        EXPECT_EQ(Attr(9, 3), 159);
+        EXPECT_EQ(Attr(11, 6), 31);
+      })
       .Key(key::kTab)
       .Then([&] {
         EXPECT_EQ(Attr(9, 3), 31);

@@ -53,8 +53,7 @@ class ReportTest : public ScreenTest {
     OpenTable(table);
     for (const auto& fields : records) {
       std::string record = BlankRecord(table);
-      for (std::size_t i = 0; i < fields.size(); ++i)
-        SetRecordField(table, record, static_cast<int>(i + 1), fields[i]);
+      for (std::size_t i = 0; i < fields.size(); ++i) SetRecordField(table, record, static_cast<int>(i + 1), fields[i]);
       AppendRecord(table, record);
       ASSERT_EQ(ErrorCode(), 0) << "appending to table " << table;
     }

@@ -25,21 +25,25 @@ class ReportMenuTest : public ReportTest {
 TEST_F(ReportMenuTest, ItemsOpenTheirReportsAndTheSelectionIsKept) {
   console_.Then([&] {
     EXPECT_TRUE(Shown("Reporting Options Menu"));
-    for (const char* item : {"Refrigerant Inventories", "Refrigerant Audit Trail", "Job Usage Report",
-                             "Acquisitions Report", "Disposal Report", "Vendor Listing", "Customer Listing",
-                             "Technician Listing", "Recovery Equip Listing", "Inventory Labels",
-                             "Vendor Shipping Labels", "Customer Mailing Labels"})
+    for (const char* item :
+         {"Refrigerant Inventories", "Refrigerant Audit Trail", "Job Usage Report", "Acquisitions Report",
+          "Disposal Report", "Vendor Listing", "Customer Listing", "Technician Listing", "Recovery Equip Listing",
+          "Inventory Labels", "Vendor Shipping Labels", "Customer Mailing Labels"})
       EXPECT_TRUE(Shown(item)) << item;
     EXPECT_TRUE(Shown("Main Menu"));
   });
   // Hot letters: I(nventories), J(ob usage), A(cquisitions), D(isposal),
   // C(ustomer), T(echnician), E(quip), L(abels), S(hipping), M(ailing).
-  const std::pair<char, const char*> opened[] = {
-      {'i', "Beginning Refrigerant Type:"}, {'j', "Technician to List:"},
-      {'a', "Acquisition Report"},          {'d', "Disposal Report"},
-      {'c', "Beginning Customer:"},         {'t', "Beginning Technician:"},
-      {'e', "Beginning Equipment ID:"},     {'l', "First Refrigerant Type:"},
-      {'s', "First Vendor:"},               {'m', "First Customer:"}};
+  const std::pair<char, const char*> opened[] = {{'i', "Beginning Refrigerant Type:"},
+                                                 {'j', "Technician to List:"},
+                                                 {'a', "Acquisition Report"},
+                                                 {'d', "Disposal Report"},
+                                                 {'c', "Beginning Customer:"},
+                                                 {'t', "Beginning Technician:"},
+                                                 {'e', "Beginning Equipment ID:"},
+                                                 {'l', "First Refrigerant Type:"},
+                                                 {'s', "First Vendor:"},
+                                                 {'m', "First Customer:"}};
   for (auto [letter, text] : opened) {
     const char* shown = text;
     console_.Type(std::string(1, letter)).Then([this, shown] { EXPECT_TRUE(Shown(shown)) << shown; }).Key(key::kEsc);
@@ -53,11 +57,13 @@ TEST_F(ReportMenuTest, ItemsOpenTheirReportsAndTheSelectionIsKept) {
   console_.Key(key::kEsc);
   Run();
   // Coming back highlights the last report chosen.
-  console_.Then([&] {
-    auto [row, col] = Find(" Vendor Listing ");
-    ASSERT_NE(row, 0);
-    EXPECT_EQ(Attr(row, col + 1), 112);
-  }).Click(24, 20);
+  console_
+      .Then([&] {
+        auto [row, col] = Find(" Vendor Listing ");
+        ASSERT_NE(row, 0);
+        EXPECT_EQ(Attr(row, col + 1), 112);
+      })
+      .Click(24, 20);
   Run();
 }
 

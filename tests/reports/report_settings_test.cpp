@@ -1,11 +1,12 @@
 // Report settings read from the configuration and printer tables, the
 // printer device name, page geometry and the page header.
+#include "data_screens/report/report_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "core/calendar.h"
 #include "core/error_cell.h"
 #include "core/text.h"
-#include "data_screens/report/report_settings.h"
 #include "datastore/catalogue.h"
 #include "screen/sound_time.h"
 #include "support/screen_fixture.h"

@@ -19,8 +19,8 @@ TEST_F(ReportViewerKeptInputsTest, EveryKeptFileIsShownAndWalked) {
   for (const auto& entry : std::filesystem::directory_iterator(root))
     if (entry.is_regular_file()) files.push_back(entry.path());
   ASSERT_FALSE(files.empty());
-  const int keys[] = {key::kEnd, key::kPgUp, key::kRight, key::kDown, key::kPgDn, key::kCtrlRight,
-                      key::kUp, key::kLeft, key::kHome, key::kCtrlEnd, key::kCtrlPgDn, 'x'};
+  const int keys[] = {key::kEnd, key::kPgUp, key::kRight, key::kDown,    key::kPgDn,     key::kCtrlRight,
+                      key::kUp,  key::kLeft, key::kHome,  key::kCtrlEnd, key::kCtrlPgDn, 'x'};
   const BrowseWindow shapes[] = {{}, {7, 5, 3, 5, 60, 0}, {7, 24, 79, 25, 80, 1}, {7, 1, 1, 1, 1, 3}};
   std::vector<char> buffer(kBrowseBufferBytes);
   for (const auto& file : files) {

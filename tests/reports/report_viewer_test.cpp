@@ -36,20 +36,39 @@ struct ViewModel {
   }
   void Key(int k) {
     switch (k) {
-      case key::kHome: top = 0; scroll = 0; break;
-      case key::kUp: Up(); break;
-      case key::kDown: Down(); break;
-      case key::kPgUp: for (int i = 0; i < kRows; ++i) Up(); break;
+      case key::kHome:
+        top = 0;
+        scroll = 0;
+        break;
+      case key::kUp:
+        Up();
+        break;
+      case key::kDown:
+        Down();
+        break;
+      case key::kPgUp:
+        for (int i = 0; i < kRows; ++i) Up();
+        break;
       case key::kPgDn: {
         bool end = false;
         for (int i = 0; i < kRows + 2 && !end; ++i) end = !Down();
-        if (end) End();
-        else { Up(); Up(); }
+        if (end)
+          End();
+        else {
+          Up();
+          Up();
+        }
         break;
       }
-      case key::kEnd: End(); break;
-      case key::kLeft: scroll = std::max(0, scroll - 1); break;
-      case key::kRight: ++scroll; break;
+      case key::kEnd:
+        End();
+        break;
+      case key::kLeft:
+        scroll = std::max(0, scroll - 1);
+        break;
+      case key::kRight:
+        ++scroll;
+        break;
     }
   }
   std::string Row(int r) const {
@@ -59,8 +78,11 @@ struct ViewModel {
     std::string expanded;
     for (char c : lines[static_cast<std::size_t>(n)]) {
       if (c == '\r') break;
-      if (c == '\t') do expanded += ' '; while (expanded.size() % 8 != 0);
-      else expanded += c;
+      if (c == '\t') do
+          expanded += ' ';
+        while (expanded.size() % 8 != 0);
+      else
+        expanded += c;
     }
     for (int c = 0; c < kCols && scroll + c < static_cast<int>(expanded.size()); ++c)
       row[static_cast<std::size_t>(c)] = expanded[static_cast<std::size_t>(scroll + c)];
@@ -82,8 +104,10 @@ class ReportViewerTest : public ReportTest {
       std::string shown;
       for (int c = 1; c <= kCols; ++c) shown.push_back(static_cast<char>(console_.CharAt(r + 1, c)));
       std::string want = model.Row(r);
-      for (char& ch : want) if (ch == '\0') ch = ' ';
-      for (char& ch : shown) if (ch == '\0') ch = ' ';
+      for (char& ch : want)
+        if (ch == '\0') ch = ' ';
+      for (char& ch : shown)
+        if (ch == '\0') ch = ' ';
       ASSERT_EQ(shown, want) << "row " << r + 1 << " after " << step;
     }
   }

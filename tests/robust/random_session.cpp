@@ -1,10 +1,10 @@
 #include "robust/random_session.h"
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -18,10 +18,10 @@
 #include "datastore/db/dbase.h"
 #include "domain/quantity.h"
 #include "domain/transaction_rules.h"
+#include "formdata/support_files.h"
 #include "platform/headless_console.h"
 #include "platform/key_codes.h"
 #include "screen/input.h"
-#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 #include "screen/video.h"
 #include "shell/app/program.h"
@@ -44,8 +44,8 @@ std::string Trim(std::string s) {
 // ---- Invariants -------------------------------------------------------------
 
 struct TypeLevel {
-  Quantity offset;          // level minus what the records imply
-  std::string count_date;   // date of the latest count, empty when none
+  Quantity offset;         // level minus what the records imply
+  std::string count_date;  // date of the latest count, empty when none
 };
 
 class Invariants {
@@ -201,8 +201,8 @@ class Invariants {
         // after its date; a count taken away (or restored older) leaves a
         // level that only the history before it explains.
         if (entry.count_date > was->second.count_date && !entry.offset.IsZero())
-          failure = "the level of " + type + " is " + level->Plain(2) + " after the count of " +
-                    entry.count_date + ", its records imply " + implied[type].Plain(2);
+          failure = "the level of " + type + " is " + level->Plain(2) + " after the count of " + entry.count_date +
+                    ", its records imply " + implied[type].Plain(2);
       } else if (!(entry.offset == was->second.offset)) {
         failure = "the level of " + type + " moved by " + (entry.offset - was->second.offset).Plain(2) +
                   " more than its records";
@@ -222,14 +222,13 @@ class Invariants {
 
 // Every key of the PC key set the program knows.
 std::vector<int> AllKeys() {
-  std::vector<int> keys = {key::kBackspace, key::kTab,      key::kEnter,    key::kEsc,       key::kShiftTab,
-                           key::kHome,      key::kUp,       key::kPgUp,     key::kLeft,      key::kRight,
-                           key::kEnd,       key::kDown,     key::kPgDn,     key::kIns,       key::kDel,
-                           key::kCtrlLeft,  key::kCtrlRight, key::kCtrlEnd, key::kCtrlPgDn,  key::kCtrlHome,
-                           key::kCtrlPgUp,  key::kCtrlUp,   key::kCtrlDown, key::kCtrlIns,   key::kCtrlDel,
-                           key::kAltHome,   key::kAltUp,    key::kAltPgUp,  key::kAltLeft,   key::kAltRight,
-                           key::kAltEnd,    key::kAltDown,  key::kAltPgDn,  key::kAltIns,    key::kAltDel,
-                           key::kF11,       key::kF12};
+  std::vector<int> keys = {
+      key::kBackspace, key::kTab,      key::kEnter,     key::kEsc,     key::kShiftTab, key::kHome,     key::kUp,
+      key::kPgUp,      key::kLeft,     key::kRight,     key::kEnd,     key::kDown,     key::kPgDn,     key::kIns,
+      key::kDel,       key::kCtrlLeft, key::kCtrlRight, key::kCtrlEnd, key::kCtrlPgDn, key::kCtrlHome, key::kCtrlPgUp,
+      key::kCtrlUp,    key::kCtrlDown, key::kCtrlIns,   key::kCtrlDel, key::kAltHome,  key::kAltUp,    key::kAltPgUp,
+      key::kAltLeft,   key::kAltRight, key::kAltEnd,    key::kAltDown, key::kAltPgDn,  key::kAltIns,   key::kAltDel,
+      key::kF11,       key::kF12};
   for (int f = 0; f < 10; ++f) {
     keys.push_back(key::kF1 - f);
     keys.push_back(key::kShiftF1 - f);
@@ -255,8 +254,14 @@ class Driver {
  public:
   Driver(HeadlessConsole& console, std::uint64_t seed, Invariants& invariants, RandomRunResult& result,
          std::uint64_t max_inputs, double max_seconds)
-      : console_(console), rng_(seed), invariants_(invariants), result_(result), max_inputs_(max_inputs),
-        max_seconds_(max_seconds), all_keys_(AllKeys()), alphabet_(TypedAlphabet()),
+      : console_(console),
+        rng_(seed),
+        invariants_(invariants),
+        result_(result),
+        max_inputs_(max_inputs),
+        max_seconds_(max_seconds),
+        all_keys_(AllKeys()),
+        alphabet_(TypedAlphabet()),
         start_(std::chrono::steady_clock::now()) {
     signature_ = invariants_.DataSignature();
   }
@@ -310,8 +315,10 @@ class Driver {
       space = false;
       out.push_back(c);
     }
-    if (Shows("Really want")) out += " [question]";
-    else if (Shows("Press any key")) out += " [message]";
+    if (Shows("Really want"))
+      out += " [question]";
+    else if (Shows("Press any key"))
+      out += " [message]";
     return out;
   }
 
@@ -331,8 +338,8 @@ class Driver {
       if (!failure.empty()) Fail(failure);
     }
     if (result_.inputs >= max_inputs_ ||
-        (max_seconds_ > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >
-                                 max_seconds_)) {
+        (max_seconds_ > 0 &&
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() > max_seconds_)) {
       stopped_ = true;
       throw RunStopped{};
     }
@@ -438,7 +445,9 @@ class Driver {
     static const char kHot[] = "rjadievctyfs";
     int item = Pick(12);
     switch (Pick(3)) {
-      case 0: SendKey(kHot[item]); break;
+      case 0:
+        SendKey(kHot[item]);
+        break;
       case 1: {
         int row = 5 + (item % 6) * 2, col = item < 6 ? 20 : 51;
         Send("click " + std::to_string(row) + "," + std::to_string(col), [=, this] { console_.Click(row, col); });
@@ -453,8 +462,9 @@ class Driver {
   void RandomInput() {
     int roll = Pick(1000);
     if (roll < 150) {  // a value that a field takes: a type, a date, an amount, a name, a switch
-      static const char* kWords[] = {"R-12", "R-22", "R-502", "R-410A", "r-2", "12.5", "100", "0", "-5", "99999",
-                                     "7.25", "Y", "N", "ACME", "Cold Air", "SCREEN", "J. Smith", "5551234567"};
+      static const char* kWords[] = {"R-12", "R-22", "R-502",    "R-410A", "r-2",      "12.5",
+                                     "100",  "0",    "-5",       "99999",  "7.25",     "Y",
+                                     "N",    "ACME", "Cold Air", "SCREEN", "J. Smith", "5551234567"};
       if (Chance(35)) {
         char date[48];
         std::snprintf(date, sizeof date, "%02d%02d%04d", 1 + Pick(12), 1 + Pick(28), 1990 + Pick(40));
@@ -468,18 +478,23 @@ class Driver {
       std::string text;
       for (int i = 0; i < length; ++i) {
         int kind = Pick(10);
-        if (kind < 4) text.push_back(static_cast<char>('0' + Pick(10)));
-        else if (kind < 8) text.push_back(alphabet_[static_cast<std::size_t>(Pick(static_cast<int>(alphabet_.size())))]);
-        else if (kind < 9) text.push_back(static_cast<char>("RYNyn-."[Pick(7)]));
-        else text.push_back(static_cast<char>(128 + Pick(128)));
+        if (kind < 4)
+          text.push_back(static_cast<char>('0' + Pick(10)));
+        else if (kind < 8)
+          text.push_back(alphabet_[static_cast<std::size_t>(Pick(static_cast<int>(alphabet_.size())))]);
+        else if (kind < 9)
+          text.push_back(static_cast<char>("RYNyn-."[Pick(7)]));
+        else
+          text.push_back(static_cast<char>(128 + Pick(128)));
       }
       SendText(text);
     } else if (roll < 480) {  // moving between fields
       static const int kMoves[] = {key::kTab, key::kTab, key::kEnter, key::kShiftTab, key::kUp, key::kDown};
       SendKey(kMoves[Pick(6)]);
     } else if (roll < 640) {  // the forms' own keys
-      static const int kForm[] = {key::kF1, key::kF2, key::kF3, key::kF4, key::kF8, key::kF8, key::kF10, key::kF10,
-                                  key::kF10, key::kPgUp, key::kPgDn, key::kAltH, 'y', 'n', ' ', key::kEnter};
+      static const int kForm[] = {key::kF1,  key::kF2,  key::kF3,  key::kF4,   key::kF8,   key::kF8,
+                                  key::kF10, key::kF10, key::kF10, key::kPgUp, key::kPgDn, key::kAltH,
+                                  'y',       'n',       ' ',       key::kEnter};
       SendKey(kForm[Pick(16)]);
     } else if (roll < 670) {
       SendKey(key::kEsc);

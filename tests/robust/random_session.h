@@ -20,21 +20,21 @@ namespace kelvo::robust {
 
 struct RandomRunOptions {
   std::uint64_t seed = 1;
-  std::uint64_t max_inputs = 3000;     // keys, presses, releases and idle polls
-  double max_seconds = 0;              // 0: no time limit
-  std::filesystem::path scratch;       // an empty directory; the data directory is made inside
-  std::filesystem::path support_dir;   // where KELVO.QSL, KELVO.QFL and KELVO.HLP are
+  std::uint64_t max_inputs = 3000;    // keys, presses, releases and idle polls
+  double max_seconds = 0;             // 0: no time limit
+  std::filesystem::path scratch;      // an empty directory; the data directory is made inside
+  std::filesystem::path support_dir;  // where KELVO.QSL, KELVO.QFL and KELVO.HLP are
 };
 
 struct RandomRunResult {
-  std::uint64_t inputs = 0;    // every input sent
-  std::uint64_t keys = 0;      // of which keys
-  std::uint64_t checks = 0;    // data changes checked (saves, deletes, utilities)
-  std::uint64_t restarts = 0;  // times the main loop ended and was started again
+  std::uint64_t inputs = 0;                      // every input sent
+  std::uint64_t keys = 0;                        // of which keys
+  std::uint64_t checks = 0;                      // data changes checked (saves, deletes, utilities)
+  std::uint64_t restarts = 0;                    // times the main loop ended and was started again
   std::map<std::string, std::uint64_t> screens;  // screens reached, with how often
-  std::string failure;         // empty when every check passed
-  std::vector<std::uint64_t> records_on_file;  // record count of tables 1..15 at the end
-  std::vector<std::string> inputs_sent;  // every input, in order, for replaying by hand
+  std::string failure;                           // empty when every check passed
+  std::vector<std::uint64_t> records_on_file;    // record count of tables 1..15 at the end
+  std::vector<std::string> inputs_sent;          // every input, in order, for replaying by hand
   std::string Summary() const;
 };
 

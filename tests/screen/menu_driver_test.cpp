@@ -39,7 +39,9 @@ class MenuDriverTest : public test::HeadlessTest {
 };
 
 TEST_F(MenuDriverTest, TwoColumnMovementTable) {
-  struct Case { int from, key, to; };
+  struct Case {
+    int from, key, to;
+  };
   const Case cases[] = {
       {3, key::kRight, 9}, {9, key::kRight, 4}, {12, key::kRight, 1}, {6, key::kRight, 12},
       {1, key::kLeft, 12}, {7, key::kLeft, 1},  {2, key::kLeft, 7},   {1, key::kUp, 12},
@@ -55,10 +57,10 @@ TEST_F(MenuDriverTest, LayoutRunsDownTheFirstColumnThenTheSecond) {
   EXPECT_EQ(Text(5, 16, 20), " ItemA              ");
   EXPECT_EQ(Text(15, 17, 5), "ItemF");
   EXPECT_EQ(Text(5, 48, 5), "ItemG");  // column 16 + (20 + 10 + 1), after its blank
-  EXPECT_EQ(Attr(5, 21), 112);                     // highlight on item 1 incl. hot letter
-  EXPECT_EQ(Attr(7, 21), 31);                      // hot letter of item 2
+  EXPECT_EQ(Attr(5, 21), 112);         // highlight on item 1 incl. hot letter
+  EXPECT_EQ(Attr(7, 21), 31);          // hot letter of item 2
   EXPECT_EQ(Attr(7, 20), 23);
-  EXPECT_EQ(Attr(5, 36), 112);                     // the bar spans the item and one more cell
+  EXPECT_EQ(Attr(5, 36), 112);  // the bar spans the item and one more cell
 }
 
 TEST_F(MenuDriverTest, OneColumnIgnoresSidewaysKeys) {

@@ -1,6 +1,8 @@
 // The printer devices LPT1..LPT9 of the file services: mapped to a device
 // path or to a real (private) CUPS scheduler, bytes arrive unchanged, and
 // faults land in the error cell as a DOS printer reports them.
+#include "platform/printer_port.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 
 #include "core/error_cell.h"
 #include "core/file_services.h"
-#include "platform/printer_port.h"
 #include "support/headless_fixture.h"
 #include "support/private_cups.h"
 
@@ -18,8 +19,8 @@ namespace kelvo {
 namespace {
 
 // Bytes a printer string may hold: ESC sequences, NUL, and codes above 127.
-const std::string kPrinterBytes = std::string("\x1b@\x1b!\x00\x0f", 6) + "Line one\r\n\f" +
-                                  std::string("\x00\xff\x80\x12", 4);
+const std::string kPrinterBytes =
+    std::string("\x1b@\x1b!\x00\x0f", 6) + "Line one\r\n\f" + std::string("\x00\xff\x80\x12", 4);
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,12 +37,16 @@ class ScopedEnv {
       had_ = true;
       old_ = old;
     }
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
   }
 
  private:
@@ -71,7 +76,7 @@ TEST(PrinterPort, DeviceNames) {
   struct Case {
     const char* name;
     int port;
-  } cases[] = {{"LPT1", 1}, {"lpt2", 2}, {"Lpt9:", 9}, {"LPT0", 0}, {"LPT10", 0},
+  } cases[] = {{"LPT1", 1}, {"lpt2", 2},     {"Lpt9:", 9},  {"LPT0", 0},    {"LPT10", 0},
                {"LPT", 0},  {"LPT1.TXT", 0}, {"SCREEN", 0}, {"PRINTER", 0}, {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(PrinterPortNumber(c.name), c.port) << c.name;
   EXPECT_EQ(PrinterPortVariable(3), "KELVO_LPT3");
@@ -108,8 +113,8 @@ TEST_F(PrinterDeviceTest, DeviceFaultsGiveDosPrinterErrors) {
     int open_error, write_error;
   } cases[] = {
       {"/dev/full", 0, err::kPrinterOutOfPaper},  // the device refuses every byte
-      {directory, 75, 0},                       // access denied
-      {missing, err::kFileNotFound, 0},         // like an unplugged printer
+      {directory, 75, 0},                         // access denied
+      {missing, err::kFileNotFound, 0},           // like an unplugged printer
   };
   for (const Case& c : cases) {
     ScopedEnv lpt("KELVO_LPT1", c.path.c_str());

@@ -19,11 +19,10 @@ class ToolboxTest : public test::HeadlessTest {};
 
 TEST(ErrorMapping, DosErrorTable) {
   const std::pair<int, int> cases[] = {
-      {0, 0},   {1, 127}, {2, 53},  {3, 76},  {4, 78},  {5, 75},  {6, 52},  {7, 127}, {14, 127},
-      {15, 77}, {16, 75}, {17, 74}, {18, 53}, {19, 64}, {20, 58}, {21, 61}, {22, 67}, {23, 62},
-      {24, 80}, {25, 81}, {26, 82}, {27, 83}, {28, 84}, {29, 73}, {30, 85}, {31, 86},
-      {32, 86},  // sharing violation is read as 31
-      {33, 85},  // lock violation is read as 30
+      {0, 0},    {1, 127},  {2, 53},  {3, 76},  {4, 78},  {5, 75},  {6, 52},  {7, 127}, {14, 127}, {15, 77},
+      {16, 75},  {17, 74},  {18, 53}, {19, 64}, {20, 58}, {21, 61}, {22, 67}, {23, 62}, {24, 80},  {25, 81},
+      {26, 82},  {27, 83},  {28, 84}, {29, 73}, {30, 85}, {31, 86}, {32, 86},  // sharing violation is read as 31
+      {33, 85},                                                                // lock violation is read as 30
       {34, 127}, {80, 127},
   };
   for (auto [dos, cell] : cases) EXPECT_EQ(ErrorCodeForDosError(dos), cell) << dos;

@@ -121,8 +121,7 @@ TEST_F(ConfigurationTest, PortMustBeOneDigit) {
 TEST_F(ConfigurationTest, PrinterListHintAndEmptyList) {
   AddConfiguration("132");
   std::uint8_t label_attr = 0;
-  console_
-      .Then([&] { label_attr = Attr(kPrinterRow, 10); })
+  console_.Then([&] { label_attr = Attr(kPrinterRow, 10); })
       .Key(key::kF8)  // not on the printer field: nothing
       .Then([&] { EXPECT_FALSE(Showing("No lookup records on file")); });
   ToField(7);

@@ -93,10 +93,12 @@ TEST_F(PrintersTest, AddBrowseSearchAndChange) {
   EXPECT_EQ(Column(kPrinters, 10), (std::vector<std::string>{" 15", ""}));
 
   // The next visit shows the printer shown last, whatever the name given.
-  console_.Then([&] {
-    EXPECT_EQ(ModeWord(), "Browse");
-    EXPECT_EQ(ShownName(), "Epson FX-80");
-  }).Key(key::kEsc);
+  console_
+      .Then([&] {
+        EXPECT_EQ(ModeWord(), "Browse");
+        EXPECT_EQ(ShownName(), "Epson FX-80");
+      })
+      .Key(key::kEsc);
   EXPECT_EQ(EditPrinters("Okidata 320"), "Okidata 320");
   EXPECT_TRUE(console_.ScriptDone());
 }
@@ -133,15 +135,14 @@ TEST_F(PrintersTest, RequiredNameDuplicateAndCodeRange) {
 TEST_F(PrintersTest, AltPFromTheConfigurationAndBack) {
   std::string config_row;
   // First run: a new configuration; Alt-P adds a printer over it.
-  console_.Then([&] { config_row = Row(20); })
-      .Key(key::kAltP)
-      .Then([&] { EXPECT_TRUE(Showing("Printer Definitions")); });
+  console_.Then([&] { config_row = Row(20); }).Key(key::kAltP).Then([&] {
+    EXPECT_TRUE(Showing("Printer Definitions"));
+  });
   TypePrinter("Star NX-10", {"27", "64"});
-  console_.Key(key::kEsc)
-      .Then([&] {
-        EXPECT_FALSE(Showing("Printer Definitions"));
-        EXPECT_EQ(Row(20), config_row);
-      });
+  console_.Key(key::kEsc).Then([&] {
+    EXPECT_FALSE(Showing("Printer Definitions"));
+    EXPECT_EQ(Row(20), config_row);
+  });
   for (int i = 1; i < 7; ++i) console_.Key(key::kTab);
   console_.Key(key::kF8).Key(key::kEnter).Key(key::kF10);
   EXPECT_EQ(ConfigureProgram(), 0);

@@ -20,7 +20,7 @@ TEST(CommandLine, SwitchesInAnyPositionAndOneDataDirectory) {
       {{"data", "/x"}, true, "data", false},
       {{"/x", "/home/me/kelvo-data"}, true, "/home/me/kelvo-data", false},
       {{"/x", "data", "/X"}, true, "data", false},
-      {{"/x/"}, false, "/x/", false},         // a directory named x at the root
+      {{"/x/"}, false, "/x/", false},          // a directory named x at the root
       {{"/xavier"}, false, "/xavier", false},  // a path that merely starts with /x
       {{"/y"}, false, "", true},
       {{"one", "two"}, false, "one", true},
@@ -46,8 +46,10 @@ TEST(CommandLine, HelpAndVersionAreAnsweredAndUnknownOptionsRefused) {
     bool error;
   };
   const Case cases[] = {
-      {{"--help"}, Action::kHelp, false},   {{"-h"}, Action::kHelp, false},
-      {{"data", "-h"}, Action::kHelp, false}, {{"--version"}, Action::kVersion, false},
+      {{"--help"}, Action::kHelp, false},
+      {{"-h"}, Action::kHelp, false},
+      {{"data", "-h"}, Action::kHelp, false},
+      {{"--version"}, Action::kVersion, false},
       {{"--help", "--version"}, Action::kHelp, false},
       {{"--help", "--bogus"}, Action::kRun, true},
       {{"-"}, Action::kRun, true},

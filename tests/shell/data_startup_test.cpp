@@ -1,5 +1,7 @@
 // Start-up's side of the data files: the once-per-run creation notice
 // shown while the entry tables are first created.
+#include "shell/app/data_startup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "datastore/catalogue.h"
 #include "datastore/store_fixture.h"
-#include "shell/app/data_startup.h"
 #include "support/headless_fixture.h"
 
 namespace kelvo {

@@ -52,29 +52,31 @@ class FileUtilityTest : public test::ScreenTest {
 };
 
 TEST_F(FileUtilityTest, MenuAsDrawn) {
-  console_.Then([&] {
-    EXPECT_EQ(console_.Text(1, 1, 8), "  Menu  ");
-    EXPECT_EQ(console_.Text(1, 32, 17), "File Utility Menu");
-    EXPECT_EQ(console_.AttrAt(1, 32), 31);
-    EXPECT_EQ(console_.CharAt(1, 9), 179);
-    EXPECT_EQ(console_.CharAt(2, 9), 207);
-    EXPECT_EQ(console_.Text(5, 27, 26), "   Archive Data to Disk   ");
-    EXPECT_EQ(console_.Text(8, 27, 26), " Unarchive Data from Disk ");
-    EXPECT_EQ(console_.Text(11, 27, 26), "   Compress Data Files    ");
-    EXPECT_EQ(console_.Text(14, 27, 26), "   Re-Index Data Files    ");
-    EXPECT_EQ(HighlightedRow(), 5);
-    EXPECT_EQ(console_.AttrAt(8, 28), 31);   // the U of Unarchive
-    EXPECT_EQ(console_.AttrAt(11, 30), 31);  // the C of Compress
-    EXPECT_EQ(console_.Text(17, 12, 58), "Select an option by using the arrow keys to highlight your");
-    EXPECT_EQ(console_.Text(18, 12, 57), "choice and pressing ENTER, by pressing the letter in high");
-    EXPECT_EQ(console_.Text(19, 12, 55), "intensity of the command of your choice, or by clicking");
-    EXPECT_EQ(console_.Text(20, 29, 23), "the mouse on a command.");
-    EXPECT_EQ(console_.Text(24, 3, 7), " Alt H ");
-    EXPECT_EQ(console_.Text(24, 12, 4), "Help");
-    EXPECT_EQ(console_.Text(24, 19, 7), "  Esc  ");
-    EXPECT_EQ(console_.Text(24, 28, 9), "Main Menu");
-    EXPECT_EQ(console_.AttrAt(24, 19), 143);
-  }).Key(key::kEsc);
+  console_
+      .Then([&] {
+        EXPECT_EQ(console_.Text(1, 1, 8), "  Menu  ");
+        EXPECT_EQ(console_.Text(1, 32, 17), "File Utility Menu");
+        EXPECT_EQ(console_.AttrAt(1, 32), 31);
+        EXPECT_EQ(console_.CharAt(1, 9), 179);
+        EXPECT_EQ(console_.CharAt(2, 9), 207);
+        EXPECT_EQ(console_.Text(5, 27, 26), "   Archive Data to Disk   ");
+        EXPECT_EQ(console_.Text(8, 27, 26), " Unarchive Data from Disk ");
+        EXPECT_EQ(console_.Text(11, 27, 26), "   Compress Data Files    ");
+        EXPECT_EQ(console_.Text(14, 27, 26), "   Re-Index Data Files    ");
+        EXPECT_EQ(HighlightedRow(), 5);
+        EXPECT_EQ(console_.AttrAt(8, 28), 31);   // the U of Unarchive
+        EXPECT_EQ(console_.AttrAt(11, 30), 31);  // the C of Compress
+        EXPECT_EQ(console_.Text(17, 12, 58), "Select an option by using the arrow keys to highlight your");
+        EXPECT_EQ(console_.Text(18, 12, 57), "choice and pressing ENTER, by pressing the letter in high");
+        EXPECT_EQ(console_.Text(19, 12, 55), "intensity of the command of your choice, or by clicking");
+        EXPECT_EQ(console_.Text(20, 29, 23), "the mouse on a command.");
+        EXPECT_EQ(console_.Text(24, 3, 7), " Alt H ");
+        EXPECT_EQ(console_.Text(24, 12, 4), "Help");
+        EXPECT_EQ(console_.Text(24, 19, 7), "  Esc  ");
+        EXPECT_EQ(console_.Text(24, 28, 9), "Main Menu");
+        EXPECT_EQ(console_.AttrAt(24, 19), 143);
+      })
+      .Key(key::kEsc);
   FileUtilityMenu();
   EXPECT_TRUE(console_.ScriptDone());
 }
@@ -107,7 +109,8 @@ TEST_F(FileUtilityTest, ArchivesAYearAndBringsItBack) {
         EXPECT_NE(Find("From Date:").first, 0);
       })
       .Type("01011993")
-      .Type("123194").Key(key::kTab)  // a two-digit year, ended with Tab
+      .Type("123194")
+      .Key(key::kTab)  // a two-digit year, ended with Tab
       .Then([&] {
         EXPECT_EQ(Text(12, 40, 10), "01-01-1993");
         EXPECT_EQ(Text(14, 40, 10), "12-31-1994");
@@ -192,7 +195,10 @@ TEST_F(FileUtilityTest, UnusableArchiveFileStopsTheRunWithItsMessage) {
 
 TEST_F(FileUtilityTest, HelpPagesAndButtonsOfTheMenuAndTheForm) {
   console_.Key(key::kAltH)
-      .Then([&] { EXPECT_NE(Find("File Utility Menu").first, 0); EXPECT_NE(Find("Tools that look after").first, 0); })
+      .Then([&] {
+        EXPECT_NE(Find("File Utility Menu").first, 0);
+        EXPECT_NE(Find("Tools that look after").first, 0);
+      })
       .Key(key::kEsc)
       .Key('a')
       .Key(key::kAltH)

@@ -34,10 +34,12 @@ class FirstRunTest : public test::ScreenTest {
 };
 
 TEST_F(FirstRunTest, EscOnTheForcedConfigurationEndsTheProgram) {
-  console_.Then([&] {
-    EXPECT_TRUE(Showing("Program Configuration"));
-    EXPECT_EQ(Text(24, 28, 9), "Exit     ");  // what Esc does here
-  }).Key(key::kEsc);
+  console_
+      .Then([&] {
+        EXPECT_TRUE(Showing("Program Configuration"));
+        EXPECT_EQ(Text(24, 28, 9), "Exit     ");  // what Esc does here
+      })
+      .Key(key::kEsc);
   StartupOutcome outcome = Start();
   EXPECT_TRUE(console_.ScriptDone());
   // The main loop is not entered; shut-down shows the exit page.

@@ -22,14 +22,16 @@ class MessagesTest : public test::HeadlessTest {
 
 TEST_F(MessagesTest, PressAnyKeyBoxPlacementAndRestore) {
   std::string text(70, 'x');
-  console_.Then([&] {
-    EXPECT_EQ(console_.CharAt(8, 4), 213);   // frame corner at column 4
-    EXPECT_EQ(console_.CharAt(8, 77), 184);  // and column 77
-    EXPECT_EQ(console_.Text(10, 6, 70), text);
-    EXPECT_EQ(console_.AttrAt(14, 79), 8);   // shadow
-    EXPECT_EQ(console_.AttrAt(9, 78), 8);
-    EXPECT_EQ(console_.Text(12, 34, 13), "Press any key");
-  }).Key('q');
+  console_
+      .Then([&] {
+        EXPECT_EQ(console_.CharAt(8, 4), 213);   // frame corner at column 4
+        EXPECT_EQ(console_.CharAt(8, 77), 184);  // and column 77
+        EXPECT_EQ(console_.Text(10, 6, 70), text);
+        EXPECT_EQ(console_.AttrAt(14, 79), 8);  // shadow
+        EXPECT_EQ(console_.AttrAt(9, 78), 8);
+        EXPECT_EQ(console_.Text(12, 34, 13), "Press any key");
+      })
+      .Key('q');
   PressAnyKey(text);
   EXPECT_EQ(VideoMemory(), before_);
   EXPECT_EQ(console_.Tones(), std::vector<int>{220});
@@ -40,24 +42,32 @@ TEST_F(MessagesTest, ShortMessageBoxIsSizedByItsTextAndRestoresItsPrompt) {
   // Texts shorter than "Press any key" get the box of their own length
   // (columns c - 2 to L + c + 1); the prompt overhangs it and is cleared
   // again when the box closes.
-  console_.Then([&] {
-    EXPECT_EQ(console_.CharAt(8, 39), 213);
-    EXPECT_EQ(console_.CharAt(8, 42), 184);
-    EXPECT_EQ(console_.CharAt(8, 38), 'i');  // the screen beside the box
-    EXPECT_EQ(console_.Text(12, 34, 13), "Press any key");
-  }).Press(3, 3).Release();
+  console_
+      .Then([&] {
+        EXPECT_EQ(console_.CharAt(8, 39), 213);
+        EXPECT_EQ(console_.CharAt(8, 42), 184);
+        EXPECT_EQ(console_.CharAt(8, 38), 'i');  // the screen beside the box
+        EXPECT_EQ(console_.Text(12, 34, 13), "Press any key");
+      })
+      .Press(3, 3)
+      .Release();
   PressAnyKey("");
   for (int i = 0; i < 2000; ++i) EXPECT_EQ(VideoMemory()[i], before_[i]) << "cell " << i;
-  console_.Then([&] {
-    EXPECT_EQ(console_.CharAt(8, 35), 213);  // 8 characters: columns 35 to 46
-    EXPECT_EQ(console_.CharAt(8, 46), 184);
-  }).Key('q');
+  console_
+      .Then([&] {
+        EXPECT_EQ(console_.CharAt(8, 35), 213);  // 8 characters: columns 35 to 46
+        EXPECT_EQ(console_.CharAt(8, 46), 184);
+      })
+      .Key('q');
   PressAnyKey("8 chars.");
   EXPECT_EQ(VideoMemory(), before_);
 }
 
 TEST_F(MessagesTest, AskYesNoAnswers) {
-  struct Case { std::function<void(HeadlessConsole&)> answer; bool yes; };
+  struct Case {
+    std::function<void(HeadlessConsole&)> answer;
+    bool yes;
+  };
   const Case cases[] = {
       {[](HeadlessConsole& c) { c.Key(key::kEnter); }, true},
       {[](HeadlessConsole& c) { c.Key('y'); }, true},

@@ -38,9 +38,7 @@ struct Message {
   char record[kRecordLength];
 };
 
-bool WriteAll(int fd, const void* data, std::size_t n) {
-  return ::write(fd, data, n) == ssize_t(n);
-}
+bool WriteAll(int fd, const void* data, std::size_t n) { return ::write(fd, data, n) == ssize_t(n); }
 
 [[noreturn]] void RunWorkload(const std::string& dir, std::uint32_t seed, int report) {
   int table = 0, index[2] = {};
@@ -103,9 +101,12 @@ bool WriteAll(int fd, const void* data, std::size_t n) {
     if (DbEndOperation() != 0) ::_exit(7);
     if (op != 'a') ids.erase(live[which].second.substr(1, 8));
     if (op != 'd') ids.insert(fresh.substr(1, 8));
-    if (op == 'a') live.emplace_back(number, fresh);
-    else if (op == 'u') live[which].second = fresh;
-    else live.erase(live.begin() + std::ptrdiff_t(which));
+    if (op == 'a')
+      live.emplace_back(number, fresh);
+    else if (op == 'u')
+      live[which].second = fresh;
+    else
+      live.erase(live.begin() + std::ptrdiff_t(which));
     m.kind = 'A';
     m.number = std::uint32_t(number);
     if (!WriteAll(report, &m, sizeof m)) ::_exit(8);

@@ -21,9 +21,7 @@ std::vector<unsigned char> Slurp(const std::string& path, bool& ok) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
-}
+std::uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 int U16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 }  // namespace
@@ -96,8 +94,7 @@ struct Walker {
       for (int i = 0; i < count; ++i) {
         const unsigned char* e = p + 4 + i * x.group_length;
         if (U32(e) != 0) return x.error = "child in leaf", false;
-        x.entries.emplace_back(std::string(reinterpret_cast<const char*>(e + 8), x.key_length),
-                               U32(e + 4));
+        x.entries.emplace_back(std::string(reinterpret_cast<const char*>(e + 8), x.key_length), U32(e + 4));
       }
       if (count > 0) max_key = x.entries.back().first;
       return true;
@@ -163,8 +160,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   if (path_.empty()) return;
   std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
 }
 

@@ -4,9 +4,8 @@
 // refuses whatever would grow a file).
 #pragma once
 
-#include <sys/stat.h>
-
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <set>
@@ -20,10 +19,14 @@ enum class Fault { kNone, kFail, kShort, kFull };
 
 inline const char* FaultName(Fault f) {
   switch (f) {
-    case Fault::kFail: return "failing write";
-    case Fault::kShort: return "short write";
-    case Fault::kFull: return "full disk";
-    default: return "none";
+    case Fault::kFail:
+      return "failing write";
+    case Fault::kShort:
+      return "short write";
+    case Fault::kFull:
+      return "full disk";
+    default:
+      return "none";
   }
 }
 

@@ -116,10 +116,9 @@ PrivateCups::PrivateCups() {
           << "PageLog " << (dir_ / "log" / "page_log").string() << "\n"
           << "FileDevice Yes\n";
   }
-  pid_ = Spawn(cupsd,
-               {"-f", "-c", (dir_ / "conf" / "cupsd.conf").string(), "-s",
-                (dir_ / "conf" / "cups-files.conf").string()},
-               (dir_ / "log" / "stdout").string());
+  pid_ = Spawn(
+      cupsd, {"-f", "-c", (dir_ / "conf" / "cupsd.conf").string(), "-s", (dir_ / "conf" / "cups-files.conf").string()},
+      (dir_ / "log" / "stdout").string());
   if (pid_ < 0) {
     error_ = "cupsd could not be started";
     return;

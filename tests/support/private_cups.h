@@ -27,10 +27,10 @@ class PrivateCups {
 
   // A raw queue (no driver), enabled and accepting jobs.
   bool AddRawQueue(const std::string& name);
-  bool Stop(const std::string& queue);     // cupsdisable
-  bool Start(const std::string& queue);    // cupsenable
-  bool Reject(const std::string& queue);   // cupsreject
-  bool Accept(const std::string& queue);   // cupsaccept
+  bool Stop(const std::string& queue);    // cupsdisable
+  bool Start(const std::string& queue);   // cupsenable
+  bool Reject(const std::string& queue);  // cupsreject
+  bool Accept(const std::string& queue);  // cupsaccept
 
   // The document files of every job received so far, oldest first.
   std::vector<std::filesystem::path> JobFiles() const;

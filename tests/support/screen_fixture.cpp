@@ -6,8 +6,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
-#include "forms/form_editor.h"
 #include "formdata/form_library.h"
+#include "forms/form_editor.h"
 #include "shell/ui/window.h"
 
 namespace kelvo::test {

@@ -48,9 +48,7 @@ std::string ShellQuote(std::string_view text) {
   return quoted;
 }
 
-bool TmuxSession::Available() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
+bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(const std::string& command, const Options& options) {
   static std::atomic<int> counter{0};
@@ -76,11 +74,10 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
   // The shell stays to write the command's exit status to a file: tmux
   // itself does not always learn the status of a pane that has died.
   status_file_ = config_dir_ + "/exit-status";
-  const std::string inner =
-      "env " + env + " " + command + "; echo $? > " + ShellQuote(status_file_);
+  const std::string inner = "env " + env + " " + command + "; echo $? > " + ShellQuote(status_file_);
 
-  std::string args = "new-session -d -s main -x " + std::to_string(options.cols) + " -y " +
-                     std::to_string(options.rows);
+  std::string args =
+      "new-session -d -s main -x " + std::to_string(options.cols) + " -y " + std::to_string(options.rows);
   if (!options.directory.empty()) args += " -c " + ShellQuote(options.directory);
   args += " " + ShellQuote(inner);
   Tmux(args);
@@ -90,8 +87,8 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
 TmuxSession::~TmuxSession() { Kill(); }
 
 std::string TmuxSession::Tmux(const std::string& args) const {
-  return RunShell("env -u TMUX tmux -L " + socket_ + " -f " + ShellQuote(config_dir_ + "/tmux.conf") +
-                  " " + args + " 2>/dev/null");
+  return RunShell("env -u TMUX tmux -L " + socket_ + " -f " + ShellQuote(config_dir_ + "/tmux.conf") + " " + args +
+                  " 2>/dev/null");
 }
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
@@ -137,8 +134,7 @@ bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& conditi
 }
 
 bool TmuxSession::WaitForText(std::string_view text, int timeout_ms) const {
-  return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
-                 timeout_ms);
+  return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; }, timeout_ms);
 }
 
 // "dead:status:signal" of the pane. tmux marks the pane dead when the

@@ -17,10 +17,10 @@ class TmuxSession {
   struct Options {
     int cols = 80;
     int rows = 25;
-    std::string directory;              // working directory; empty: current
+    std::string directory;                // working directory; empty: current
     std::string term = "xterm-256color";  // TERM the command sees
-    std::string locale = "C.UTF-8";     // LANG and LC_ALL; empty: leave
-    std::vector<std::string> env;       // more NAME=value settings
+    std::string locale = "C.UTF-8";       // LANG and LC_ALL; empty: leave
+    std::vector<std::string> env;         // more NAME=value settings
   };
 
   // True when a tmux program can be run.
@@ -52,8 +52,8 @@ class TmuxSession {
 
   // Polls the pane until the condition holds on its text, or the time is
   // up. Returns whether it held.
-  bool WaitFor(const std::function<bool(const std::string&)>& condition,
-               int timeout_ms = 5000, bool escapes = false) const;
+  bool WaitFor(const std::function<bool(const std::string&)>& condition, int timeout_ms = 5000,
+               bool escapes = false) const;
   bool WaitForText(std::string_view text, int timeout_ms = 5000) const;
 
   // Waits for the command to end; ExitStatus is its status then (-1 while

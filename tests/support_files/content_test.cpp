@@ -41,9 +41,14 @@ int EffectiveType(const FieldDescriptor& f) { return f.type_code == 11 ? f.extra
 Column ColumnOf(const FieldDescriptor& f) {
   const int type = EffectiveType(f);
   switch (type) {
-    case 3: case 4: case 5: case 10: case 18:
+    case 3:
+    case 4:
+    case 5:
+    case 10:
+    case 18:
       return {f.ColumnName(), 'N', f.DisplayWidth(), f.decimals < 0 ? 0 : f.decimals};
-    case 6: case 19:
+    case 6:
+    case 19:
       return {f.ColumnName(), 'D', 8};
     case 17:
       return {f.ColumnName(), 'N', 10};
@@ -67,8 +72,7 @@ struct TableForm {
   std::vector<int> button_keys;  // the trailing form-only fields: push buttons
 };
 
-const std::vector<Column> kAddress = {C("ADDRESS1", 30), C("ADDRESS2", 30), C("CITY", 20), C("STATE", 2),
-                                      C("ZIP", 9)};
+const std::vector<Column> kAddress = {C("ADDRESS1", 30), C("ADDRESS2", 30), C("CITY", 20), C("STATE", 2), C("ZIP", 9)};
 
 std::vector<Column> Join(std::vector<std::vector<Column>> parts) {
   std::vector<Column> all;
@@ -84,48 +88,59 @@ constexpr int kHelp = -35, kEsc = 27, kPrinters = -25;
 
 const std::vector<TableForm>& Catalogue() {
   static const std::vector<TableForm> forms = {
-      {1, "KELVO",
-       {C("TYPE", 30), C("CHEMNAME", 40), C("REFCLASS", 10), C("REFGROUP", 10), C("STORAGE1", 40),
-        C("STORAGE2", 40), C("STORAGE3", 40), C("VENDOR", 30), C("VENDPHON", 10), N("LEVEL", 10, 2),
-        C("COMMENT1", 50), C("COMMENT2", 50)},
+      {1,
+       "KELVO",
+       {C("TYPE", 30), C("CHEMNAME", 40), C("REFCLASS", 10), C("REFGROUP", 10), C("STORAGE1", 40), C("STORAGE2", 40),
+        C("STORAGE3", 40), C("VENDOR", 30), C("VENDPHON", 10), N("LEVEL", 10, 2), C("COMMENT1", 50), C("COMMENT2", 50)},
        {kHelp, kEsc}},
       {2, "AQUISIT", kTransaction, {kHelp, kEsc}},
       {3, "DISPOSAL", kTransaction, {kHelp, kEsc}},
-      {4, "USAGE",
-       Join({{C("INVOICE", 10), D("DATE"), C("TECH", 30), C("CUSTOMER", 30)}, kAddress,
+      {4,
+       "USAGE",
+       Join({{C("INVOICE", 10), D("DATE"), C("TECH", 30), C("CUSTOMER", 30)},
+             kAddress,
              {C("PHONE", 10), C("TYPE", 30), N("RECLAIM", 8, 2), N("EXPENDED", 8, 2), N("NETQTY", 10, 2)}}),
        {kHelp, kEsc}},
-      {5, "CUSTOMER",
-       Join({{C("NAME", 30)}, kAddress,
-             {C("PHONE", 10), C("CONTACT", 30), C("NOTES", 40), C("CONTRACT", 15), C("EQUIP1", 50),
-              C("EQUIP2", 50), C("EQUIP3", 50)}}),
+      {5,
+       "CUSTOMER",
+       Join({{C("NAME", 30)},
+             kAddress,
+             {C("PHONE", 10), C("CONTACT", 30), C("NOTES", 40), C("CONTRACT", 15), C("EQUIP1", 50), C("EQUIP2", 50),
+              C("EQUIP3", 50)}}),
        {kHelp, kEsc}},
-      {6, "VENDOR",
-       Join({{C("NAME", 30)}, kAddress,
-             {C("PHONE1", 10), C("EXT1", 5), C("PHONE2", 10), C("EXT2", 5), C("CONTACT1", 30),
-              C("CONTACT2", 30), C("PRODUCT1", 50), C("PRODUCT2", 50)}}),
+      {6,
+       "VENDOR",
+       Join({{C("NAME", 30)},
+             kAddress,
+             {C("PHONE1", 10), C("EXT1", 5), C("PHONE2", 10), C("EXT2", 5), C("CONTACT1", 30), C("CONTACT2", 30),
+              C("PRODUCT1", 50), C("PRODUCT2", 50)}}),
        {kHelp, kEsc}},
-      {7, "CERTIFY",
-       Join({{C("NAME", 30), C("CERTBY", 30), C("CERTTYPE", 10), C("SSN", 9)}, kAddress,
+      {7,
+       "CERTIFY",
+       Join({{C("NAME", 30), C("CERTBY", 30), C("CERTTYPE", 10), C("SSN", 9)},
+             kAddress,
              {C("PHONE", 10), C("COMMENT1", 50), C("COMMENT2", 50), C("COMMENT3", 50)}}),
        {kHelp, kEsc}},
-      {8, "PHYSINVE",
+      {8,
+       "PHYSINVE",
        {D("DATE"), C("TYPE", 30), C("TECH", 30), N("INVAMT", 10, 2), N("ACTUAL", 10, 2), N("DIFF", 10, 2)},
        {kHelp, kEsc}},
-      {9, "CONFIG",
+      {9,
+       "CONFIG",
        {C("COMPANY", 40), C("ADDRESS1", 40), C("ADDRESS2", 40), C("CITY", 20), C("STATE", 2), C("ZIP", 9),
         C("PRINTER", 30), C("PORT", 1), C("WIDTH", 3), C("PAGELEN", 3), C("DOSPATH", 40)},
        {kHelp, kEsc, kPrinters}},
-      {10, "EQUIP",
-       Join({{C("EQUIPID", 30), C("DESCRIPT", 30), C("MODEL", 20), D("PURCHDT"), C("SERIAL", 20),
-              C("MANUFACT", 30)},
+      {10,
+       "EQUIP",
+       Join({{C("EQUIPID", 30), C("DESCRIPT", 30), C("MODEL", 20), D("PURCHDT"), C("SERIAL", 20), C("MANUFACT", 30)},
              kAddress,
              {C("PHONE", 10), D("CERTDATE"), C("LEVEL", 5), C("CERTBY", 30)}}),
        {kHelp, kEsc}},
-      {11, "PRINTER",
-       {C("NAME", 30), N("NORM1", 3), N("NORM2", 3), N("NORM3", 3), N("NORM4", 3), N("NORM5", 3),
-        N("NORM6", 3), N("NORM7", 3), N("NORM8", 3), N("COND1", 3), N("COND2", 3), N("COND3", 3),
-        N("COND4", 3), N("COND5", 3), N("COND6", 3), N("COND7", 3), N("COND8", 3)},
+      {11,
+       "PRINTER",
+       {C("NAME", 30), N("NORM1", 3), N("NORM2", 3), N("NORM3", 3), N("NORM4", 3), N("NORM5", 3), N("NORM6", 3),
+        N("NORM7", 3), N("NORM8", 3), N("COND1", 3), N("COND2", 3), N("COND3", 3), N("COND4", 3), N("COND5", 3),
+        N("COND6", 3), N("COND7", 3), N("COND8", 3)},
        {}},
       {0, "UTILITY1", {D("FROMDATE"), D("TODATE")}, {kHelp, kEsc}},
       {0, "UTILITY2", {D("FROMDATE"), D("TODATE")}, {kHelp, kEsc}},
@@ -191,21 +206,46 @@ TEST_F(SupportContentTest, FieldsHaveTheStoredSizesAndBoundsOfTheirTypes) {
           EXPECT_LE(f.minimum, -29219);
           EXPECT_GE(f.maximum, 31368);
           break;
-        case 3: EXPECT_EQ(f.length, 2); EXPECT_LT(f.minimum, f.maximum); break;
-        case 5: case 10: EXPECT_EQ(f.length, 8); EXPECT_LT(f.minimum, f.maximum); break;
-        case 7: EXPECT_EQ(f.length, 10); EXPECT_EQ(f.DisplayWidth(), 14); break;
-        case 8: EXPECT_EQ(f.length, 9); EXPECT_EQ(f.DisplayWidth(), 11); break;
-        case 9: EXPECT_EQ(f.length, 9); EXPECT_EQ(f.DisplayWidth(), 10); break;
-        case 1: case 2: case 16: EXPECT_EQ(f.length, f.DisplayWidth()); break;
-        case 24: break;
-        default: ADD_FAILURE() << "unexpected type " << f.type_code;
+        case 3:
+          EXPECT_EQ(f.length, 2);
+          EXPECT_LT(f.minimum, f.maximum);
+          break;
+        case 5:
+        case 10:
+          EXPECT_EQ(f.length, 8);
+          EXPECT_LT(f.minimum, f.maximum);
+          break;
+        case 7:
+          EXPECT_EQ(f.length, 10);
+          EXPECT_EQ(f.DisplayWidth(), 14);
+          break;
+        case 8:
+          EXPECT_EQ(f.length, 9);
+          EXPECT_EQ(f.DisplayWidth(), 11);
+          break;
+        case 9:
+          EXPECT_EQ(f.length, 9);
+          EXPECT_EQ(f.DisplayWidth(), 10);
+          break;
+        case 1:
+        case 2:
+        case 16:
+          EXPECT_EQ(f.length, f.DisplayWidth());
+          break;
+        case 24:
+          break;
+        default:
+          ADD_FAILURE() << "unexpected type " << f.type_code;
       }
     }
   }
 }
 
 TEST_F(SupportContentTest, CopiedValuesHaveOneWidthWhereverTheyAreHeld) {
-  struct Holder { const char* form; int field; };
+  struct Holder {
+    const char* form;
+    int field;
+  };
   const std::vector<std::vector<Holder>> same = {
       // the refrigerant type
       {{"KELVO", 1}, {"AQUISIT", 3}, {"DISPOSAL", 3}, {"USAGE", 11}, {"PHYSINVE", 2}},
@@ -243,7 +283,12 @@ TEST_F(SupportContentTest, CopiedValuesHaveOneWidthWhereverTheyAreHeld) {
 }
 
 TEST_F(SupportContentTest, NetQuantityAndDifferenceAreCalculatedAndSkipped) {
-  struct Calc { const char* form; int field; int plus; int minus; };
+  struct Calc {
+    const char* form;
+    int field;
+    int plus;
+    int minus;
+  };
   for (const Calc& c : {Calc{"USAGE", 14, 12, 13}, Calc{"PHYSINVE", 6, 5, 4}}) {
     SCOPED_TRACE(c.form);
     const Form form = Load(c.form);
@@ -258,7 +303,11 @@ TEST_F(SupportContentTest, NetQuantityAndDifferenceAreCalculatedAndSkipped) {
       EXPECT_EQ(formula, plus + "-" + minus);  // not translated at load
     } else {
       // Translated: "F", the field number with a blank sign, padded to 23.
-      auto ref = [](int n) { std::string r = "F " + std::to_string(n); r.resize(23, ' '); return r; };
+      auto ref = [](int n) {
+        std::string r = "F " + std::to_string(n);
+        r.resize(23, ' ');
+        return r;
+      };
       EXPECT_EQ(formula, ref(c.plus) + "-" + ref(c.minus));
     }
   }
@@ -290,13 +339,18 @@ TEST_F(SupportContentTest, EveryFormHasAFramedScreenWithItsButtonsAndLabels) {
 }
 
 TEST_F(SupportContentTest, LabelsSitWhereTheScreensHighlightThem) {
-  struct Label { const char* screen; int row; int first; int last; };
+  struct Label {
+    const char* screen;
+    int row;
+    int first;
+    int last;
+  };
   const Label labels[] = {
-      {"KELVO", 14, 7, 22},     {"AQUISIT", 4, 11, 21},   {"AQUISIT", 6, 4, 21},   {"AQUISIT", 10, 6, 21},
-      {"DISPOSAL", 4, 11, 21},  {"DISPOSAL", 6, 4, 21},   {"DISPOSAL", 10, 6, 21}, {"USAGE", 4, 10, 20},
-      {"USAGE", 6, 9, 20},      {"USAGE", 8, 6, 20},      {"USAGE", 17, 3, 20},    {"PHYSINVE", 4, 10, 25},
-      {"PHYSINVE", 6, 8, 25},   {"PHYSINVE", 8, 12, 25},  {"CUSTOMER", 4, 11, 25}, {"CUSTOMER", 17, 29, 45},
-      {"EQUIP", 21, 15, 23},    {"CONFIG", 17, 10, 23},
+      {"KELVO", 14, 7, 22},    {"AQUISIT", 4, 11, 21},  {"AQUISIT", 6, 4, 21},   {"AQUISIT", 10, 6, 21},
+      {"DISPOSAL", 4, 11, 21}, {"DISPOSAL", 6, 4, 21},  {"DISPOSAL", 10, 6, 21}, {"USAGE", 4, 10, 20},
+      {"USAGE", 6, 9, 20},     {"USAGE", 8, 6, 20},     {"USAGE", 17, 3, 20},    {"PHYSINVE", 4, 10, 25},
+      {"PHYSINVE", 6, 8, 25},  {"PHYSINVE", 8, 12, 25}, {"CUSTOMER", 4, 11, 25}, {"CUSTOMER", 17, 29, 45},
+      {"EQUIP", 21, 15, 23},   {"CONFIG", 17, 10, 23},
   };
   for (const Label& l : labels) {
     SCOPED_TRACE(std::string(l.screen) + " row " + std::to_string(l.row));
@@ -325,14 +379,20 @@ TEST_F(SupportContentTest, HelpFileHoldsEveryPageWithReachableLinks) {
     SCOPED_TRACE("page " + std::to_string(p));
     const std::size_t entry = 6 + 30 * static_cast<std::size_t>(p - 1);
     const int text = word(entry), width = byte(entry + 6), height = byte(entry + 7), block = word(entry + 8);
-    EXPECT_LE(width, 78);   // room for the window's shadow
+    EXPECT_LE(width, 78);  // room for the window's shadow
     EXPECT_LE(height, 24);
     if (p <= 5 || p == 9 || p == 10 || p == 12 || p == 13) {
       int letters = 0;  // characters of the page text, attribute switches and runs passed over
       for (std::size_t i = pos; i < pos + text;) {
         const std::uint8_t b = byte(i);
-        if (b == 0xFF) { i += 2; continue; }
-        if (b == 0xFE) { i += 4; continue; }
+        if (b == 0xFF) {
+          i += 2;
+          continue;
+        }
+        if (b == 0xFE) {
+          i += 4;
+          continue;
+        }
         letters += std::isalpha(b) ? 1 : 0;
         ++i;
       }

@@ -85,10 +85,15 @@ class FormLibraryTest : public test::HeadlessTest {
 };
 
 TEST_F(FormLibraryTest, LocatesFormsAndTheirEnds) {
-  struct Case { const char* name; int status; int start_entry; int end_entry; };  // end 0: file size
+  struct Case {
+    const char* name;
+    int status;
+    int start_entry;
+    int end_entry;
+  };  // end 0: file size
   const Case cases[] = {
-      {"ONE", 0, 1, 2}, {"LONGNAME", 0, 2, 3}, {"LONGNAMEXYZ", 0, 2, 3}, {"LAST", 0, 3, 0},
-      {"LONG", 1, 0, 0}, {"NOSUCH", 1, 0, 0},
+      {"ONE", 0, 1, 2},  {"LONGNAME", 0, 2, 3}, {"LONGNAMEXYZ", 0, 2, 3},
+      {"LAST", 0, 3, 0}, {"LONG", 1, 0, 0},     {"NOSUCH", 1, 0, 0},
   };
   for (const Case& c : cases) {
     FormLocation at = LocateForm("LIB", c.name);
@@ -289,7 +294,13 @@ TEST_F(FormLibraryTest, DamagedLibrariesFailCleanly) {
     }
   }
   // Wrong counts and positions.
-  struct Case { std::size_t at; std::int32_t value; int bytes; const char* name; int status; };
+  struct Case {
+    std::size_t at;
+    std::int32_t value;
+    int bytes;
+    const char* name;
+    int status;
+  };
   const Case cases[] = {
       {8, 11, 4, "ONE", form_status::kLibraryMissing},            // no directory entry at all
       {8, 1 << 30, 4, "ONE", form_status::kLibraryMissing},       // first position past the end

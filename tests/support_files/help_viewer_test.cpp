@@ -55,8 +55,8 @@ TEST_F(HelpViewerTest, CentredPagePlacementAndPaintOnly) {
   EXPECT_EQ(Attr(3, 11), 0x1F);
   EXPECT_EQ(Attr(3, 16), 0x30);
   EXPECT_EQ(Text(3, 20, 5), "Alpha");
-  EXPECT_EQ(Attr(3, 20), 0x30);   // the link attribute
-  EXPECT_EQ(Attr(3, 25), 0x1F);   // back to the one before the link
+  EXPECT_EQ(Attr(3, 20), 0x30);  // the link attribute
+  EXPECT_EQ(Attr(3, 25), 0x1F);  // back to the one before the link
   EXPECT_EQ(Text(7, 11, 10), "----------");
   EXPECT_EQ(Attr(22, 70), 0x1F);  // bottom-right cell of the 60 x 20 page
   EXPECT_EQ(Text(22, 71, 1), ".");
@@ -197,21 +197,23 @@ TEST_F(HelpViewerTest, MonochromeAttributeMap) {
   EXPECT_EQ(static_cast<std::uint8_t>(map[0x1F]), 15);
   EXPECT_EQ(static_cast<std::uint8_t>(map[0x17]), 7);
   EXPECT_EQ(static_cast<std::uint8_t>(map[112]), 112);
-  EXPECT_EQ(Attr(3, 11), 15);   // white on blue
-  EXPECT_EQ(Attr(3, 20), 7);    // black on cyan
+  EXPECT_EQ(Attr(3, 11), 15);  // white on blue
+  EXPECT_EQ(Attr(3, 20), 7);   // black on cyan
 }
 
 TEST_F(HelpViewerTest, BadFilesAndPagesGiveAMessage) {
-  struct Case { std::string bytes; int page; const char* message; };
+  struct Case {
+    std::string bytes;
+    int page;
+    const char* message;
+  };
   std::string index_too_long = help_.substr(0, 6 + 30 * 2);  // page index cut
   std::string data_cut = help_.substr(0, help_.size() - 3);
   std::string bad_links = help_;
   bad_links[6 + 8] = 3;  // page 1's link block length no longer 2 + 4K
   const Case cases[] = {
-      {index_too_long, 1, "Help file is damaged"},
-      {data_cut, 3, "Help file is damaged"},
-      {bad_links, 1, "Help file is damaged"},
-      {help_, 4, "Help page not found"},
+      {index_too_long, 1, "Help file is damaged"}, {data_cut, 3, "Help file is damaged"},
+      {bad_links, 1, "Help file is damaged"},      {help_, 4, "Help page not found"},
       {help_, 0, "Help page not found"},
   };
   for (const Case& c : cases) {
@@ -263,10 +265,19 @@ TEST_F(HelpViewerTest, AltHInTheMainMenuShowsPageTwo) {
   // The page's first row as painted.
   for (std::size_t i = 0; i < page.text.size() && row == 0;) {
     const auto b = static_cast<std::uint8_t>(page.text[i]);
-    if (b == 0xFF) { i += 2; continue; }  // an attribute change
+    if (b == 0xFF) {
+      i += 2;
+      continue;
+    }  // an attribute change
     int n = 1;
     std::uint8_t ch = b;
-    if (b == 0xFE) { n = static_cast<std::uint8_t>(page.text[i + 1]) | (static_cast<std::uint8_t>(page.text[i + 2]) << 8); ch = static_cast<std::uint8_t>(page.text[i + 3]); i += 4; } else { ++i; }
+    if (b == 0xFE) {
+      n = static_cast<std::uint8_t>(page.text[i + 1]) | (static_cast<std::uint8_t>(page.text[i + 2]) << 8);
+      ch = static_cast<std::uint8_t>(page.text[i + 3]);
+      i += 4;
+    } else {
+      ++i;
+    }
     for (int k = 0; k < n && row == 0; ++k) {
       first_row.push_back(static_cast<char>(ch));
       if (++col == page.width) row = 1;

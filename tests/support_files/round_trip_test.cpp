@@ -201,7 +201,11 @@ TEST_F(RoundTripTest, TheProgramsSupportFilesAreConsistent) {
 }
 
 TEST(SourceErrorsTest, NameTheLineAndTheFault) {
-  struct Case { int kind; const char* source; const char* message; };  // 0 screen, 1 form, 2 help
+  struct Case {
+    int kind;
+    const char* source;
+    const char* message;
+  };  // 0 screen, 1 form, 2 help
   const Case cases[] = {
       {0, "screen TOOLONGNAME\ntext\n", "1 to 8 characters"},
       {0, "screen A\nrect 1 1 1 3\ntext\nabcd\n", "fixture:4: line has 4 characters"},

@@ -52,8 +52,8 @@ class ScreenLibraryTest : public test::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     // The text blocks need their full number of lines; blank ones are fine.
-    library_ = test::ScreenLibraryOf({WithLines(FullSource().c_str(), 24), WithLines(kSmall, 17), kHidden, kEight,
-                                      WithLines(kTall, 26)});
+    library_ = test::ScreenLibraryOf(
+        {WithLines(FullSource().c_str(), 24), WithLines(kSmall, 17), kHidden, kEight, WithLines(kTall, 26)});
     test::WriteBytes("LIB.QSL", library_);
     ClearBox(1, 1, 25, 80, 0x07);
     before_ = VideoMemory();
@@ -68,10 +68,13 @@ class ScreenLibraryTest : public test::HeadlessTest {
 };
 
 TEST_F(ScreenLibraryTest, NamesAreTrimmedUpperCasedAndCut) {
-  struct Case { const char* name; int status; };
+  struct Case {
+    const char* name;
+    int status;
+  };
   const Case cases[] = {
-      {"SMALL", 0}, {"small   ", 0}, {"  Small", 0}, {"abcdefgh", 0}, {"ABCDEFGHIJK", 0},
-      {"SMAL", 1},  {"NOSUCH", 1},   {"", 1},
+      {"SMALL", 0},       {"small   ", 0}, {"  Small", 0}, {"abcdefgh", 0},
+      {"ABCDEFGHIJK", 0}, {"SMAL", 1},     {"NOSUCH", 1},  {"", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(c.name), c.status) << c.name;
 }
@@ -151,11 +154,15 @@ TEST_F(ScreenLibraryTest, DamagedLibrariesFailCleanly) {
   }
   // A directory count far beyond the file, a data length too short for the
   // rectangle, a data position past the end.
-  struct Case { std::size_t at; std::uint8_t lo, hi; int status; };
+  struct Case {
+    std::size_t at;
+    std::uint8_t lo, hi;
+    int status;
+  };
   const Case cases[] = {
-      {7, 0xFF, 0xFF, screen_status::kNoSuchScreen},     // word 0: 65535 pictures
-      {7 + 14 * 2 + 2, 10, 0, screen_status::kLibraryInvalid},  // SMALL's data length
-      {7 + 14 * 2, 0xF0, 0xFF, screen_status::kLibraryInvalid}, // SMALL's data position
+      {7, 0xFF, 0xFF, screen_status::kNoSuchScreen},             // word 0: 65535 pictures
+      {7 + 14 * 2 + 2, 10, 0, screen_status::kLibraryInvalid},   // SMALL's data length
+      {7 + 14 * 2, 0xF0, 0xFF, screen_status::kLibraryInvalid},  // SMALL's data position
   };
   for (const Case& c : cases) {
     std::string bad = library_;
@@ -174,15 +181,26 @@ TEST_F(ScreenLibraryTest, DamagedLibrariesFailCleanly) {
 }
 
 TEST(PaintModeAttrTest, Modes) {
-  struct Case { int attr, mode, result; };
+  struct Case {
+    int attr, mode, result;
+  };
   const Case cases[] = {
-      {0x1E, 0, 0x1E}, {0x1E, 9, 0x1E},  // as stored
-      {0x1E, 1, 0x0F}, {0x9E, 1, 0x8F},  // white on black, bright background and intensity kept
-      {0x1E, 2, 0x78}, {0x14, 2, 0x70},  // black on white
-      {0x1E, 3, 0x0F}, {0x70, 3, 0x70}, {0xF4, 3, 0x87}, {0x80, 3, 0xF0},
+      {0x1E, 0, 0x1E},
+      {0x1E, 9, 0x1E},  // as stored
+      {0x1E, 1, 0x0F},
+      {0x9E, 1, 0x8F},  // white on black, bright background and intensity kept
+      {0x1E, 2, 0x78},
+      {0x14, 2, 0x70},  // black on white
+      {0x1E, 3, 0x0F},
+      {0x70, 3, 0x70},
+      {0xF4, 3, 0x87},
+      {0x80, 3, 0xF0},
       // Mode 3 reads the foreground as the low four bits: dark grey is not black.
-      {0x08, 3, 0x0F}, {0x78, 3, 0x0F},
-      {0x1E, 4, 0x78}, {0x17, 4, 0x07}, {0x8F, 4, 0x8F},
+      {0x08, 3, 0x0F},
+      {0x78, 3, 0x0F},
+      {0x1E, 4, 0x78},
+      {0x17, 4, 0x07},
+      {0x8F, 4, 0x8F},
   };
   for (const Case& c : cases) EXPECT_EQ(PaintModeAttr(c.attr, c.mode), c.result) << c.attr << " " << c.mode;
 }

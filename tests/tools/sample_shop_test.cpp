@@ -6,6 +6,8 @@
 // independent dBASE reader; one seed gives the same files; bad sizes and a
 // directory that holds files are refused; a disk that fills up stops the
 // shop with what was written complete.
+#include "sample/sample_shop.h"
+
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -21,9 +23,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/data_recovery.h"
 #include "datastore/db/file_io.h"
-#include "fields/form_fields.h"
 #include "domain/quantity.h"
-#include "sample/sample_shop.h"
+#include "fields/form_fields.h"
 #include "formdata/support_files.h"
 #include "support/dbase_reference.h"
 #include "support/headless_fixture.h"
@@ -93,8 +94,7 @@ std::vector<std::string> ShopProblems(const std::filesystem::path& dir) {
   // The independent reader's view of the records.
   Rows refrigerants = Read(dir, "KVINVENT.DBF"), acquisitions = Read(dir, "KVAQUI.DBF"),
        disposals = Read(dir, "KVDISP.DBF"), jobs = Read(dir, "KVUSAGE.DBF"), counts = Read(dir, "KVPHYIN.DBF"),
-       customers = Read(dir, "KVCUST.DBF"), vendors = Read(dir, "KVVEND.DBF"),
-       technicians = Read(dir, "KVCERT.DBF");
+       customers = Read(dir, "KVCUST.DBF"), vendors = Read(dir, "KVVEND.DBF"), technicians = Read(dir, "KVCERT.DBF");
   if (refrigerants.empty() || customers.empty() || vendors.empty() || technicians.empty())
     problem("a reference table is empty");
 
@@ -218,8 +218,8 @@ TEST_F(SampleShop, SmallShopKeepsEveryRuleAndReadsBackIndependently) {
   auto entries = test::PerlIndexEntries((shop / "KVUSAGE2.NDX").string(), error);
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(entries.size(), Read(shop, "KVUSAGE.DBF").size());
-  EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; }));
+  EXPECT_TRUE(
+      std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
   // No file of a run left behind: the lock and the run marker are gone.
   EXPECT_FALSE(std::filesystem::exists(shop / kRunMarkerFileName));
   EXPECT_FALSE(std::filesystem::exists(shop / "KELVO.LCK"));
@@ -314,9 +314,8 @@ TEST_F(SampleShop, AFullDiskStopsTheShopWithWhatWasWrittenComplete) {
     db::SetFileAccess(nullptr);
     std::filesystem::current_path(data_dir_);
     EXPECT_FALSE(outcome.complete) << "full from write " << at;
-    EXPECT_EQ(outcome.message.rfind("The disk is full. It stops after " + std::to_string(outcome.transactions) +
-                                        " transactions",
-                                    0),
+    EXPECT_EQ(outcome.message.rfind(
+                  "The disk is full. It stops after " + std::to_string(outcome.transactions) + " transactions", 0),
               0u)
         << outcome.message;
     EXPECT_LT(outcome.transactions, whole.transactions);

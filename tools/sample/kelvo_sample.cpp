@@ -19,8 +19,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/data_lock.h"
 #include "datastore/data_recovery.h"
-#include "sample/sample_shop.h"
 #include "formdata/support_files.h"
+#include "sample/sample_shop.h"
 
 namespace {
 
@@ -98,10 +98,14 @@ int main(int argc, char** argv) {
         return Refuse(std::string("the size is one of ") + sample::kPresetNames + ".\n" + kUsage);
     } else if (arg == "--years" || arg == "--transactions" || arg == "--customers" || arg == "--seed") {
       if (!value(number)) return Refuse(arg + " takes a whole number.\n" + kUsage);
-      if (arg == "--years") size.years = AsInt(number);
-      else if (arg == "--transactions") size.transactions = number;
-      else if (arg == "--customers") size.customers = AsInt(number);
-      else seed = static_cast<std::uint64_t>(number);
+      if (arg == "--years")
+        size.years = AsInt(number);
+      else if (arg == "--transactions")
+        size.transactions = number;
+      else if (arg == "--customers")
+        size.customers = AsInt(number);
+      else
+        seed = static_cast<std::uint64_t>(number);
     } else if (arg.starts_with("--") || !directory.empty()) {
       return Refuse("unknown argument \"" + arg + "\".\n" + kUsage);
     } else {
@@ -126,8 +130,7 @@ int main(int argc, char** argv) {
   RecoverDataFiles();  // marks the directory in use until the shop is complete
 
   ProgressBar bar(!quiet && isatty(STDERR_FILENO) && size.transactions >= 10'000);
-  sample::Outcome outcome =
-      sample::GenerateShop(size, seed, [&bar](long done, long total) { bar.Show(done, total); });
+  sample::Outcome outcome = sample::GenerateShop(size, seed, [&bar](long done, long total) { bar.Show(done, total); });
   bar.End();
   MarkCleanShutdown();
   ReleaseDataLock();

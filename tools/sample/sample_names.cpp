@@ -68,43 +68,41 @@ constexpr std::array<Town, 24> kTowns = {{
 }};
 
 constexpr std::array<std::string_view, 64> kSurnames = {
-    "Miller",   "Johnson",  "Schneider", "Becker",  "Walsh",    "Kowalski", "Hughes",  "Brennan", "Duval",
-    "Okafor",   "Lindqvist", "Moreno",   "Patel",   "Nguyen",   "Fischer",  "Yoder",   "Stoltz",  "Harmon",
-    "Whitaker", "Delgado",  "Sorensen",  "Baxter",  "Kaminski", "Ferris",   "Gallo",   "Hollis",  "Ingram",
-    "Jansen",   "Keller",   "Lambert",   "Mercer",  "Novak",    "Olsen",    "Pruitt",  "Quinlan", "Ramsey",
-    "Sutter",   "Thorne",   "Underwood", "Vance",   "Wexler",   "Young",    "Zeller",  "Abbott",  "Bishop",
-    "Carver",   "Dalton",   "Emery",     "Fuller",  "Garland",  "Hadley",   "Irwin",   "Jessup",  "Kendall",
-    "Larkin",   "Maddox",   "Nolan",     "Osborne", "Pickett",  "Rowe",     "Sterling", "Tolliver", "Voss",
-    "Winslow"};
+    "Miller",    "Johnson",  "Schneider", "Becker",  "Walsh",   "Kowalski", "Hughes", "Brennan", "Duval",     "Okafor",
+    "Lindqvist", "Moreno",   "Patel",     "Nguyen",  "Fischer", "Yoder",    "Stoltz", "Harmon",  "Whitaker",  "Delgado",
+    "Sorensen",  "Baxter",   "Kaminski",  "Ferris",  "Gallo",   "Hollis",   "Ingram", "Jansen",  "Keller",    "Lambert",
+    "Mercer",    "Novak",    "Olsen",     "Pruitt",  "Quinlan", "Ramsey",   "Sutter", "Thorne",  "Underwood", "Vance",
+    "Wexler",    "Young",    "Zeller",    "Abbott",  "Bishop",  "Carver",   "Dalton", "Emery",   "Fuller",    "Garland",
+    "Hadley",    "Irwin",    "Jessup",    "Kendall", "Larkin",  "Maddox",   "Nolan",  "Osborne", "Pickett",   "Rowe",
+    "Sterling",  "Tolliver", "Voss",      "Winslow"};
 
 constexpr std::array<std::string_view, 48> kFirstNames = {
-    "James", "Mary",   "Robert", "Linda",   "Michael", "Susan",  "David",  "Karen",  "Richard", "Nancy",
-    "Joseph", "Lisa",  "Thomas", "Betty",   "Daniel",  "Sandra", "Mark",   "Donna",  "Paul",    "Carol",
-    "Steven", "Ruth",  "Kevin",  "Sharon",  "Brian",   "Laura",  "Gary",   "Angela", "Eric",    "Brenda",
-    "Scott", "Amy",    "Frank",  "Anna",    "Greg",    "Diane",  "Larry",  "Joyce",  "Dennis",  "Julie",
-    "Walter", "Gloria", "Peter", "Teresa",  "Henry",   "Rose",   "Carl",   "Janet"};
+    "James",  "Mary",   "Robert", "Linda",  "Michael", "Susan",  "David", "Karen",  "Richard", "Nancy",
+    "Joseph", "Lisa",   "Thomas", "Betty",  "Daniel",  "Sandra", "Mark",  "Donna",  "Paul",    "Carol",
+    "Steven", "Ruth",   "Kevin",  "Sharon", "Brian",   "Laura",  "Gary",  "Angela", "Eric",    "Brenda",
+    "Scott",  "Amy",    "Frank",  "Anna",   "Greg",    "Diane",  "Larry", "Joyce",  "Dennis",  "Julie",
+    "Walter", "Gloria", "Peter",  "Teresa", "Henry",   "Rose",   "Carl",  "Janet"};
 
 constexpr std::array<std::string_view, 40> kPlaceWords = {
-    "Harbor View", "Oak Ridge",  "Riverside",   "Maple Street", "Lakeview",   "Hilltop",     "Northgate",
-    "Eastwood",    "Cedar Park", "Willow Bend", "Pine Valley",  "Stonebridge", "Fairfield",  "Brookside",
-    "Summit",      "Heritage",   "Mill Creek",  "Crossroads",   "Parkway",    "Main Street", "Union",
-    "Liberty",     "Prairie",    "Canal",       "Orchard",      "Meadowbrook", "Granite",    "Beacon",
-    "Sunrise",     "Lighthouse", "Old Mill",    "Railroad",     "Bridgeport",  "Westfield",  "Elmwood",
-    "Greenfield",  "Clearwater", "Highland",    "Twin Oaks",    "Valley"};
+    "Harbor View", "Oak Ridge",   "Riverside",   "Maple Street", "Lakeview",   "Hilltop",    "Northgate", "Eastwood",
+    "Cedar Park",  "Willow Bend", "Pine Valley", "Stonebridge",  "Fairfield",  "Brookside",  "Summit",    "Heritage",
+    "Mill Creek",  "Crossroads",  "Parkway",     "Main Street",  "Union",      "Liberty",    "Prairie",   "Canal",
+    "Orchard",     "Meadowbrook", "Granite",     "Beacon",       "Sunrise",    "Lighthouse", "Old Mill",  "Railroad",
+    "Bridgeport",  "Westfield",   "Elmwood",     "Greenfield",   "Clearwater", "Highland",   "Twin Oaks", "Valley"};
 
 constexpr std::array<std::string_view, 36> kBusinessKinds = {
-    "Dental Group",  "Family Grocery", "Medical Center", "Bakery",        "Pharmacy",     "Deli",
-    "Restaurant",    "Cafe",           "Market",         "Florist",       "Hardware",     "Animal Clinic",
-    "Dry Cleaners",  "Apartments",     "Office Park",    "Motel",         "Ice Cream",    "Pizza",
-    "Auto Body",     "Fitness Center", "Library",        "Church",        "School",       "Print Shop",
-    "Bowling Lanes", "Cold Storage",   "Seafood",        "Meat Market",   "Wine & Spirits", "Diner",
-    "Creamery",      "Nursing Home",   "Brewery",        "Supermarket",   "Bank",         "Hotel"};
+    "Dental Group",  "Family Grocery", "Medical Center", "Bakery",      "Pharmacy",       "Deli",
+    "Restaurant",    "Cafe",           "Market",         "Florist",     "Hardware",       "Animal Clinic",
+    "Dry Cleaners",  "Apartments",     "Office Park",    "Motel",       "Ice Cream",      "Pizza",
+    "Auto Body",     "Fitness Center", "Library",        "Church",      "School",         "Print Shop",
+    "Bowling Lanes", "Cold Storage",   "Seafood",        "Meat Market", "Wine & Spirits", "Diner",
+    "Creamery",      "Nursing Home",   "Brewery",        "Supermarket", "Bank",           "Hotel"};
 
 constexpr std::array<std::string_view, 40> kStreets = {
-    "Main",   "Oak",     "Elm",      "High",     "Market",  "Church",   "Walnut",  "Spring", "Mill",  "Park",
-    "Maple",  "Cherry",  "Franklin", "Jackson",  "Madison", "Monroe",   "Broad",   "Water",  "Front", "Second",
-    "Third",  "Fourth",  "Lincoln",  "Washington", "Sycamore", "Poplar", "Chestnut", "Locust", "Cedar", "Hickory",
-    "Liberty", "Center", "Union",    "Court",    "Bridge",  "Canal",    "Railroad", "Prospect", "Ridge", "Lake"};
+    "Main",    "Oak",    "Elm",      "High",       "Market",   "Church", "Walnut",   "Spring",   "Mill",  "Park",
+    "Maple",   "Cherry", "Franklin", "Jackson",    "Madison",  "Monroe", "Broad",    "Water",    "Front", "Second",
+    "Third",   "Fourth", "Lincoln",  "Washington", "Sycamore", "Poplar", "Chestnut", "Locust",   "Cedar", "Hickory",
+    "Liberty", "Center", "Union",    "Court",      "Bridge",   "Canal",  "Railroad", "Prospect", "Ridge", "Lake"};
 
 constexpr std::array<std::string_view, 8> kStreetKinds = {"Street", "Avenue", "Road",  "Drive",
                                                           "Lane",   "Pike",   "Court", "Boulevard"};
@@ -113,9 +111,8 @@ constexpr std::array<std::string_view, 10> kEquipmentMakes = {
     "Carrier", "Trane", "Lennox", "York", "Rheem", "Goodman", "Hussmann", "Hill Phoenix", "Copeland", "True"};
 
 constexpr std::array<std::string_view, 12> kEquipmentKinds = {
-    "rooftop unit",       "split system",     "walk-in cooler",  "walk-in freezer",
-    "reach-in cooler",    "ice machine",      "display case",    "chiller",
-    "heat pump",          "packaged terminal unit", "beverage cooler", "condensing unit"};
+    "rooftop unit", "split system", "walk-in cooler", "walk-in freezer",        "reach-in cooler", "ice machine",
+    "display case", "chiller",      "heat pump",      "packaged terminal unit", "beverage cooler", "condensing unit"};
 
 }  // namespace
 

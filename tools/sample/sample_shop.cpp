@@ -13,25 +13,28 @@
 #include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
-#include "fields/form_fields.h"
 #include "domain/quantity.h"
-#include "domain/transaction_rules.h"
 #include "domain/reference_copies.h"
+#include "domain/transaction_rules.h"
+#include "fields/form_fields.h"
 #include "sample/sample_names.h"
 
 namespace kelvo::sample {
 
 bool PresetSize(std::string_view name, ShopSize& size) {
-  if (name == "small") size = {1, 300, 40};
-  else if (name == "shop") size = {3, 20'000, 600};
-  else if (name == "decade") size = {10, 1'000'000, 5'000};
-  else return false;
+  if (name == "small")
+    size = {1, 300, 40};
+  else if (name == "shop")
+    size = {3, 20'000, 600};
+  else if (name == "decade")
+    size = {10, 1'000'000, 5'000};
+  else
+    return false;
   return true;
 }
 
 std::string SizeRefusal(const ShopSize& size) {
-  if (size.years < 1 || size.years > kMaxYears)
-    return "The years must be 1 to " + std::to_string(kMaxYears) + ".";
+  if (size.years < 1 || size.years > kMaxYears) return "The years must be 1 to " + std::to_string(kMaxYears) + ".";
   if (size.transactions < 1 || size.transactions > kMaxTransactions)
     return "The transactions must be 1 to " + std::to_string(kMaxTransactions) + ".";
   if (size.customers < 1 || size.customers > kMaxCustomers)
@@ -126,7 +129,7 @@ struct Refrigerant {
 
 struct Customer {
   std::vector<std::pair<int, std::string>> copies;  // job-usage field -> value
-  std::vector<int> types;                            // refrigerants of its equipment
+  std::vector<int> types;                           // refrigerants of its equipment
 };
 
 // How often the physical counts come.
@@ -246,8 +249,8 @@ std::string Generator::Address(std::string& city, std::string& state, std::strin
   state = town.state;
   zip = std::string(town.zip_prefix) + Digits(random_, 4);
   area = town.area_code;
-  return std::to_string(random_.Between(1, 40) * 25 + random_.Below(25)) + " " +
-         std::string(random_.Pick(Streets())) + " " + std::string(random_.Pick(StreetKinds()));
+  return std::to_string(random_.Between(1, 40) * 25 + random_.Below(25)) + " " + std::string(random_.Pick(Streets())) +
+         " " + std::string(random_.Pick(StreetKinds()));
 }
 
 std::string Generator::Invoice(int vendor) {
@@ -287,7 +290,8 @@ void Generator::PlanCounts() {
   };
   period_ = CountPeriod::kNone;
   count_day_.assign(days_.size(), false);
-  for (Choice choice : {Choice{CountPeriod::kMonth, 40}, Choice{CountPeriod::kQuarter, 8}, Choice{CountPeriod::kYear, 4}}) {
+  for (Choice choice :
+       {Choice{CountPeriod::kMonth, 40}, Choice{CountPeriod::kQuarter, 8}, Choice{CountPeriod::kYear, 4}}) {
     std::vector<bool> marks = count_days(choice.period);
     long counts = types * static_cast<long>(std::count(marks.begin(), marks.end(), true));
     if (counts > 0 && counts * choice.share <= size_.transactions) {
@@ -321,8 +325,8 @@ bool Generator::WriteVendors() {
     if (random_.Chance(50)) Set(kVendors, r, F::VENDOR::EXT1, std::to_string(random_.Between(100, 399)));
     Set(kVendors, r, F::VENDOR::PHONE2, "800" + std::to_string(random_.Between(200, 989)) + Digits(random_, 4));
     Set(kVendors, r, F::VENDOR::CONTACT1, v.contact);
-    Set(kVendors, r, F::VENDOR::CONTACT2, std::string(random_.Pick(FirstNames())) + " " +
-                                              std::string(random_.Pick(Surnames())) + " (accounts)");
+    Set(kVendors, r, F::VENDOR::CONTACT2,
+        std::string(random_.Pick(FirstNames())) + " " + std::string(random_.Pick(Surnames())) + " (accounts)");
     Set(kVendors, r, F::VENDOR::PRODUCT1, v.product);
     if (v.role == VendorRole::kSupplier) Set(kVendors, r, F::VENDOR::PRODUCT2, "Net 30 days; delivery twice a week");
     if (!Append(kVendors, r)) return false;
@@ -343,7 +347,8 @@ bool Generator::WriteRefrigerants() {
   int popularity_sum = 0;
   for (const RefrigerantFacts& f : facts) popularity_sum += f.popularity;
   // What the shop uses in ten working days, shared out by popularity.
-  double per_day = 3.0 * static_cast<double>(size_.transactions) / static_cast<double>(std::max<std::size_t>(days_.size(), 1));
+  double per_day =
+      3.0 * static_cast<double>(size_.transactions) / static_cast<double>(std::max<std::size_t>(days_.size(), 1));
   for (std::size_t i = 0; i < facts.size(); ++i) {
     const RefrigerantFacts& f = facts[i];
     Refrigerant t;
@@ -358,8 +363,8 @@ bool Generator::WriteRefrigerants() {
     Set(kRefrigerants, r, F::KELVO::CHEMNAME, f.chemical);
     Set(kRefrigerants, r, F::KELVO::REFCLASS, f.refrigerant_class);
     Set(kRefrigerants, r, F::KELVO::REFGROUP, f.group);
-    Set(kRefrigerants, r, F::KELVO::STORAGE1, "Cylinder rack " + std::to_string(i / 4 + 1) + ", shop bay " +
-                                                  std::to_string(i % 2 + 1));
+    Set(kRefrigerants, r, F::KELVO::STORAGE1,
+        "Cylinder rack " + std::to_string(i / 4 + 1) + ", shop bay " + std::to_string(i % 2 + 1));
     Set(kRefrigerants, r, F::KELVO::STORAGE2, "Upright and chained, below 125 F");
     if (f.group != "A1") Set(kRefrigerants, r, F::KELVO::STORAGE3, "Flammable: away from open flame, vented area");
     CopyFields(VendorCopies(), kRefrigerants, vendors_[static_cast<std::size_t>(t.supplier)].record, r);
@@ -379,8 +384,8 @@ bool Generator::WriteTechnicians() {
   int count = std::clamp(size_.customers / 100 + 2, 2, 60);
   std::set<std::string> taken;
   for (int i = 0; i < count; ++i) {
-    std::string name = UniqueName(
-        taken, std::string(random_.Pick(FirstNames())) + " " + std::string(random_.Pick(Surnames())));
+    std::string name =
+        UniqueName(taken, std::string(random_.Pick(FirstNames())) + " " + std::string(random_.Pick(Surnames())));
     std::string r = BlankRecord(kTechnicians);
     Set(kTechnicians, r, F::CERTIFY::NAME, name);
     Set(kTechnicians, r, F::CERTIFY::CERTBY, random_.Pick(std::span<const std::string_view>(kCertifiers)));
@@ -402,11 +407,11 @@ bool Generator::WriteTechnicians() {
 }
 
 bool Generator::WriteCustomers() {
-  static constexpr std::string_view kSecondLines[] = {"Suite 100", "Rear entrance", "Unit B", "Loading dock",
-                                                      "Building 2", "Attn: facilities"};
-  static constexpr std::string_view kNotes[] = {"Key at the front desk", "Call before coming",
+  static constexpr std::string_view kSecondLines[] = {"Suite 100",    "Rear entrance", "Unit B",
+                                                      "Loading dock", "Building 2",    "Attn: facilities"};
+  static constexpr std::string_view kNotes[] = {"Key at the front desk",    "Call before coming",
                                                 "Service door at the back", "Open 7 to 3 weekdays",
-                                                "Dog on premises", "Bill to the head office"};
+                                                "Dog on premises",          "Bill to the head office"};
   int contract = 1;
   for (int i = 0; i < size_.customers; ++i) {
     bool business = random_.Chance(70);
@@ -490,10 +495,10 @@ bool Generator::WriteEquipment() {
         (i % 2 == 0 ? "RX-" : "PR") + std::to_string(random_.Between(2, 9) * 100 + 10 * random_.Below(5)));
     int bought = first_day_ - static_cast<int>(random_.Between(30, 2500));
     Set(kRecoveryEquipment, r, F::EQUIP::PURCHDT, RecordDate(bought));
-    Set(kRecoveryEquipment, r, F::EQUIP::SERIAL, UpperCase(Vendors()[static_cast<std::size_t>(
-                                                                    makers[static_cast<std::size_t>(i) % makers.size()])]
-                                                                    .invoice_prefix) +
-                                                     RecordDate(bought).substr(2, 2) + Digits(random_, 6));
+    Set(kRecoveryEquipment, r, F::EQUIP::SERIAL,
+        UpperCase(
+            Vendors()[static_cast<std::size_t>(makers[static_cast<std::size_t>(i) % makers.size()])].invoice_prefix) +
+            RecordDate(bought).substr(2, 2) + Digits(random_, 6));
     // The maker's name, address and telephone from its vendor record.
     Set(kRecoveryEquipment, r, F::EQUIP::MANUFACT, RecordField(kVendors, maker.record, F::VENDOR::NAME));
     Set(kRecoveryEquipment, r, F::EQUIP::ADDRESS1, RecordField(kVendors, maker.record, F::VENDOR::ADDRESS1));
@@ -628,9 +633,11 @@ bool Generator::Restock(int day, long& quota) {
 
 bool Generator::Job(int day, long& quota) {
   const Customer& customer = customers_[static_cast<std::size_t>(random_.Skewed(static_cast<long>(customers_.size())))];
-  const std::string& technician = technicians_[static_cast<std::size_t>(random_.Below(static_cast<long>(technicians_.size())))];
+  const std::string& technician =
+      technicians_[static_cast<std::size_t>(random_.Below(static_cast<long>(technicians_.size())))];
   std::string invoice = std::to_string(++job_invoice_);
-  std::vector<int> types = {customer.types[static_cast<std::size_t>(random_.Below(static_cast<long>(customer.types.size())))]};
+  std::vector<int> types = {
+      customer.types[static_cast<std::size_t>(random_.Below(static_cast<long>(customer.types.size())))]};
   if (customer.types.size() > 1 && random_.Chance(15))
     for (int t : customer.types)
       if (t != types[0]) {
@@ -688,16 +695,20 @@ bool Generator::Count(int day, int type) {
   if (!book || *book != Quantity::FromCents(t.level)) return Fault();
   std::int64_t difference = 0;
   int roll = static_cast<int>(random_.Below(100));
-  if (roll < 25) difference = -random_.Between(1, 8) * 25;  // small leaks and weighing
-  else if (roll < 30) difference = random_.Between(1, 4) * 25;
+  if (roll < 25)
+    difference = -random_.Between(1, 8) * 25;  // small leaks and weighing
+  else if (roll < 30)
+    difference = random_.Between(1, 4) * 25;
   if (t.level + difference < 0) difference = -t.level;
   std::string r = BlankRecord(kPhysicalInventories);
   Set(kPhysicalInventories, r, F::PHYSINVE::DATE, RecordDate(day));
   Set(kPhysicalInventories, r, F::PHYSINVE::TYPE, t.facts->type);
-  CopyFields(TechnicianCopies(), kPhysicalInventories, technicians_[static_cast<std::size_t>(day) % technicians_.size()], r);
+  CopyFields(TechnicianCopies(), kPhysicalInventories,
+             technicians_[static_cast<std::size_t>(day) % technicians_.size()], r);
   std::string width_probe = Number(kPhysicalInventories, F::PHYSINVE::INVAMT, 0);
   Set(kPhysicalInventories, r, F::PHYSINVE::INVAMT, book->Text(kLevelDecimals, width_probe.size()));
-  Set(kPhysicalInventories, r, F::PHYSINVE::ACTUAL, Number(kPhysicalInventories, F::PHYSINVE::ACTUAL, t.level + difference));
+  Set(kPhysicalInventories, r, F::PHYSINVE::ACTUAL,
+      Number(kPhysicalInventories, F::PHYSINVE::ACTUAL, t.level + difference));
   Set(kPhysicalInventories, r, F::PHYSINVE::DIFF, Number(kPhysicalInventories, F::PHYSINVE::DIFF, difference));
   return Store(kInventoryKind, r, t, difference);
 }
@@ -751,10 +762,11 @@ Outcome Generator::Run() {
   outcome.code = code_;
   outcome.transactions = stored_;
   const std::string kept = " It stops after " + std::to_string(stored_) +
-                          " transactions; what was written is complete: every record is in all its indexes and "
-                          "every level agrees with its records.";
+                           " transactions; what was written is complete: every record is in all its indexes and "
+                           "every level agrees with its records.";
   if (own_fault_)
-    outcome.message = "The sample shop would have broken a rule of the program; this is a fault of kelvo-sample." + kept;
+    outcome.message =
+        "The sample shop would have broken a rule of the program; this is a fault of kelvo-sample." + kept;
   else if (code_ == dberr::kDiskFull)
     outcome.message = "The disk is full." + kept;
   else if (!outcome.complete)

@@ -13,8 +13,8 @@
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "formdata/field_types.h"
-#include "forms/form_editor.h"
 #include "formdata/form_library.h"
+#include "forms/form_editor.h"
 #include "forms/load_form.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
@@ -126,8 +126,10 @@ void MaintenanceVisit::PutDefaults() {
 // After every mode change the label hints start over in the normal
 // attribute, and the module hears of the change.
 void MaintenanceVisit::ShowMode() {
-  if (module_.show_mode_label) module_.show_mode_label(*this, mode_);
-  else ShowModeLabel(mode_);
+  if (module_.show_mode_label)
+    module_.show_mode_label(*this, mode_);
+  else
+    ShowModeLabel(mode_);
 }
 
 void MaintenanceVisit::ResetHints() {
@@ -161,8 +163,8 @@ void MaintenanceVisit::UpdateHints() {
 void MaintenanceVisit::PaintOrderLabel(int order, bool highlighted) {
   if (order < 0 || static_cast<std::size_t>(order) >= module_.search_orders.size()) return;
   const SearchOrder& o = module_.search_orders[static_cast<std::size_t>(order)];
-  if (o.label_row > 0) PaintAttr(o.label_row, o.label_left, o.label_row, o.label_right,
-                                 highlighted ? highlight_attr_ : normal_attr_);
+  if (o.label_row > 0)
+    PaintAttr(o.label_row, o.label_left, o.label_row, o.label_right, highlighted ? highlight_attr_ : normal_attr_);
 }
 
 void MaintenanceVisit::ClearForm() {
@@ -180,8 +182,7 @@ bool MaintenanceVisit::ReadAndShow() {
   if (IsError()) return false;
   module_.memory->record = record;
   FormBuffer(form_.texts).clear();
-  if (RecordToForm(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0)
-    return false;
+  if (RecordToForm(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0) return false;
   phase_ = edit_phase::kNew;  // the editor stores and shows the new texts
   closed_ = module_.record_closed ? module_.record_closed(*this) : false;
   if (IsError()) return false;
@@ -278,8 +279,7 @@ int MaintenanceVisit::Run() {
     EditForm(form_.texts, form_.fields, state_, module_.table, phase_);
     ShowClock();
     int key = state_.key;
-    if (key == 0 && state_.clicks > 0 && state_.click_row == 1 && state_.click_column >= 1 &&
-        state_.click_column <= 8)
+    if (key == 0 && state_.clicks > 0 && state_.click_row == 1 && state_.click_column >= 1 && state_.click_column <= 8)
       key = key::kLeftButton;
     last_key_ = key;
     if (ErrorCode() == err::kFieldCheck) HandleFailedCheck();
@@ -300,8 +300,10 @@ void MaintenanceVisit::HandleFailedCheck() {
   bool date = field >= 1 && field <= field_count_ && IsDateType(EffectiveType(Field(field)));
   SetError(0);
   if (module_.failed_check == FailedCheckAnswer::kSilent) return;
-  if (date) PressAnyKey(kInvalidDate);
-  else if (module_.failed_check == FailedCheckAnswer::kAnyField) PressAnyKey(kInvalidEntry);
+  if (date)
+    PressAnyKey(kInvalidDate);
+  else if (module_.failed_check == FailedCheckAnswer::kAnyField)
+    PressAnyKey(kInvalidEntry);
   SetError(0);
 }
 
@@ -379,10 +381,18 @@ bool MaintenanceVisit::Dispatch(int key) {
 
 bool MaintenanceVisit::Page(int key) {
   switch (key) {
-    case key::kPgDn: NextRecord(module_.table); break;
-    case key::kPgUp: PreviousRecord(module_.table); break;
-    case key::kCtrlPgUp: GoTop(module_.table); break;
-    default: GoBottom(module_.table); break;
+    case key::kPgDn:
+      NextRecord(module_.table);
+      break;
+    case key::kPgUp:
+      PreviousRecord(module_.table);
+      break;
+    case key::kCtrlPgUp:
+      GoTop(module_.table);
+      break;
+    default:
+      GoBottom(module_.table);
+      break;
   }
   if (ErrorCode() == err::kIndexEnd && (key == key::kPgDn || key == key::kPgUp)) {
     SetError(0);
@@ -412,14 +422,15 @@ bool MaintenanceVisit::Save() {
   record_before_save_ = memory.record;
   std::string record = mode_ == mode::kAdd ? BlankRecord(module_.table) : memory.record;
   if (IsError()) return false;
-  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0)
-    return false;
+  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0) return false;
   memory.record = record;
   // The record, the copies it carries and the module's follow-ups are one
   // unit: stored together, or (a failing write) not at all.
   SaveUnit unit;
-  if (mode_ == mode::kAdd) AppendRecord(module_.table, record);
-  else UpdateRecord(module_.table, record);
+  if (mode_ == mode::kAdd)
+    AppendRecord(module_.table, record);
+  else
+    UpdateRecord(module_.table, record);
   if (ErrorCode() == err::kDuplicateKey && !module_.duplicate_message.empty()) {
     // Nothing was added or changed (an added record stays in the table
     // marked deleted): keep editing the typed values.
@@ -435,8 +446,10 @@ bool MaintenanceVisit::Save() {
   bool hooks_ok = true;
   if (!IsError() && module_.after_save) hooks_ok = module_.after_save(*this);
   int code = ErrorCode();
-  if (code == 0 && hooks_ok) code = unit.Finish();
-  else unit.Abandon();
+  if (code == 0 && hooks_ok)
+    code = unit.Finish();
+  else
+    unit.Abandon();
   if (code == 0 && !hooks_ok) return false;
   if (code != 0) {
     memory.record = record_before_save_;
@@ -504,8 +517,10 @@ bool MaintenanceVisit::RunSaveChecks(bool in_window, bool& refused) {
     if (IsError()) return false;
     if (refusal) {
       CloseSaveWindow();
-      if (!refusal->message.empty()) Refuse(refusal->message, refusal->field);
-      else if (refusal->field > 0) GoToField(refusal->field);
+      if (!refusal->message.empty())
+        Refuse(refusal->message, refusal->field);
+      else if (refusal->field > 0)
+        GoToField(refusal->field);
       refused = true;
       return true;
     }
@@ -550,8 +565,7 @@ bool MaintenanceVisit::Search() {
   force_search_ = false;
   std::string record = BlankRecord(module_.table);
   if (IsError()) return false;
-  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0)
-    return false;
+  if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0) return false;
   module_.memory->record = record;
   SeekRecord(module_.table, record);
   return ShowSeekResult();
@@ -583,15 +597,18 @@ bool MaintenanceVisit::Delete() {
     DeleteCopies(*module_.copies_elsewhere, record);
   if (hooks_ok && !IsError() && module_.after_delete) hooks_ok = module_.after_delete(*this);
   int code = ErrorCode();
-  if (code == 0 && hooks_ok) code = unit.Finish();
-  else unit.Abandon();
+  if (code == 0 && hooks_ok)
+    code = unit.Finish();
+  else
+    unit.Abandon();
   if (code == 0 && !hooks_ok) return false;
   if (code != 0) return WriteFailed(code, unit, "deleted");
   // Search with the values still on the screen: it lands on the record
   // that followed the deleted one, or in Add mode when none is left.
   mode_ = mode::kSearch;
   ShowMode();
-  if (module_.transaction) force_search_ = true;
+  if (module_.transaction)
+    force_search_ = true;
   else if (std::all_of(CurrentSearchOrder().fields.begin(), CurrentSearchOrder().fields.end(),
                        [&](int f) { return FieldBlank(f); }))
     force_search_ = true;  // a record with blank search fields is still followed by the next one

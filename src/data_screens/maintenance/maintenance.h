@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/edit_state.h"
 #include "formdata/field_descriptor.h"
+#include "forms/edit_state.h"
 
 namespace kelvo {
 
@@ -156,12 +156,12 @@ struct RelatedRecordCopy {
 // One step of the save checks, run in the module's order.
 struct SaveCheck {
   enum Kind { kRequired, kCopy, kCustom } kind = kRequired;
-  int field = 0;             // kRequired: the field that must not be blank
-  std::string message;       // kRequired: the refusal
-  int copy = 0;              // kCopy: number (from 0) in the module's copies
+  int field = 0;                 // kRequired: the field that must not be blank
+  std::string message;           // kRequired: the refusal
+  int copy = 0;                  // kCopy: number (from 0) in the module's copies
   bool only_in_trigger = false;  // kCopy: only when F10 was pressed in its trigger field
-  ModuleCheck check;         // kCustom
-  bool in_window = false;    // runs inside the "Updating files, please wait..." window
+  ModuleCheck check;             // kCustom
+  bool in_window = false;        // runs inside the "Updating files, please wait..." window
 };
 inline SaveCheck Required(int field, std::string message) {
   SaveCheck c;
@@ -207,7 +207,7 @@ struct MaintenanceModule {
   std::string support_files_message;  // empty: message 7, "Error reading support files"
   std::string data_error_message;     // empty: message 13, "Error accessing data files"
   FailedCheckAnswer failed_check = FailedCheckAnswer::kAnyField;
-  bool can_delete = true;             // F4 deletes
+  bool can_delete = true;  // F4 deletes
   // Transaction screens show the record status label and refuse to change
   // or delete closed records; they also keep the refrigerant table on its
   // type index.
@@ -220,8 +220,8 @@ struct MaintenanceModule {
   // closes none itself.
   bool within_caller = false;
 
-  std::vector<FieldDefault> defaults;      // Add mode defaults
-  std::vector<SaveCheck> save_checks;      // in order; refusals keep the typed values
+  std::vector<FieldDefault> defaults;  // Add mode defaults
+  std::vector<SaveCheck> save_checks;  // in order; refusals keep the typed values
   std::vector<PickListEntry> pick_lists;
   std::vector<LabelHint> label_hints;
   std::vector<RelatedRecordCopy> copies;
@@ -233,19 +233,19 @@ struct MaintenanceModule {
   bool delete_copies = false;
 
   // Hooks for what the tables above cannot say; every one may be left empty.
-  std::function<void(MaintenanceVisit&)> put_defaults;        // after `defaults`
-  std::function<bool(MaintenanceVisit&)> entry_check;         // false: leave at once
-  std::function<bool(MaintenanceVisit&)> after_save;          // follow-ups; false: data error
+  std::function<void(MaintenanceVisit&)> put_defaults;  // after `defaults`
+  std::function<bool(MaintenanceVisit&)> entry_check;   // false: leave at once
+  std::function<bool(MaintenanceVisit&)> after_save;    // follow-ups; false: data error
   // Non-empty: the message refusing a delete before it is confirmed.
   std::function<std::string(MaintenanceVisit&)> delete_check;
-  std::function<bool(MaintenanceVisit&)> before_delete;       // reversing updates; false: data error
-  std::function<bool(MaintenanceVisit&)> after_delete;        // dependent deletions; false: data error
+  std::function<bool(MaintenanceVisit&)> before_delete;  // reversing updates; false: data error
+  std::function<bool(MaintenanceVisit&)> after_delete;   // dependent deletions; false: data error
   // The cursor left `field` by `key` (the key that ended editing).
   std::function<void(MaintenanceVisit&, int field, int key)> field_left;
   std::function<void(MaintenanceVisit&, int field)> field_entered;
-  std::function<void(MaintenanceVisit&)> mode_entered;        // after every mode change
+  std::function<void(MaintenanceVisit&)> mode_entered;  // after every mode change
   std::function<void(MaintenanceVisit&)> search_order_changed;
-  std::function<bool(MaintenanceVisit&)> record_closed;       // transactions: after a record is shown
+  std::function<bool(MaintenanceVisit&)> record_closed;  // transactions: after a record is shown
   // Screens with labels of their own (the printer box) draw the mode label.
   std::function<void(MaintenanceVisit&, int mode)> show_mode_label;
   // A key the module answers itself before the machine: true when handled

@@ -31,8 +31,13 @@ std::string BaseName(std::string_view name) {
 // The program's own files by name: the support files, the lock, the
 // journal and the markers of a run and of a move.
 std::vector<std::string> OwnFileNames() {
-  return {std::string(kScreenLibraryFile), std::string(kFormLibraryFile), std::string(kHelpFile), kDataLockFileName,
-          kJournalFileName, kRunMarkerFileName, kMoveMarkerFileName};
+  return {std::string(kScreenLibraryFile),
+          std::string(kFormLibraryFile),
+          std::string(kHelpFile),
+          kDataLockFileName,
+          kJournalFileName,
+          kRunMarkerFileName,
+          kMoveMarkerFileName};
 }
 
 bool IsOwnFile(const std::string& base) {

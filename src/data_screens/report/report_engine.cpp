@@ -15,8 +15,8 @@
 #include "datastore/record_ops.h"
 #include "formdata/date_text.h"
 #include "formdata/field_types.h"
-#include "forms/form_editor.h"
 #include "formdata/form_library.h"
+#include "forms/form_editor.h"
 #include "forms/load_form.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
@@ -88,8 +88,7 @@ void ReportForm::SetText(int i, std::string_view text) {
 
 // ---- ReportRun --------------------------------------------------------------
 
-ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title,
-                     bool printer)
+ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer)
     : definition_(definition), output_(output), title_(std::move(title)), printer_(printer) {}
 
 void ReportRun::Raw(std::string_view text) { output_.Write(text); }
@@ -244,8 +243,7 @@ void ReportScreen::ResetForm() {
   Form& f = form_.form_;
   for (int i = 1; i <= f.FieldCount(); ++i) f.texts[static_cast<std::size_t>(i)][kShownText].clear();
   FormBuffer(f.texts).clear();
-  if (def_.destination_field > 0)
-    f.texts[static_cast<std::size_t>(def_.destination_field)][kShownText] = "PRINTER";
+  if (def_.destination_field > 0) f.texts[static_cast<std::size_t>(def_.destination_field)][kShownText] = "PRINTER";
   for (const auto& [field, text] : def_.defaults) {
     if (field >= 1 && field <= f.FieldCount()) f.texts[static_cast<std::size_t>(field)][kShownText] = text;
   }
@@ -276,8 +274,8 @@ bool ReportScreen::FieldMoves() {
 
 void ReportScreen::LookUp() {
   int field = form_.state_.current_field;
-  auto it = std::find_if(def_.lookups.begin(), def_.lookups.end(),
-                         [&](const FieldLookup& l) { return l.field == field; });
+  auto it =
+      std::find_if(def_.lookups.begin(), def_.lookups.end(), [&](const FieldLookup& l) { return l.field == field; });
   if (it == def_.lookups.end()) return;
   HideCursor();
   int key = LookupList(it->table, 1, 30, 20, 3, 48);
@@ -348,8 +346,10 @@ bool ReportScreen::Produce() {
   if (refusal.empty()) {
     if (destination == "PRINTER") {
       destination = ReportDevice();
-      if (ErrorCode() == err::kGeneral) SetError(0);
-      else printer = true;
+      if (ErrorCode() == err::kGeneral)
+        SetError(0);
+      else
+        printer = true;
     } else if (destination != "SCREEN") {
       refusal = OutputNameRefusal(destination);
     }

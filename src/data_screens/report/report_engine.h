@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "forms/edit_state.h"
 #include "formdata/field_descriptor.h"
+#include "forms/edit_state.h"
 
 namespace kelvo {
 

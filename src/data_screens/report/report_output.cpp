@@ -46,8 +46,10 @@ void ReportOutput::Flush() {
   SetError(0);
   WriteHandle(handle_, buffer_);
   buffer_.clear();
-  if (IsError()) error_ = ErrorCode();
-  else SetError(before);
+  if (IsError())
+    error_ = ErrorCode();
+  else
+    SetError(before);
 }
 
 void ReportOutput::Close() {

@@ -10,10 +10,10 @@
 namespace kelvo {
 
 struct ReportSettings {
-  std::string company = std::string(40, ' ');  // 40 characters, blank padded
-  char printer_port = '0';                     // '0' no printer, '1'..'9' LPTn, NUL after a failed load
-  int printer_width = 80;                      // 80 or 132 printable columns
-  int page_length = 66;                        // lines per sheet
+  std::string company = std::string(40, ' ');           // 40 characters, blank padded
+  char printer_port = '0';                              // '0' no printer, '1'..'9' LPTn, NUL after a failed load
+  int printer_width = 80;                               // 80 or 132 printable columns
+  int page_length = 66;                                 // lines per sheet
   std::string normal_string = std::string(8, '\0');     // always 8 bytes
   std::string condensed_string = std::string(8, '\0');  // always 8 bytes
 };

@@ -14,8 +14,7 @@
 namespace kelvo {
 namespace {
 
-constexpr std::string_view kViewerHelp =
-    "Use the arrow keys, PgUp, PgDn, Home and End to browse. Press ESC to exit.";
+constexpr std::string_view kViewerHelp = "Use the arrow keys, PgUp, PgDn, Home and End to browse. Press ESC to exit.";
 
 // The file seen through the sliding buffer.
 class TextFileWindow {
@@ -152,9 +151,15 @@ class Browser {
 
   void Handle(int key) {
     switch (key) {
-      case key::kHome: Home(); break;
-      case key::kUp: Up(); break;
-      case key::kDown: Down(); break;
+      case key::kHome:
+        Home();
+        break;
+      case key::kUp:
+        Up();
+        break;
+      case key::kDown:
+        Down();
+        break;
       case key::kPgUp:
         for (int i = 0; i < Height(); ++i) Up();
         break;
@@ -169,10 +174,17 @@ class Browser {
         }
         break;
       }
-      case key::kEnd: End(); break;
-      case key::kLeft: w_.horizontal_scroll = std::max(0, w_.horizontal_scroll - 1); break;
-      case key::kRight: ++w_.horizontal_scroll; break;
-      default: return;
+      case key::kEnd:
+        End();
+        break;
+      case key::kLeft:
+        w_.horizontal_scroll = std::max(0, w_.horizontal_scroll - 1);
+        break;
+      case key::kRight:
+        ++w_.horizontal_scroll;
+        break;
+      default:
+        return;
     }
   }
 
@@ -197,8 +209,7 @@ class Browser {
 
 }  // namespace
 
-void BrowseTextFile(std::string_view file_name, int key, int mode, BrowseWindow& window,
-                    std::span<char> buffer) {
+void BrowseTextFile(std::string_view file_name, int key, int mode, BrowseWindow& window, std::span<char> buffer) {
   if (!FileExists(file_name) || buffer.size() < 2) return;
   std::int32_t size = FileSize(file_name);
   int handle = OpenHandle(file_name);

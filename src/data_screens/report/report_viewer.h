@@ -30,8 +30,7 @@ struct BrowseWindow {
 // typed. Mode 0 runs until Esc; any other mode handles `key`, draws and
 // returns. The file is closed on return. A missing file returns at once.
 // The buffer must hold kBrowseBufferBytes bytes.
-void BrowseTextFile(std::string_view file_name, int key, int mode, BrowseWindow& window,
-                    std::span<char> buffer);
+void BrowseTextFile(std::string_view file_name, int key, int mode, BrowseWindow& window, std::span<char> buffer);
 
 // Shows the file "SCREEN" on the whole screen with a line of key help in
 // row 25, and puts the screen back afterwards.

@@ -10,10 +10,10 @@
 #include "datastore/catalogue.h"
 #include "formdata/date_text.h"
 #include "formdata/field_types.h"
-#include "forms/form_editor.h"
 #include "formdata/form_library.h"
-#include "forms/load_form.h"
 #include "formdata/stored_values.h"
+#include "forms/form_editor.h"
+#include "forms/load_form.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
 #include "screen/video.h"
@@ -116,8 +116,7 @@ void RunMoveScreen(const MoveScreen& screen) {
     ShowClock();
     if (ErrorCode() == err::kFieldCheck) {
       // The editor keeps the cursor on the field that failed its check.
-      if (state.current_field == kFirstDateField || state.current_field == kLastDateField)
-        PressAnyKey(kInvalidDate);
+      if (state.current_field == kFirstDateField || state.current_field == kLastDateField) PressAnyKey(kInvalidDate);
       SetError(0);
       continue;
     }

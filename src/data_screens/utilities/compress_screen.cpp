@@ -11,10 +11,8 @@ namespace {
 
 const UtilityTexts kCompressTexts = {
     "File Compression Utility",
-    {"This utility will remove deleted records from your",
-     "data files. This utility may take some time to run",
-     "to completion and is best run after hours. It is",
-     "not possible to interrupt this utility once started."},
+    {"This utility will remove deleted records from your", "data files. This utility may take some time to run",
+     "to completion and is best run after hours. It is", "not possible to interrupt this utility once started."},
     "Utility Menu ",
     "Insufficient disk space for compression",
     "An error occurred during file compression.",

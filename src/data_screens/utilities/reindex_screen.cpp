@@ -11,10 +11,8 @@ namespace {
 
 const UtilityTexts kReindexTexts = {
     "File Reindexing Utility",
-    {"This utility will create new indexes for your data",
-     "files. This utility may take some time to run to",
-     "completion and is best run after hours. It is not",
-     "possible to interrupt this utility once started."},
+    {"This utility will create new indexes for your data", "files. This utility may take some time to run to",
+     "completion and is best run after hours. It is not", "possible to interrupt this utility once started."},
     "Utility Menu",
     "Insufficient disk space for reindexing",
     "An error occurred during file reindexing.",

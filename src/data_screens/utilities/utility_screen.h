@@ -11,12 +11,12 @@
 namespace kelvo {
 
 struct UtilityTexts {
-  std::string_view title;                     // row 1, column 28
+  std::string_view title;                       // row 1, column 28
   std::array<std::string_view, 4> explanation;  // rows 6..9, column 15
-  std::string_view esc_caption;               // beside the Esc button
-  std::string_view no_space_message;          // the free-space refusal
-  std::string_view failure_line;              // first line of the failure box
-  std::string_view failure_advice;            // second line of the failure box
+  std::string_view esc_caption;                 // beside the Esc button
+  std::string_view no_space_message;            // the free-space refusal
+  std::string_view failure_line;                // first line of the failure box
+  std::string_view failure_advice;              // second line of the failure box
 };
 
 // Paints the opening screen and waits for F10 (true) or Esc (false); Alt-H

@@ -68,9 +68,9 @@ std::vector<std::pair<std::uint32_t, const std::uint8_t*>> BlockCache::KeptBefor
 }
 
 void BlockCache::ForgetBefore(std::uint32_t file_id) {
-  befores_.erase(std::remove_if(befores_.begin(), befores_.end(),
-                                [file_id](const Before& b) { return (b.key >> 32) == file_id; }),
-                 befores_.end());
+  befores_.erase(
+      std::remove_if(befores_.begin(), befores_.end(), [file_id](const Before& b) { return (b.key >> 32) == file_id; }),
+      befores_.end());
 }
 
 void BlockCache::NoteChanged(CacheFrame* f) {
@@ -85,9 +85,7 @@ void BlockRef::Release() {
   }
 }
 
-BlockCache::BlockCache(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 64)) {
-  ResetTable();
-}
+BlockCache::BlockCache(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 64)) { ResetTable(); }
 
 void BlockCache::ResetTable() {
   table_.assign(HashTableSize(capacity_), Slot{});
@@ -136,8 +134,14 @@ void BlockCache::HashErase(std::uint64_t key) {
 
 void BlockCache::Unlink(std::int32_t i) {
   Link& f = links_[std::size_t(i)];
-  if (f.prev >= 0) links_[std::size_t(f.prev)].next = f.next; else head_ = f.next;
-  if (f.next >= 0) links_[std::size_t(f.next)].prev = f.prev; else tail_ = f.prev;
+  if (f.prev >= 0)
+    links_[std::size_t(f.prev)].next = f.next;
+  else
+    head_ = f.next;
+  if (f.next >= 0)
+    links_[std::size_t(f.next)].prev = f.prev;
+  else
+    tail_ = f.prev;
   f.prev = f.next = -1;
 }
 
@@ -205,8 +209,8 @@ int BlockCache::TakeFrame(std::int32_t& index) {
   return 0;
 }
 
-int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref,
-                      bool& fresh, BlockSource* source) {
+int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockRef& ref, bool& fresh,
+                      BlockSource* source) {
   ref.Release();
   fresh = false;
   std::uint64_t key = std::uint64_t(file_id) << 32 | block;
@@ -273,8 +277,7 @@ void BlockCache::Discard(BlockRef& ref) {
   ref.Release();
   if (f->pins != 0) return;
   auto i = static_cast<std::int32_t>(
-      std::find_if(frames_.begin(), frames_.end(), [f](auto& p) { return p.get() == f; }) -
-      frames_.begin());
+      std::find_if(frames_.begin(), frames_.end(), [f](auto& p) { return p.get() == f; }) - frames_.begin());
   HashErase(f->key);
   Unlink(i);
   f->in_use = false;
@@ -289,8 +292,7 @@ int BlockCache::FlushFile(std::uint32_t file_id) {
     CacheFrame& f = *frames_[i];
     if (f.in_use && f.dirty && (f.key >> 32) == file_id) dirty.push_back(std::int32_t(i));
   }
-  std::sort(dirty.begin(), dirty.end(),
-            [this](std::int32_t a, std::int32_t b) { return frame(a).key < frame(b).key; });
+  std::sort(dirty.begin(), dirty.end(), [this](std::int32_t a, std::int32_t b) { return frame(a).key < frame(b).key; });
   int first_error = 0;
   for (std::int32_t i : dirty) {
     int rc = WriteBack(frame(i));

@@ -135,9 +135,9 @@ class BlockCache {
   void ResetTable();
   void GrowTable();
   std::int32_t NewFrame();
-  std::vector<std::int32_t> free_;  // frames not holding a block
+  std::vector<std::int32_t> free_;    // frames not holding a block
   std::vector<CacheFrame*> changed_;  // every changed frame, and some no longer changed
-  std::vector<Slot> table_;  // open addressing
+  std::vector<Slot> table_;           // open addressing
   std::size_t mask_ = 0;
   std::int32_t head_ = -1, tail_ = -1;
 };

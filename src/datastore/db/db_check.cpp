@@ -63,8 +63,7 @@ int DbIndexCheck(int index_handle, DbIndexShape& shape) {
   return index->CheckTree(shape.entries, shape.depth);
 }
 
-int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted,
-                  bool& agrees) {
+int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted, bool& agrees) {
   agrees = false;
   db::DbfTable* table = db::TableForHandle(table_handle);
   db::NdxIndex* index = db::IndexForHandle(index_handle);

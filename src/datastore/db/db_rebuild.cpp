@@ -54,8 +54,7 @@ int WriteSorted(NdxIndex& index, const DbKeyList& keys) {
   NdxBulkWriter writer(index, keys.size());
   int rc = writer.Begin();
   for (std::size_t i = 0; rc == 0 && i < order.size(); ++i) {
-    rc = writer.Add(reinterpret_cast<const std::uint8_t*>(keys.key(order[i])),
-                    keys.record(order[i]));
+    rc = writer.Add(reinterpret_cast<const std::uint8_t*>(keys.key(order[i])), keys.record(order[i]));
   }
   if (rc == 0) rc = writer.Finish();
   return rc;
@@ -199,20 +198,18 @@ struct KeySource {
   std::vector<bool> upper;
 };
 
-int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source,
-            bool skip_deleted);
+int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source, bool skip_deleted);
 
 }  // namespace
 
-int DbReindex(int table_handle, const std::vector<int>& index_handles,
-              const DbKeyFunction& key_of, bool skip_deleted) {
+int DbReindex(int table_handle, const std::vector<int>& index_handles, const DbKeyFunction& key_of, bool skip_deleted) {
   KeySource source;
   source.function = &key_of;
   return Reindex(table_handle, index_handles, source, skip_deleted);
 }
 
-int DbReindex(int table_handle, const std::vector<int>& index_handles,
-              const std::vector<DbKeyFields>& keys, bool skip_deleted) {
+int DbReindex(int table_handle, const std::vector<int>& index_handles, const std::vector<DbKeyFields>& keys,
+              bool skip_deleted) {
   db::DbfTable* table = db::TableForHandle(table_handle);
   if (table == nullptr) return dberr::kBadHandle;
   if (table->defining()) return dberr::kWrongState;
@@ -239,14 +236,12 @@ using db::KeyCoder;
 // Hands every live record numbered first to last, in order, to
 // visit(record, number), which returns an error code.
 template <class Visit>
-int ScanTable(db::DbfTable& table, std::uint32_t first_record, std::uint32_t last_record,
-              bool skip_deleted, Visit&& visit) {
+int ScanTable(db::DbfTable& table, std::uint32_t first_record, std::uint32_t last_record, bool skip_deleted,
+              Visit&& visit) {
   if (last_record < first_record) return 0;
   const std::size_t record_length = std::size_t(table.record_length());
-  const std::uint32_t chunk =
-      std::uint32_t(std::max<std::size_t>(1, kReadChunkBytes / record_length));
-  std::vector<std::uint8_t> buffer(
-      std::size_t(std::min(chunk, last_record - first_record + 1)) * record_length);
+  const std::uint32_t chunk = std::uint32_t(std::max<std::size_t>(1, kReadChunkBytes / record_length));
+  std::vector<std::uint8_t> buffer(std::size_t(std::min(chunk, last_record - first_record + 1)) * record_length);
   for (std::uint32_t first = first_record; first <= last_record; first += chunk) {
     std::uint32_t n = std::min(chunk, last_record - first + 1);
     if (int rc = table.ReadRecords(first, n, reinterpret_cast<char*>(buffer.data())); rc != 0) {
@@ -281,12 +276,10 @@ int InTwoParts(bool two, Part&& part) {
 }
 
 // The key function's key for one record, blank-padded or cut to length.
-void FunctionKey(const KeySource& source, std::size_t slot, const std::uint8_t* record,
-                 std::size_t record_length, std::string& key, std::uint8_t* out,
-                 std::size_t length) {
+void FunctionKey(const KeySource& source, std::size_t slot, const std::uint8_t* record, std::size_t record_length,
+                 std::string& key, std::uint8_t* out, std::size_t length) {
   key.clear();
-  (*source.function)(slot, std::string_view(reinterpret_cast<const char*>(record), record_length),
-                     key);
+  (*source.function)(slot, std::string_view(reinterpret_cast<const char*>(record), record_length), key);
   std::size_t n = std::min(key.size(), length);
   std::memcpy(out, key.data(), n);
   std::memset(out + n, ' ', length - n);
@@ -297,7 +290,7 @@ struct Build {
   NdxIndex* index = nullptr;
   std::size_t key_length = 0;
   std::unique_ptr<KeyCoder> coder;
-  std::size_t size = 0;               // bytes per entry
+  std::size_t size = 0;                     // bytes per entry
   std::unique_ptr<std::uint8_t[]> entries;  // entries not yet in a run (not cleared first)
   std::size_t held = 0;
   RunFile runs;
@@ -318,8 +311,7 @@ class EntryWriter {
     const bool same = has_previous_ && (code == 0 || std::memcmp(previous_.data(), entry, code) == 0);
     if (code != 0) std::memcpy(previous_.data(), entry, code);
     has_previous_ = true;
-    return writer_.AddInOrder(coder_.Record(entry), same,
-                              [&](std::uint8_t* key) { coder_.Decode(entry, key); });
+    return writer_.AddInOrder(coder_.Record(entry), same, [&](std::uint8_t* key) { coder_.Decode(entry, key); });
   }
   int Finish() { return writer_.Finish(); }
 
@@ -354,8 +346,7 @@ int WriteBuild(Build& b, std::uint64_t total) {
 // ranges of the keys, a second one gathers every key as a short code
 // (sorting and spilling runs when the memory allowance fills), and then each
 // index is sorted and written on its own, two at a time.
-int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source,
-            bool skip_deleted) {
+int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source, bool skip_deleted) {
   db::DbfTable* table = db::TableForHandle(table_handle);
   if (table == nullptr) return dberr::kBadHandle;
   if (table->defining()) return dberr::kWrongState;
@@ -372,8 +363,8 @@ int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySo
   // processor and the keys come from field lists (a key function may not
   // be safe to call from two threads).
   const std::uint32_t count = table->record_count();
-  const bool two = source.function == nullptr && count >= 2 * kParallelRecords &&
-                   std::thread::hardware_concurrency() >= 2;
+  const bool two =
+      source.function == nullptr && count >= 2 * kParallelRecords && std::thread::hardware_concurrency() >= 2;
   const std::uint32_t half = two ? count / 2 : count;
   auto first_of = [&](int part) { return part == 0 ? 1u : half + 1; };
   auto last_of = [&](int part) { return part == 0 ? half : count; };
@@ -450,8 +441,7 @@ int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySo
   ranges.clear();
 
   // The entries of every index within the allowance (they sort in place).
-  const std::size_t limit =
-      std::max<std::size_t>(64, g_sort_memory / std::max<std::size_t>(1, all_sizes));
+  const std::size_t limit = std::max<std::size_t>(64, g_sort_memory / std::max<std::size_t>(1, all_sizes));
   const std::size_t held_max = std::size_t(std::min<std::uint64_t>(limit, total));
   for (Build& b : builds) {
     b.entries.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(1, held_max * b.size)]);
@@ -466,30 +456,27 @@ int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySo
       std::vector<std::size_t> at(builds.size(), part == 0 ? 0 : std::size_t(live[0]));
       std::string part_key;
       std::vector<std::uint8_t> part_padded(longest_key + 1);
-      return ScanTable(
-          *table, first_of(part), last_of(part), skip_deleted,
-          [&](const std::uint8_t* record, std::uint32_t number) {
-            for (std::size_t s = 0; s < builds.size(); ++s) {
-              Build& b = builds[s];
-              const std::uint8_t* from = record;
-              if (source.function != nullptr) {
-                FunctionKey(source, s, record, record_length, part_key, part_padded.data(),
-                            b.key_length);
-                from = part_padded.data();
-              }
-              // More records or a key outside the first pass's ranges: a
-              // key function that changed its mind.
-              if (at[s] == held_max || !b.coder->Encode(from, number, &b.entries[at[s]++ * b.size])) {
-                return int(dberr::kBadArgument);
-              }
-            }
-            return 0;
-          });
+      return ScanTable(*table, first_of(part), last_of(part), skip_deleted,
+                       [&](const std::uint8_t* record, std::uint32_t number) {
+                         for (std::size_t s = 0; s < builds.size(); ++s) {
+                           Build& b = builds[s];
+                           const std::uint8_t* from = record;
+                           if (source.function != nullptr) {
+                             FunctionKey(source, s, record, record_length, part_key, part_padded.data(), b.key_length);
+                             from = part_padded.data();
+                           }
+                           // More records or a key outside the first pass's ranges: a
+                           // key function that changed its mind.
+                           if (at[s] == held_max || !b.coder->Encode(from, number, &b.entries[at[s]++ * b.size])) {
+                             return int(dberr::kBadArgument);
+                           }
+                         }
+                         return 0;
+                       });
     });
     for (Build& b : builds) b.held = held_max;
   } else {
-    rc = ScanTable(*table, 1, count, skip_deleted,
-                   [&](const std::uint8_t* record, std::uint32_t number) {
+    rc = ScanTable(*table, 1, count, skip_deleted, [&](const std::uint8_t* record, std::uint32_t number) {
       for (std::size_t s = 0; s < builds.size(); ++s) {
         Build& b = builds[s];
         if (b.held == held_max) {

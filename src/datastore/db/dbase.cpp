@@ -1,19 +1,19 @@
 // The handle-based operations over the table and index classes.
 #include "datastore/db/dbase.h"
 
+#include <fcntl.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-
 #include "datastore/db/block_cache.h"
 #include "datastore/db/dbf_table.h"
 #include "datastore/db/file_io.h"
-#include "datastore/db/journal.h"
-#include "datastore/db/operation.h"
 #include "datastore/db/handles.h"
+#include "datastore/db/journal.h"
 #include "datastore/db/ndx_index.h"
+#include "datastore/db/operation.h"
 
 namespace kelvo {
 
@@ -114,8 +114,7 @@ int DbOpen(int& handle, std::string_view file_name, int mode) {
   return 0;
 }
 
-int DbDefineField(int handle, std::string_view name, std::string_view type, int width,
-                  int decimals) {
+int DbDefineField(int handle, std::string_view name, std::string_view type, int width, int decimals) {
   DbfTable* table = TableOf(handle);
   if (table == nullptr) return dberr::kBadHandle;
   return table->DefineField(name, type, width, decimals);
@@ -167,8 +166,7 @@ int DbFieldCount(int handle, int& count) {
   return 0;
 }
 
-int DbFieldInfo(int handle, int field_number, std::string& name, std::string& type, int& width,
-                int& decimals) {
+int DbFieldInfo(int handle, int field_number, std::string& name, std::string& type, int& width, int& decimals) {
   DbfTable* table = TableOf(handle);
   int index = -1;
   if (int rc = FieldIndex(table, field_number, name, index); rc != 0) return rc;
@@ -180,8 +178,7 @@ int DbFieldInfo(int handle, int field_number, std::string& name, std::string& ty
   return 0;
 }
 
-int DbGetField(int handle, int field_number, std::string_view name, std::string& value,
-               std::string_view record) {
+int DbGetField(int handle, int field_number, std::string_view name, std::string& value, std::string_view record) {
   DbfTable* table = TableOf(handle);
   int index = -1;
   if (int rc = FieldIndex(table, field_number, name, index); rc != 0) return rc;
@@ -191,8 +188,7 @@ int DbGetField(int handle, int field_number, std::string_view name, std::string&
   return 0;
 }
 
-int DbPutField(int handle, int field_number, std::string_view name, std::string_view value,
-               std::string& record) {
+int DbPutField(int handle, int field_number, std::string_view name, std::string_view value, std::string& record) {
   DbfTable* table = TableOf(handle);
   int index = -1;
   if (int rc = FieldIndex(table, field_number, name, index); rc != 0) return rc;
@@ -227,8 +223,8 @@ int DbWriteRecord(int handle, double& record_number, std::string_view record) {
 
 // ---- Indexes --------------------------------------------------------------------
 
-int DbIndexOpen(int& handle, std::string_view file_name, int mode, bool unique,
-                std::string_view key_expression, int& key_length, int create_code) {
+int DbIndexOpen(int& handle, std::string_view file_name, int mode, bool unique, std::string_view key_expression,
+                int& key_length, int create_code) {
   handle = 0;
   if (mode != kDbReadWrite && mode != kDbReadOnly) return dberr::kBadArgument;
   int slot = FreeSlot(Indexes());
@@ -329,9 +325,7 @@ int DbSyncChanged() {
 int DbBeginJournal(std::string_view journal_name) { return db::JournalBegin(journal_name); }
 int DbCommitJournal() { return db::JournalCommit(); }
 void DbLeaveJournal() { db::JournalLeave(); }
-int DbPlayBackJournal(std::string_view journal_name, bool& undone) {
-  return db::JournalPlayBack(journal_name, undone);
-}
+int DbPlayBackJournal(std::string_view journal_name, bool& undone) { return db::JournalPlayBack(journal_name, undone); }
 
 int DbReplaceFile(std::string_view from, std::string_view to) { return db::ReplaceFile(from, to); }
 

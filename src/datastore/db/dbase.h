@@ -22,24 +22,24 @@ namespace kelvo {
 
 // Codes the callers test.
 namespace dberr {
-constexpr int kNoMatch = 122;         // no index entry equals the key
-constexpr int kIndexEnd = 123;        // past either end, or the index is empty
-constexpr int kDuplicate = 124;       // key already in a unique index
-constexpr int kWrongWidth = 110;      // value or record text of the wrong length
-constexpr int kNotDbase = 115;        // not a dBASE III table, or its header is inconsistent
+constexpr int kNoMatch = 122;     // no index entry equals the key
+constexpr int kIndexEnd = 123;    // past either end, or the index is empty
+constexpr int kDuplicate = 124;   // key already in a unique index
+constexpr int kWrongWidth = 110;  // value or record text of the wrong length
+constexpr int kNotDbase = 115;    // not a dBASE III table, or its header is inconsistent
 // Codes that are data errors to the program.
-constexpr int kBadArgument = 5;       // invalid argument (mode, key length, name ...)
-constexpr int kOutOfMemory = 7;       // page cache exhausted
-constexpr int kBadHandle = 52;        // handle not open
-constexpr int kPastEnd = 62;          // file shorter than its header says (truncated)
-constexpr int kDiskFull = 61;         // a write found the disk full (DOS's short write)
-constexpr int kTooManyFiles = 67;     // no free handle
-constexpr int kBadRecordNumber = 111; // record number outside 1..record count
-constexpr int kNoSuchField = 112;     // field number or name not in the table
-constexpr int kBadDefinition = 113;   // field definition refused (name, type, width)
-constexpr int kWrongState = 114;      // table still being defined, or already defined
-constexpr int kBadIndex = 116;        // index file damaged or of an unsupported kind
-constexpr int kReadOnly = 117;        // write to a table or index opened for reading
+constexpr int kBadArgument = 5;        // invalid argument (mode, key length, name ...)
+constexpr int kOutOfMemory = 7;        // page cache exhausted
+constexpr int kBadHandle = 52;         // handle not open
+constexpr int kPastEnd = 62;           // file shorter than its header says (truncated)
+constexpr int kDiskFull = 61;          // a write found the disk full (DOS's short write)
+constexpr int kTooManyFiles = 67;      // no free handle
+constexpr int kBadRecordNumber = 111;  // record number outside 1..record count
+constexpr int kNoSuchField = 112;      // field number or name not in the table
+constexpr int kBadDefinition = 113;    // field definition refused (name, type, width)
+constexpr int kWrongState = 114;       // table still being defined, or already defined
+constexpr int kBadIndex = 116;         // index file damaged or of an unsupported kind
+constexpr int kReadOnly = 117;         // write to a table or index opened for reading
 }  // namespace dberr
 
 // Access modes for DbOpen / DbIndexOpen: 0 read only, 3 read and write.
@@ -53,8 +53,8 @@ constexpr int kMoveFirst = -2;
 constexpr int kMoveLast = 2;
 constexpr int kMoveNext = 1;
 constexpr int kMovePrevious = -1;
-constexpr int kMoveFind = 0;     // first entry whose key begins with the key text
-constexpr int kMoveNotBelow = 3; // first entry whose key is not below the key text
+constexpr int kMoveFind = 0;      // first entry whose key begins with the key text
+constexpr int kMoveNotBelow = 3;  // first entry whose key is not below the key text
 // Longest index key, as in dBASE III.
 constexpr int kDbMaxKeyLength = 100;
 
@@ -65,8 +65,7 @@ constexpr int kDbMaxKeyLength = 100;
 int DbCreate(int& handle, std::string_view file_name, int mode = kDbReadWrite);
 int DbOpen(int& handle, std::string_view file_name, int mode = kDbReadWrite);
 // type "C", "N", "D" or "L"; names up to 10 characters, stored upper case.
-int DbDefineField(int handle, std::string_view name, std::string_view type, int width,
-                  int decimals);
+int DbDefineField(int handle, std::string_view name, std::string_view type, int width, int decimals);
 int DbEndDefinition(int handle);
 // Writes the header and closes the file.
 int DbClose(int handle);
@@ -80,14 +79,11 @@ int DbOpenRepairs(int handle, long& dropped, long& recovered);
 int DbFieldCount(int handle, int& count);
 // field_number 0 looks the field up by name (case-insensitive) and leaves the
 // name as given; otherwise name is filled in.
-int DbFieldInfo(int handle, int field_number, std::string& name, std::string& type, int& width,
-                int& decimals);
+int DbFieldInfo(int handle, int field_number, std::string& name, std::string& type, int& width, int& decimals);
 // Raw text of one field of a record text.
-int DbGetField(int handle, int field_number, std::string_view name, std::string& value,
-               std::string_view record);
+int DbGetField(int handle, int field_number, std::string_view name, std::string& value, std::string_view record);
 // Puts a value of exactly the field's width into a record text (else 110).
-int DbPutField(int handle, int field_number, std::string_view name, std::string_view value,
-               std::string& record);
+int DbPutField(int handle, int field_number, std::string_view name, std::string_view value, std::string& record);
 int DbReadRecord(int handle, double record_number, std::string& record);
 // record_number 0 appends and returns the new number; the record and the new
 // record count are in the file when this returns.
@@ -98,8 +94,8 @@ int DbWriteRecord(int handle, double& record_number, std::string_view record);
 // create_code 5 creates a new index (replacing any file of that name) with
 // the given unique flag, key expression and key length; 0 opens an existing
 // one, whose unique flag and key length (returned) come from the file.
-int DbIndexOpen(int& handle, std::string_view file_name, int mode, bool unique,
-                std::string_view key_expression, int& key_length, int create_code);
+int DbIndexOpen(int& handle, std::string_view file_name, int mode, bool unique, std::string_view key_expression,
+                int& key_length, int create_code);
 // Writes every changed block and the header, then closes.
 int DbIndexClose(int handle);
 // Moves as the move code says; record_number gets the record reached.
@@ -125,7 +121,10 @@ class DbKeyList {
   int key_length() const { return key_length_; }
   const char* key(std::size_t i) const { return keys_.data() + i * key_length_; }
   std::uint32_t record(std::size_t i) const { return records_[i]; }
-  void Clear() { keys_.clear(); records_.clear(); }
+  void Clear() {
+    keys_.clear();
+    records_.clear();
+  }
   // Room for one more key (key_length bytes, to be filled by the caller).
   char* AddSlot(std::uint32_t record_number);
 
@@ -147,10 +146,8 @@ int DbIndexBuild(int handle, const DbKeyList& entries);
 // read twice (the first pass learns the byte ranges of the keys), so key_of
 // is called twice for each record and index and must give the same key both
 // times (else 5); it is only ever called from the calling thread.
-using DbKeyFunction =
-    std::function<void(std::size_t index_slot, std::string_view record, std::string& key)>;
-int DbReindex(int table_handle, const std::vector<int>& index_handles,
-              const DbKeyFunction& key_of, bool skip_deleted);
+using DbKeyFunction = std::function<void(std::size_t index_slot, std::string_view record, std::string& key)>;
+int DbReindex(int table_handle, const std::vector<int>& index_handles, const DbKeyFunction& key_of, bool skip_deleted);
 
 // The same with the keys given as field lists: each index's key is the
 // concatenation of the raw texts of its fields (numbered from 1), blank
@@ -162,8 +159,8 @@ struct DbKeyFields {
   std::vector<int> field_numbers;
   bool upper_case = true;
 };
-int DbReindex(int table_handle, const std::vector<int>& index_handles,
-              const std::vector<DbKeyFields>& keys, bool skip_deleted);
+int DbReindex(int table_handle, const std::vector<int>& index_handles, const std::vector<DbKeyFields>& keys,
+              bool skip_deleted);
 
 // Checks an open index against its table: each live record's key (made
 // from the field list as DbReindex makes it) exactly once with its record
@@ -179,8 +176,7 @@ struct DbIndexShape {
 // damaged tree (a loop, a block out of the file, leaves at different
 // depths, keys out of order).
 int DbIndexCheck(int index_handle, DbIndexShape& shape);
-int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted,
-                  bool& agrees);
+int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted, bool& agrees);
 
 // Memory that DbReindex may use for keys before it sorts them in runs on a
 // scratch file beside the index (default 48 MB).

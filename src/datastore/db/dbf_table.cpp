@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -27,8 +27,7 @@ constexpr std::uint32_t kMaxRecords = 0x7FFFFFFF;
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -70,8 +69,7 @@ int DbfTable::Create(std::string_view file_name, std::unique_ptr<DbfTable>& out)
   return 0;
 }
 
-int DbfTable::DefineField(std::string_view name, std::string_view type, int width,
-                          int decimals) {
+int DbfTable::DefineField(std::string_view name, std::string_view type, int width, int decimals) {
   if (!defining_) return dberr::kWrongState;
   name = Trimmed(name);
   if (name.empty() || name.size() > 10 || type.size() != 1) return dberr::kBadDefinition;
@@ -189,8 +187,7 @@ int DbfTable::Open(std::string_view file_name, bool writable, std::unique_ptr<Db
       field.width += 256 * d[17];
       field.decimals = 0;
     }
-    if (std::strchr("CNDLFM", field.type) == nullptr || field.type == '\0' || field.width < 1 ||
-        field.name.empty()) {
+    if (std::strchr("CNDLFM", field.type) == nullptr || field.type == '\0' || field.width < 1 || field.name.empty()) {
       return dberr::kNotDbase;
     }
     field.offset = offset;
@@ -205,8 +202,7 @@ int DbfTable::Open(std::string_view file_name, bool writable, std::unique_ptr<Db
   // describe the file would have the records read, and cut, in the wrong
   // place.
   const std::size_t header_end = pos + 1;
-  if (header_end != descriptors.size() &&
-      !(header_end + 1 == descriptors.size() && descriptors.back() == 0))
+  if (header_end != descriptors.size() && !(header_end + 1 == descriptors.size() && descriptors.back() == 0))
     return dberr::kNotDbase;
   std::int64_t present = (size - header_length) / record_length;
   // A header counting fewer records than the file holds complete (a copy
@@ -270,8 +266,7 @@ int DbfTable::ReadRecord(std::uint32_t number, std::string& record) {
   if (defining_) return dberr::kWrongState;
   if (number < 1 || number > record_count_) return dberr::kBadRecordNumber;
   record.resize(static_cast<std::size_t>(record_length_));
-  return ReadAt(fd_, record.data(), record.size(),
-                header_length_ + std::int64_t(number - 1) * record_length_);
+  return ReadAt(fd_, record.data(), record.size(), header_length_ + std::int64_t(number - 1) * record_length_);
 }
 
 int DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer) {
@@ -296,15 +291,14 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
       if (!kept) {
         std::string old;
         if (int rc = ReadRecord(number, old); rc != 0) return rc;
-        if (int rc = JournalKeep(fd_, header_length_ + std::int64_t(number - 1) * record_length_, old.size(),
-                                 old.data());
+        if (int rc =
+                JournalKeep(fd_, header_length_ + std::int64_t(number - 1) * record_length_, old.size(), old.data());
             rc != 0)
           return rc;
         undo_records_.emplace_back(number, std::move(old));
       }
     }
-    int rc = WriteAt(fd_, record.data(), record.size(),
-                     header_length_ + std::int64_t(number - 1) * record_length_);
+    int rc = WriteAt(fd_, record.data(), record.size(), header_length_ + std::int64_t(number - 1) * record_length_);
     if (rc == 0) header_dirty_ = true;
     return rc;
   }

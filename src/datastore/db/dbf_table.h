@@ -14,7 +14,7 @@ struct DbfField {
   char type = 'C';
   int width = 0;
   int decimals = 0;
-  int offset = 0;    // position in the record text (the deletion mark is 0)
+  int offset = 0;  // position in the record text (the deletion mark is 0)
 };
 
 class DbfTable {

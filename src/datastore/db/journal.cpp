@@ -70,9 +70,9 @@ struct Journal {
   bool waiting = false;  // left for the next start
   std::string name;
   int fd = -1;
-  std::int64_t end = 0;     // bytes of the file written
+  std::int64_t end = 0;  // bytes of the file written
   std::uint32_t salt = 0;
-  std::string pending;      // entries not yet written
+  std::string pending;  // entries not yet written
   bool unsynced = false;
   std::vector<JournaledFile> files;
 };
@@ -133,7 +133,7 @@ int CreateJournal() {
 
 // The parts of [from, to) not yet kept.
 std::vector<std::pair<std::int64_t, std::int64_t>> Uncovered(const JournaledFile& f, std::int64_t from,
-                                                           std::int64_t to) {
+                                                             std::int64_t to) {
   std::vector<std::pair<std::int64_t, std::int64_t>> out;
   auto it = f.kept.upper_bound(from);
   if (it != f.kept.begin()) {

@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::size_t kBlock = 32;
 
-inline std::uint8_t Upper(std::uint8_t c) {
-  return std::uint8_t(c - 'a') < 26 ? std::uint8_t(c - 'a' + 'A') : c;
-}
+inline std::uint8_t Upper(std::uint8_t c) { return std::uint8_t(c - 'a') < 26 ? std::uint8_t(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -111,8 +109,7 @@ inline void Store64(std::uint8_t* p, std::uint64_t v) {
 
 }  // namespace
 
-bool KeyCoder::Encode(const std::uint8_t* source, std::uint32_t record,
-                      std::uint8_t* entry) const {
+bool KeyCoder::Encode(const std::uint8_t* source, std::uint32_t record, std::uint8_t* entry) const {
   unsigned outside = 0;
   if (words_ == 1) {
     // The usual case, kept in one register.
@@ -150,8 +147,7 @@ void KeyCoder::Decode(const std::uint8_t* entry, std::uint8_t* key) const {
   std::uint64_t words[kMaxCodeWords];
   for (std::size_t w = 0; w < words_; ++w) words[w] = Load64(entry + w * 8);
   for (const Varying& v : varying_) {
-    key[v.position] =
-        std::uint8_t(v.low + ((words[v.word] >> v.shift) & ((std::uint64_t(1) << v.bits) - 1)));
+    key[v.position] = std::uint8_t(v.low + ((words[v.word] >> v.shift) & ((std::uint64_t(1) << v.bits) - 1)));
   }
 }
 
@@ -196,8 +192,7 @@ void InsertionSort(std::uint8_t* a, std::size_t n, std::size_t size) {
 // first, each byte position copying the entries out to their buckets and
 // back.
 template <std::size_t kSize>
-void ScratchSort(std::uint8_t* a, std::uint8_t* scratch, std::size_t n, std::size_t size,
-                 std::size_t depth) {
+void ScratchSort(std::uint8_t* a, std::uint8_t* scratch, std::size_t n, std::size_t size, std::size_t depth) {
   const std::size_t width = kSize != 0 ? kSize : size;
   while (n > kInsertionLimit && depth < width) {
     std::size_t count[256] = {};
@@ -231,8 +226,7 @@ void ScratchSort(std::uint8_t* a, std::uint8_t* scratch, std::size_t n, std::siz
 // the entries into its 256 buckets by swapping every entry straight to its
 // bucket. Bytes that every entry of a bucket shares are stepped over.
 template <std::size_t kSize>
-void RadixSort(std::uint8_t* a, std::uint8_t* scratch, std::size_t n, std::size_t size,
-               std::size_t depth) {
+void RadixSort(std::uint8_t* a, std::uint8_t* scratch, std::size_t n, std::size_t size, std::size_t depth) {
   const std::size_t width = kSize != 0 ? kSize : size;
   if (n <= kScratchEntries) return ScratchSort<kSize>(a, scratch, n, width, depth);
   std::uint8_t held[kMaxEntryBytes];
@@ -295,19 +289,27 @@ void SortEntries(std::uint8_t* entries, std::size_t n, std::size_t size) {
   std::vector<std::uint8_t> scratch(std::min(n, kScratchEntries) * size);
   // Common entry widths get copies and comparisons of a known length.
   switch (size) {
-    case 4: return RadixSort<4>(entries, scratch.data(), n, size, 0);
-    case 12: return RadixSort<12>(entries, scratch.data(), n, size, 0);
-    case 20: return RadixSort<20>(entries, scratch.data(), n, size, 0);
-    case 28: return RadixSort<28>(entries, scratch.data(), n, size, 0);
-    default: return RadixSort<0>(entries, scratch.data(), n, size, 0);
+    case 4:
+      return RadixSort<4>(entries, scratch.data(), n, size, 0);
+    case 12:
+      return RadixSort<12>(entries, scratch.data(), n, size, 0);
+    case 20:
+      return RadixSort<20>(entries, scratch.data(), n, size, 0);
+    case 28:
+      return RadixSort<28>(entries, scratch.data(), n, size, 0);
+    default:
+      return RadixSort<0>(entries, scratch.data(), n, size, 0);
   }
 }
 
 bool EntryLess(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
   switch (size) {
-    case 12: return Less<12>(a, b, size);
-    case 20: return Less<20>(a, b, size);
-    default: return Less<0>(a, b, size);
+    case 12:
+      return Less<12>(a, b, size);
+    case 20:
+      return Less<20>(a, b, size);
+    default:
+      return Less<0>(a, b, size);
   }
 }
 

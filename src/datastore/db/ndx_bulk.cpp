@@ -10,11 +10,10 @@ namespace kelvo::db {
 namespace {
 constexpr std::size_t kLeafBufferBlocks = 256;  // 128 KB written at a time
 constexpr std::size_t kInnerBufferBlocks = 32;  // nodes of a level written at once
-}
+}  // namespace
 
 NdxBulkWriter::NdxBulkWriter(NdxIndex& index, std::uint64_t total)
-    : index_(index), total_(total), key_length_(index.key_length()),
-      group_(index.group_length()) {}
+    : index_(index), total_(total), key_length_(index.key_length()), group_(index.group_length()) {}
 
 int NdxBulkWriter::Begin() {
   // Shape of the tree: leaves as full as the entries allow, spread evenly,
@@ -62,8 +61,7 @@ int NdxBulkWriter::FlushLeaves() {
 int NdxBulkWriter::FlushLevel(LevelState& s) {
   if (s.waiting == 0) return 0;
   std::uint64_t first = s.first_block + s.node - s.waiting;
-  int rc = WriteAt(index_.fd(), s.pages.data(), s.waiting * kBlockSize,
-                   std::int64_t(first) * kBlockSize);
+  int rc = WriteAt(index_.fd(), s.pages.data(), s.waiting * kBlockSize, std::int64_t(first) * kBlockSize);
   std::memset(s.pages.data(), 0, s.waiting * kBlockSize);
   s.waiting = 0;
   return rc;

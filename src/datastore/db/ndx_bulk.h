@@ -36,11 +36,11 @@ class NdxBulkWriter {
 
  private:
   struct LevelState {
-    std::uint64_t nodes = 0;       // nodes on this level
-    std::uint64_t per_node = 0;    // entries (leaves) or children per node, before the rest
-    std::uint64_t rest = 0;        // the first `rest` nodes take one more
-    std::uint64_t node = 0;        // node being filled
-    std::uint64_t filled = 0;      // entries in it so far
+    std::uint64_t nodes = 0;     // nodes on this level
+    std::uint64_t per_node = 0;  // entries (leaves) or children per node, before the rest
+    std::uint64_t rest = 0;      // the first `rest` nodes take one more
+    std::uint64_t node = 0;      // node being filled
+    std::uint64_t filled = 0;    // entries in it so far
     std::uint32_t first_block = 0;
     // Finished nodes not yet written (they are consecutive blocks), and the
     // node being filled after them.

@@ -41,9 +41,7 @@ std::uint32_t NdxIndex::Count(const std::uint8_t* page) const {
   return Get16(page);
 }
 
-bool NdxIndex::IsLeaf(const std::uint8_t* page) const {
-  return Count(page) == 0 || Get32(Entry(page, 0)) == 0;
-}
+bool NdxIndex::IsLeaf(const std::uint8_t* page) const { return Count(page) == 0 || Get32(Entry(page, 0)) == 0; }
 
 void NdxIndex::PadKey(std::string_view key, std::uint8_t* out) const {
   std::size_t n = std::min<std::size_t>(key.size(), std::size_t(key_length_));
@@ -52,8 +50,8 @@ void NdxIndex::PadKey(std::string_view key, std::uint8_t* out) const {
   std::memset(out + key_length_, 0, std::size_t(group_ - 8 - key_length_));
 }
 
-int NdxIndex::Create(std::string_view file_name, bool unique, std::string_view expression,
-                     int key_length, std::unique_ptr<NdxIndex>& out) {
+int NdxIndex::Create(std::string_view file_name, bool unique, std::string_view expression, int key_length,
+                     std::unique_ptr<NdxIndex>& out) {
   if (file_name.empty() || key_length < 1 || key_length > kDbMaxKeyLength ||
       expression.size() > std::size_t(kMaxExpression)) {
     return dberr::kBadArgument;
@@ -111,8 +109,7 @@ int NdxIndex::ReadHeader() {
     expression_.push_back(static_cast<char>(header_[i]));
   }
   while (!expression_.empty() && expression_.back() == ' ') expression_.pop_back();
-  if (key_length_ < 1 || key_length_ > kDbMaxKeyLength || key_type != 0 ||
-      group_ != GroupLength(key_length_)) {
+  if (key_length_ < 1 || key_length_ > kDbMaxKeyLength || key_type != 0 || group_ != GroupLength(key_length_)) {
     return dberr::kBadIndex;
   }
   if (eof_ < 2 || root_ < 1 || root_ >= eof_ || std::int64_t(eof_) * kBlockSize > size) {
@@ -182,8 +179,7 @@ int NdxIndex::CheckBlock(const std::uint8_t* page) const {
     }
   }
   for (std::uint32_t i = 1; i < c; ++i) {
-    if (std::memcmp(Entry(page, int(i - 1)) + 8, Entry(page, int(i)) + 8,
-                    std::size_t(key_length_)) > 0) {
+    if (std::memcmp(Entry(page, int(i - 1)) + 8, Entry(page, int(i)) + 8, std::size_t(key_length_)) > 0) {
       return dberr::kBadIndex;
     }
   }
@@ -266,7 +262,10 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
         int mid = (lo + hi) / 2;
         const std::uint8_t* e = Entry(page, mid);
         int cmp = std::memcmp(e + 8, probe, std::size_t(n));
-        if (cmp < 0 || (cmp == 0 && Get32(e + 4) < record)) lo = mid + 1; else hi = mid;
+        if (cmp < 0 || (cmp == 0 && Get32(e + 4) < record))
+          lo = mid + 1;
+        else
+          hi = mid;
       }
       path.level[path.depth++] = {block, lo};
       return 0;
@@ -274,7 +273,10 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
     // First child whose highest key is not below the probe.
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) < 0) lo = mid + 1; else hi = mid;
+      if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     int child = lo;
     if (record != 0 && lo < c) {
@@ -283,7 +285,10 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
       int run_end = c;
       for (int a = lo, b = c; a < b;) {
         int mid = (a + b) / 2;
-        if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) <= 0) a = mid + 1; else b = mid;
+        if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) <= 0)
+          a = mid + 1;
+        else
+          b = mid;
         run_end = a;
       }
       int a = lo, b = run_end;
@@ -293,7 +298,10 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
         if (int rc = LastRecordUnder(Get32(Entry(page, mid)), path.depth + 1, last); rc != 0) {
           return rc;
         }
-        if (last < record) a = mid + 1; else b = mid;
+        if (last < record)
+          a = mid + 1;
+        else
+          b = mid;
       }
       child = a;
     }
@@ -450,8 +458,7 @@ int NdxIndex::Move(std::string_view key, std::uint32_t& record, int move_code) {
         if (int rc = Settle(path, edge); rc != 0) return rc;
         if (!edge) {
           if (int rc = EntryAt(path, found, found_record); rc != 0) return rc;
-          if (found_record == cursor_record_ &&
-              std::memcmp(found, cursor_key_, std::size_t(key_length_)) == 0) {
+          if (found_record == cursor_record_ && std::memcmp(found, cursor_key_, std::size_t(key_length_)) == 0) {
             if (int rc = StepNext(path, edge); rc != 0) return rc;
           }
         }
@@ -570,7 +577,10 @@ int NdxIndex::AllocateBlock(BlockRef& ref) {
   }
   int rc = SharedBlockCache().Create(file_id_, fd_, block, ref);
   if (rc != 0) {
-    if (from_free) free_blocks_.push_back(block); else --eof_;
+    if (from_free)
+      free_blocks_.push_back(block);
+    else
+      --eof_;
   }
   return rc;
 }
@@ -946,8 +956,10 @@ int NdxIndex::WriteChanges() {
     image->block = 0;
     // The header as the file holds it: the last one written, unless that
     // write failed.
-    if (header_on_disk_) std::memcpy(image->data, header_, kBlockSize);
-    else if (int rc = ReadAt(fd_, image->data, kBlockSize, 0); rc != 0) return rc;
+    if (header_on_disk_)
+      std::memcpy(image->data, header_, kBlockSize);
+    else if (int rc = ReadAt(fd_, image->data, kBlockSize, 0); rc != 0)
+      return rc;
     undo_images_.push_back(std::move(image));
     if (int rc = WriteHeader(); rc != 0) return rc;
   }

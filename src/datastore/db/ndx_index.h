@@ -27,8 +27,8 @@ class NdxIndex : public BlockSource {
   NdxIndex(const NdxIndex&) = delete;
   NdxIndex& operator=(const NdxIndex&) = delete;
 
-  static int Create(std::string_view file_name, bool unique, std::string_view expression,
-                    int key_length, std::unique_ptr<NdxIndex>& out);
+  static int Create(std::string_view file_name, bool unique, std::string_view expression, int key_length,
+                    std::unique_ptr<NdxIndex>& out);
   static int Open(std::string_view file_name, bool writable, std::unique_ptr<NdxIndex>& out);
 
   int Flush();

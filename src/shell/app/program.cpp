@@ -13,17 +13,17 @@
 #include <system_error>
 #include <vector>
 
+#include "core/cp437.h"
 #include "core/error_cell.h"
 #include "core/file_services.h"
 #include "datastore/data_lock.h"
+#include "formdata/support_files.h"
 #include "platform/console.h"
-#include "core/cp437.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
 #include "screen/shutdown_request.h"
-#include "formdata/support_files.h"
 #include "screen/toolbox_state.h"
 #include "screen/video.h"
 #include "shell/app/command_line.h"
@@ -157,8 +157,8 @@ int RunProgram(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(command_line.data_directory, ec);
     if (ec || chdir(command_line.data_directory.c_str()) != 0) {
-      Refuse("KELVO cannot use the data directory \"" + command_line.data_directory + "\": " +
-             (ec ? ec.message() : std::generic_category().message(errno)));
+      Refuse("KELVO cannot use the data directory \"" + command_line.data_directory +
+             "\": " + (ec ? ec.message() : std::generic_category().message(errno)));
       return 1;
     }
   }

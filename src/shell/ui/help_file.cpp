@@ -20,9 +20,7 @@ HelpFile::HelpFile(std::string_view file_name) : file_(SupportFilePath(file_name
   std::int64_t offset = kHelpIndexStart + kHelpIndexEntrySize * count;
   index_.reserve(count);
   for (std::size_t p = 0; p < count; ++p) {
-    const auto byte = [&raw, p](std::size_t i) {
-      return static_cast<std::uint8_t>(raw[p * kHelpIndexEntrySize + i]);
-    };
+    const auto byte = [&raw, p](std::size_t i) { return static_cast<std::uint8_t>(raw[p * kHelpIndexEntrySize + i]); };
     IndexEntry e;
     e.text_length = static_cast<std::uint16_t>(byte(0) | (byte(1) << 8));
     e.width = byte(6);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "screen/input.h"
 #include "screen/screen_library.h"
@@ -115,9 +115,15 @@ std::optional<int> LinkAt(const HelpPageData& page, int row, int col) {
 
 void MessageFor(HelpStatus status) {
   switch (status) {
-    case HelpStatus::kMissing: PressAnyKey("Help file not found"); break;
-    case HelpStatus::kNoSuchPage: PressAnyKey("Help page not found"); break;
-    default: PressAnyKey("Help file is damaged"); break;
+    case HelpStatus::kMissing:
+      PressAnyKey("Help file not found");
+      break;
+    case HelpStatus::kNoSuchPage:
+      PressAnyKey("Help page not found");
+      break;
+    default:
+      PressAnyKey("Help file is damaged");
+      break;
   }
 }
 
@@ -199,8 +205,7 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
           // cursor puts it there.
           if (mrow == at.top + 1 && mcol == at.left + 1) {
             done = true;
-          } else if (mrow > at.top && mrow - at.top <= last_row && mcol > at.left &&
-                     mcol - at.left <= last_col) {
+          } else if (mrow > at.top && mrow - at.top <= last_row && mcol > at.left && mcol - at.left <= last_col) {
             cur_row = mrow - at.top;
             cur_col = mcol - at.left;
             follow = LinkAt(data, cur_row, cur_col);
@@ -235,13 +240,26 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
           break;
         }
         // The arrows move one cell, never onto the frame's first row or column.
-        case key::kRight: if (cur_col < last_col) ++cur_col; break;
-        case key::kLeft: if (cur_col > 1) --cur_col; break;
-        case key::kDown: if (cur_row < last_row) ++cur_row; break;
-        case key::kUp: if (cur_row > 1) --cur_row; break;
-        case key::kEnter: follow = LinkAt(data, cur_row, cur_col); break;
-        case key::kEsc: done = true; break;
-        default: break;
+        case key::kRight:
+          if (cur_col < last_col) ++cur_col;
+          break;
+        case key::kLeft:
+          if (cur_col > 1) --cur_col;
+          break;
+        case key::kDown:
+          if (cur_row < last_row) ++cur_row;
+          break;
+        case key::kUp:
+          if (cur_row > 1) --cur_row;
+          break;
+        case key::kEnter:
+          follow = LinkAt(data, cur_row, cur_col);
+          break;
+        case key::kEsc:
+          done = true;
+          break;
+        default:
+          break;
       }
     }
     if (done) break;

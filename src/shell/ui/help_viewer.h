@@ -12,9 +12,8 @@ namespace kelvo {
 
 // Pages the program shows.
 namespace help_page {
-constexpr int kEntryForms = 1, kMainMenu = 2, kReportMenu = 3, kFileUtilityMenu = 4,
-              kReportScreens = 5, kConfiguration = 9, kPrinters = 10, kFileUtilities = 12,
-              kExitPage = 13;
+constexpr int kEntryForms = 1, kMainMenu = 2, kReportMenu = 3, kFileUtilityMenu = 4, kReportScreens = 5,
+              kConfiguration = 9, kPrinters = 10, kFileUtilities = 12, kExitPage = 13;
 }  // namespace help_page
 
 // Shows `page` of the help file `file_name` (found through

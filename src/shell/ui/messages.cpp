@@ -63,8 +63,8 @@ bool AskYesNo(std::string_view question) {
   for (;;) {
     key = GetKeyOrClick();
     ShowClock();
-    if (key == key::kEnter || key == key::kEsc || key == 'Y' || key == 'y' || key == 'N' ||
-        key == 'n' || key >= key::kLeftButton)
+    if (key == key::kEnter || key == key::kEsc || key == 'Y' || key == 'y' || key == 'N' || key == 'n' ||
+        key >= key::kLeftButton)
       break;
   }
   HideMouse();

@@ -35,7 +35,7 @@ void OpenNotice(std::string_view text);
 void CloseNotice();
 
 // Sounds used across the program.
-void SuccessTone();  // a save or a long operation finished
+void SuccessTone();     // a save or a long operation finished
 void EndOfTableTone();  // a refused move past either end of a table
 
 }  // namespace kelvo

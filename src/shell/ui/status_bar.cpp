@@ -24,8 +24,7 @@ ScreenColours CurrentScreenColours() {
   return {23, 31, 143, 16, 112, 16};
 }
 
-void DrawScreenFrame(const ScreenColours& colours, std::string_view label, std::string_view title,
-                     int title_col) {
+void DrawScreenFrame(const ScreenColours& colours, std::string_view label, std::string_view title, int title_col) {
   ClearBox(1, 1, 25, 80, colours.normal);
   DrawFrame(2, 1, 23, 80, 3, colours.normal);
   PrintAt("\xB3", 1, 9, colours.normal);
@@ -34,8 +33,7 @@ void DrawScreenFrame(const ScreenColours& colours, std::string_view label, std::
   PrintAt(title, 1, title_col, colours.bright);
 }
 
-void DrawStatusBar(const ScreenColours& colours, std::string_view help_caption,
-                   std::string_view esc_caption) {
+void DrawStatusBar(const ScreenColours& colours, std::string_view help_caption, std::string_view esc_caption) {
   DrawButton(" Alt H ", kHelpLeft, colours);
   PrintAt(help_caption, 24, 12, colours.bright);
   DrawButton("  Esc  ", kEscLeft, colours);

@@ -22,15 +22,13 @@ ScreenColours CurrentScreenColours();
 // The frame of a full screen: cleared in the normal colour, a frame from
 // row 2 to row 23, the label (columns 1 to 8) and its divider in row 1, and
 // the title at `title_col`.
-void DrawScreenFrame(const ScreenColours& colours, std::string_view label, std::string_view title,
-                     int title_col);
+void DrawScreenFrame(const ScreenColours& colours, std::string_view label, std::string_view title, int title_col);
 
 enum class StatusButton { kNone, kHelp, kEsc };
 
 // Draws both buttons with their shadows and the captions beside them
 // ("Help" at column 12 and e.g. "Exit" at column 28).
-void DrawStatusBar(const ScreenColours& colours, std::string_view help_caption,
-                   std::string_view esc_caption);
+void DrawStatusBar(const ScreenColours& colours, std::string_view help_caption, std::string_view esc_caption);
 // Which button a click on (row, col) hit.
 StatusButton StatusBarButtonAt(int row, int col);
 // Shows the button pressed until the mouse button is released.

@@ -17,8 +17,7 @@ int g_count = 0;
 
 }  // namespace
 
-int WindowBox(int level, int open, int top, int left, int bottom, int right, int frame_attr,
-              int fill_attr) {
+int WindowBox(int level, int open, int top, int left, int bottom, int right, int frame_attr, int fill_attr) {
   if (open) {
     if (level == 0) level = g_count + 1;
     if (level < 1 || level > kMaxWindows) return 0;

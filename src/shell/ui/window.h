@@ -11,8 +11,7 @@ constexpr int kMaxWindows = 10;
 // the next free level. open == 0 pops: level 0 means the newest; a rectangle
 // of all zeros restores the one remembered for the level. Returns the level
 // acted on, or 0 when the call was ignored (level outside 1..10).
-int WindowBox(int level, int open, int top, int left, int bottom, int right, int frame_attr,
-              int fill_attr);
+int WindowBox(int level, int open, int top, int left, int bottom, int right, int frame_attr, int fill_attr);
 // Closes the newest window.
 void CloseWindow();
 int WindowLevel();
