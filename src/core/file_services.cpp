@@ -133,17 +133,6 @@ void DeleteFile(std::string_view name) {
   if (unlink(Name(name).c_str()) != 0) SetErrno(errno);
 }
 
-void RenameFile(std::string_view old_name, std::string_view new_name) {
-  if (NameTooLong(old_name) || NameTooLong(new_name)) return;
-  std::string from = Name(old_name), to = Name(new_name);
-  // DOS refuses to rename onto an existing file.
-  if (access(to.c_str(), F_OK) == 0) {
-    SetError(ErrorCodeForDosError(5));
-    return;
-  }
-  if (rename(from.c_str(), to.c_str()) != 0) SetErrno(errno);
-}
-
 std::int64_t DiskFree(int /*drive*/) {
   struct statvfs vfs {};
   if (statvfs(".", &vfs) != 0) {
@@ -224,50 +213,6 @@ void WriteHandle(int handle, std::string_view text) {
 
 void SeekHandle(int handle, std::int32_t position) {
   if (lseek(handle, position, SEEK_SET) < 0) SetErrno(errno);
-}
-
-std::string ReadLine(int handle, std::size_t max_length) {
-  std::string line;
-  off_t start = lseek(handle, 0, SEEK_CUR);
-  if (start < 0) {
-    SetErrno(errno);
-    return line;
-  }
-  char chunk[256];
-  std::size_t consumed = 0;  // bytes of the file taken by the line and its end
-  bool ended = false;
-  bool read_any = false;
-  while (!ended && line.size() < max_length) {
-    ssize_t n = read(handle, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetErrno(errno);
-      return line;
-    }
-    if (n == 0) break;
-    read_any = true;
-    for (ssize_t i = 0; i < n; ++i) {
-      if (chunk[i] == '\r') {
-        ended = true;
-        consumed += 1;
-        // Take the line feed that follows, if it is in this chunk or the next.
-        if (i + 1 < n) {
-          if (chunk[i + 1] == '\n') consumed += 1;
-        } else {
-          char next;
-          if (read(handle, &next, 1) == 1 && next == '\n') consumed += 1;
-        }
-        break;
-      }
-      if (line.size() >= max_length) break;
-      line.push_back(chunk[i]);
-      consumed += 1;
-    }
-  }
-  if (!read_any) SetError(err::kShortRead);
-  if (!line.empty() && line.back() == 26) line.pop_back();
-  lseek(handle, start + static_cast<off_t>(consumed), SEEK_SET);
-  return line;
 }
 
 void CreateEmptyFile(std::string_view name) {

@@ -13,7 +13,6 @@ int DosVersion();
 bool FileExists(std::string_view name);  // wildcards * and ? allowed
 std::int32_t FileSize(std::string_view name);
 void DeleteFile(std::string_view name);
-void RenameFile(std::string_view old_name, std::string_view new_name);
 std::int64_t DiskFree(int drive);
 int OpenHandle(std::string_view name);  // -1 on failure
 void CloseHandle(int handle);
@@ -22,7 +21,6 @@ void ReadHandle(int handle, std::string& buffer);
 void ReadHandle(int handle, void* data, std::size_t bytes);
 void WriteHandle(int handle, std::string_view text);
 void SeekHandle(int handle, std::int32_t position);
-std::string ReadLine(int handle, std::size_t max_length);
 void CreateEmptyFile(std::string_view name);
 int ExtendHandles(int n);
 // The error cell code for a POSIX errno value, through the DOS error table.
