@@ -34,7 +34,7 @@ class TransactionTest : public ScreenTest {
   // Keys Tab n times.
   void Tabs(int n);
   // True when the text is on the screen now.
-  bool Shows(std::string_view text) { return Find(text).first != 0; }
+  ::testing::AssertionResult Shows(std::string_view text) { return OnScreen(text); }
   std::string ModeLabel() { return console_.Text(1, 1, 8); }
 };
 

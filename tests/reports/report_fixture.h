@@ -112,7 +112,7 @@ class ReportTest : public ScreenTest {
     for (int t : console_.Tones()) n += t == tone;
     return n;
   }
-  bool Shown(std::string_view text) { return Find(text).first != 0; }
+  ::testing::AssertionResult Shown(std::string_view text) { return OnScreen(text); }
 
   // A report over empty tables refuses the run with its message when F10
   // is pressed on the destination, and makes no output file.

@@ -28,7 +28,7 @@ class ConfigurationTest : public test::ScreenTest {
   void ToField(int n) {
     for (int i = 1; i < n; ++i) console_.Key(key::kTab);
   }
-  bool Showing(std::string_view text) { return Find(text).first != 0; }
+  ::testing::AssertionResult Showing(std::string_view text) { return OnScreen(text); }
   void AddConfiguration(const std::string& width) {
     AddRecord(kConfiguration, {"Acme Cooling", "", "", "", "", "", "EPSON FX", "2", width, "60", "C:\\DOS"});
   }

@@ -25,7 +25,7 @@ class PrintersTest : public test::ScreenTest {
   std::string ModeWord() { return Text(10, 8, 6); }
   std::string ShownName() { return TrimRight(Text(kNameRow, kNameCol, 30)); }
   std::string ShownCode(int row, int n) { return TrimRight(TrimLeft(Text(row, kNameCol + 5 * (n - 1), 3))); }
-  bool Showing(std::string_view text) { return Find(text).first != 0; }
+  ::testing::AssertionResult Showing(std::string_view text) { return OnScreen(text); }
   // Types a name and the eight normal codes, then F10.
   void TypePrinter(const std::string& name, const std::vector<std::string>& codes) {
     console_.Type(name).Key(key::kTab);

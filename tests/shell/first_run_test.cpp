@@ -29,7 +29,7 @@ class FirstRunTest : public test::ScreenTest {
   StartupOutcome Start() {
     return RunStartup([this](const std::string& line) { console_lines_.push_back(line); });
   }
-  bool Showing(std::string_view text) { return Find(text).first != 0; }
+  ::testing::AssertionResult Showing(std::string_view text) { return OnScreen(text); }
   std::vector<std::string> console_lines_;
 };
 

@@ -1,5 +1,7 @@
 #include "support/headless_fixture.h"
 
+#include "core/cp437.h"
+
 #include "screen/input.h"
 #include "screen/toolbox_state.h"
 #include "screen/video.h"
@@ -36,6 +38,21 @@ std::uint8_t HeadlessTest::Attr(int row, int col) {
 std::pair<int, int> HeadlessTest::Find(std::string_view text) {
   FlushScreen();
   return console_.Find(text);
+}
+
+std::string HeadlessTest::ScreenDump() {
+  std::string dump;
+  for (int row = 1; row <= 25; ++row) {
+    std::string number = std::to_string(row);
+    dump += std::string(3 - number.size(), ' ') + number + "|" + Cp437ToUtf8(Row(row)) + "|\n";
+  }
+  return dump;
+}
+
+::testing::AssertionResult HeadlessTest::OnScreen(std::string_view text) {
+  const bool shown = Find(text).first != 0;
+  ::testing::AssertionResult result = shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+  return result << "\"" << text << "\" " << (shown ? "is" : "is not") << " on the screen:\n" << ScreenDump();
 }
 
 }  // namespace kelvo::test

@@ -3,6 +3,8 @@
 // directory, and reads the screen back as text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "platform/headless_console.h"
@@ -20,6 +22,11 @@ class HeadlessTest : public DataDirTest {
   std::string Text(int row, int col, int length);
   std::uint8_t Attr(int row, int col);
   std::pair<int, int> Find(std::string_view text);
+  // Whether the text is on the screen; either way the message carries the
+  // whole screen, so that a failing EXPECT_TRUE or EXPECT_FALSE shows it.
+  ::testing::AssertionResult OnScreen(std::string_view text);
+  // The 25 rows, numbered, in UTF-8.
+  std::string ScreenDump();
 
   HeadlessConsole console_;
 };
