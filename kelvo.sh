@@ -21,20 +21,9 @@ for arg in "$@"; do
     [[ $arg == -* ]] && option=1
   fi
 done
-if [[ -n $option ]]; then
-  if [[ -n $sample ]]; then
-    echo "kelvo.sh: --sample takes no other option." >&2
-    exit 2
-  fi
-  "$here/scripts/install-deps.sh"
-  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$here/build" --target kelvo >/dev/null
-  status=0
-  "$here/build/kelvo" "${args[@]}" || status=$?
-  if [[ $status == 0 && " ${args[*]} " =~ " "(-h|--help)" " ]]; then
-    echo "kelvo.sh also takes --sample: it works on a sample shop in ~/kelvo-sample."
-  fi
-  exit "$status"
+if [[ -n $option && -n $sample ]]; then
+  echo "kelvo.sh: --sample takes no other option." >&2
+  exit 2
 fi
 has_directory=
 for arg in "${args[@]}"; do
@@ -48,7 +37,15 @@ if [[ -n $sample && -n $has_directory ]]; then
 fi
 "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_TESTS=OFF >/dev/null
-if [[ -n $sample ]]; then
+if [[ -n $option ]]; then
+  cmake --build "$here/build" --target kelvo >/dev/null
+  status=0
+  "$here/build/kelvo" "${args[@]}" || status=$?
+  if [[ $status == 0 && " ${args[*]} " =~ " "(-h|--help)" " ]]; then
+    echo "kelvo.sh also takes --sample: it works on a sample shop in ~/kelvo-sample."
+  fi
+  exit "$status"
+elif [[ -n $sample ]]; then
   cmake --build "$here/build" --target kelvo support_files kelvo-sample
   shop="$HOME/kelvo-sample"
   if [[ ! -d $shop ]] || [[ -z $(ls -A "$shop") ]]; then

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "core/error_cell.h"
 #include "core/file_services.h"
 #include "core/text.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_recovery.h"
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
 #include "datastore/record_fields.h"
@@ -344,7 +344,7 @@ constexpr std::string_view kRestoreWord = "RESTORE";
 int WriteMoveMarker(bool restore, std::string_view first, std::string_view last) {
   const std::string line =
       std::string(restore ? kRestoreWord : kArchiveWord) + " " + std::string(first) + " " + std::string(last) + "\n";
-  const std::string temp = std::string(kMoveMarkerFileName, std::strlen(kMoveMarkerFileName) - 1) + "$";
+  const std::string temp = TemporaryFileName(kMoveMarkerFileName);
   int fd = -1;
   if (int code = db::OpenFile(temp, O_WRONLY | O_CREAT | O_TRUNC, fd)) return code;
   int code = db::WriteAt(fd, line.data(), line.size(), 0);

@@ -18,6 +18,12 @@ std::string RecordField(int table, std::string_view record, int field) {
   return value;
 }
 
+int RecordFieldWidth(int table, int field) {
+  std::string name, type;
+  int width = 0, decimals = 0;
+  return DbFieldInfo(TableHandle(table), field, name, type, width, decimals) == 0 ? width : 0;
+}
+
 void SetRecordField(int table, std::string& record, int field, std::string_view value) {
   std::string name, type;
   int width = 0, decimals = 0;

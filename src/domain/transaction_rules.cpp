@@ -33,13 +33,7 @@ std::optional<std::string> SeekRefrigerant(std::string_view type) {
   return record;
 }
 
-int LevelWidth() {
-  std::string name, column_type;
-  int width = 0, decimals = 0;
-  if (DbFieldInfo(TableHandle(kRefrigerants), kRefrigerantLevelField, name, column_type, width, decimals) != 0)
-    return 0;
-  return width;
-}
+int LevelWidth() { return RecordFieldWidth(kRefrigerants, kRefrigerantLevelField); }
 
 // The signed amount a stored transaction adds to its level.
 std::optional<Quantity> SignedAmount(const TransactionKind& kind, std::string_view record) {

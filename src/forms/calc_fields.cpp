@@ -15,7 +15,6 @@ namespace kelvo {
 namespace {
 
 // "F 7" style: "F", a blank or "-" for the sign, the digits.
-std::string SignedWhole(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
 struct Reference {
   std::size_t start = 0;  // index of the "F"
@@ -121,7 +120,7 @@ void RecalculateFrom(const FieldTable& fields, FieldTextTable& texts, int change
                      std::size_t depth) {
   // A chain longer than the form has fields can only be a circle.
   if (depth > fields.size() || texts.empty()) return;
-  const std::string key = "F" + SignedWhole(changed) + " ";
+  const std::string key = TrimRight(FieldReference(changed)) + " ";
   int last = std::min<int>(LastFieldIndex(fields), static_cast<int>(std::min(fields.size(), texts.size())) - 1);
   int shown_first = state.first;
   int shown_last = 0;

@@ -3,7 +3,6 @@
 #include "core/error_cell.h"
 #include "core/text.h"
 #include "datastore/catalogue.h"
-#include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "inventory/transaction_screen.h"
@@ -141,10 +140,8 @@ bool PrepareCount(MaintenanceVisit& v) {
   }
   // A difference its column cannot hold would be stored cut, and the
   // level moved by the cut amount: refused as an out-of-range level is.
-  std::string name, column_type;
-  int width = 0, decimals = 0;
-  if (DbFieldInfo(TableHandle(kPhysicalInventories), kDifferenceField, name, column_type, width, decimals) != 0 ||
-      (*actual - *book).Text(kLevelDecimals, static_cast<std::size_t>(width)).empty()) {
+  const int width = RecordFieldWidth(kPhysicalInventories, kDifferenceField);
+  if (width == 0 || (*actual - *book).Text(kLevelDecimals, static_cast<std::size_t>(width)).empty()) {
     v.Refuse(kLevelOutOfRange, kActualField);
     return false;
   }
