@@ -20,7 +20,7 @@ for target in table_reader index_reader; do
   echo "== building fuzz_$target"
   # shellcheck disable=SC2086
   $cxx $flags -o "$work/fuzz_$target" "$root/bench/fuzz/fuzz_$target.cpp" \
-      "$root/bench/fuzz/fuzz_error_codes.cpp" $engine
+      "$root/src/core/file_access.cpp" $engine
   corpus="$work/corpus_$target"
   mkdir -p "$corpus"
   case $target in

@@ -12,55 +12,13 @@
 #include <string>
 
 #include "core/error_cell.h"
+#include "core/file_access.h"
 #include "core/printer_devices.h"
 
 namespace kelvo {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 64;
-
-// DOS error codes for the errno values a file service can meet.
-int DosErrorForErrno(int e) {
-  switch (e) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return 2;  // file not found
-    case ENOTDIR:
-      return 3;  // path not found
-    case EMFILE:
-    case ENFILE:
-      return 4;  // too many open files
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return 5;  // access denied
-    case EBADF:
-      return 6;  // invalid handle
-    case ENOMEM:
-      return 8;  // insufficient memory
-    case ENODEV:
-    case ENXIO:
-      return 15;  // invalid drive
-    case EXDEV:
-      return 17;  // not the same device
-    case EROFS:
-      return 19;  // write-protected disk
-    case EIO:
-      return 31;  // general failure
-    case EBUSY:
-    case ETXTBSY:
-      return 32;  // sharing violation
-    case EAGAIN:
-      return 33;  // lock violation
-    case ENOSPC:
-      return 39;  // disk full
-    case EEXIST:
-      return 80;  // file exists
-    default:
-      return 1;  // invalid function
-  }
-}
 
 std::string Name(std::string_view name) { return std::string(name); }
 
@@ -92,20 +50,34 @@ bool FirstMatch(std::string_view name, std::string& match) {
   return found;
 }
 
-}  // namespace
-
-int ErrorCodeForDosError(int dos_code) {
-  if (dos_code == 32)
-    dos_code = 31;
-  else if (dos_code == 33)
-    dos_code = 30;
-  static const int kTable[33] = {0,  127, 53, 76, 78, 75, 52, 127, 127, 127, 127, 127, 127, 127, 127, 77, 75,
-                                 74, 53,  64, 58, 61, 67, 62, 80,  81,  82,  83,  84,  73,  85,  86,  87};
-  if (dos_code < 0 || dos_code > 32) return 127;
-  return kTable[dos_code];
+// One transfer at the handle's position, through the file seam; a pipe,
+// terminal or special file that takes no position is read or written as a
+// stream.
+ssize_t ReadSome(int handle, void* data, std::size_t n, off_t position) {
+  if (position >= 0) {
+    ssize_t got = Files().Read(handle, data, n, position);
+    if (got >= 0 || errno != ESPIPE) return got;
+  }
+  return ::read(handle, data, n);
+}
+ssize_t WriteSome(int handle, const void* data, std::size_t n, off_t position) {
+  if (position >= 0) {
+    ssize_t put = Files().Write(handle, data, n, position);
+    if (put >= 0 || errno != ESPIPE) return put;
+  }
+  return ::write(handle, data, n);
 }
 
-int ErrorCodeForErrno(int posix_errno) { return ErrorCodeForDosError(DosErrorForErrno(posix_errno)); }
+// The handle's position, or -1 for a stream; false when it has none for
+// another reason (the error is set).
+bool PositionOf(int handle, off_t& position) {
+  position = lseek(handle, 0, SEEK_CUR);
+  if (position >= 0 || errno == ESPIPE) return true;
+  SetErrno(errno);
+  return false;
+}
+
+}  // namespace
 
 int DosVersion() { return 622; }
 
@@ -130,7 +102,7 @@ void DeleteFile(std::string_view name) {
   // A printer device is no file; a file that happens to bear its name is
   // never what the caller meant.
   if (NameTooLong(name) || IsPrinterDevice(name)) return;
-  if (unlink(Name(name).c_str()) != 0) SetErrno(errno);
+  if (Files().Remove(Name(name).c_str()) != 0) SetErrno(errno);
 }
 
 std::int64_t DiskFree(int /*drive*/) {
@@ -146,10 +118,10 @@ int OpenHandle(std::string_view name) {
   if (NameTooLong(name)) return -1;
   if (IsPrinterDevice(name)) return OpenPrinterHandle(name);
   std::string n = Name(name);
-  int fd = open(n.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = Files().Open(n.c_str(), O_RDWR | O_CLOEXEC, 0);
   // A file we may only read (an installed support file) still opens for
   // reading; writes to it fail with an error code.
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(n.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = Files().Open(n.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     SetErrno(errno);
     return -1;
@@ -163,7 +135,7 @@ void CloseHandle(int handle) {
     ClosePrinterHandle(handle);
     return;
   }
-  if (close(handle) != 0) SetErrno(errno);
+  if (Files().Close(handle) != 0) SetErrno(errno);
 }
 
 void ReadHandle(int handle, void* data, std::size_t bytes) {
@@ -171,10 +143,14 @@ void ReadHandle(int handle, void* data, std::size_t bytes) {
     SetError(err::kEmptyBuffer);
     return;
   }
+  // The handle's position moves as a read() would move it; the bytes come
+  // through the file seam.
+  off_t position = 0;
+  if (!PositionOf(handle, position)) return;
   auto* p = static_cast<char*>(data);
   std::size_t done = 0;
   while (done < bytes) {
-    ssize_t n = read(handle, p + done, bytes - done);
+    ssize_t n = ReadSome(handle, p + done, bytes - done, position < 0 ? -1 : position + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       SetErrno(errno);
@@ -183,6 +159,7 @@ void ReadHandle(int handle, void* data, std::size_t bytes) {
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
+  if (position >= 0) lseek(handle, position + static_cast<off_t>(done), SEEK_SET);
   if (done < bytes) SetError(err::kShortRead);
 }
 
@@ -197,18 +174,26 @@ void WriteHandle(int handle, std::string_view text) {
     WritePrinterHandle(handle, text);
     return;
   }
+  off_t position = 0;
+  if (!PositionOf(handle, position)) return;
   std::size_t done = 0;
+  int failure = 0;
   while (done < text.size()) {
-    ssize_t n = write(handle, text.data() + done, text.size() - done);
+    ssize_t n = WriteSome(handle, text.data() + done, text.size() - done,
+                          position < 0 ? -1 : position + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetError(errno == ENOSPC ? err::kShortWrite : ErrorCodeForErrno(errno));
-      return;
+      failure = errno;
+      break;
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (done < text.size()) SetError(err::kShortWrite);
+  if (position >= 0) lseek(handle, position + static_cast<off_t>(done), SEEK_SET);
+  if (failure != 0)
+    SetErrno(failure);
+  else if (done < text.size())
+    SetError(err::kShortWrite);
 }
 
 void SeekHandle(int handle, std::int32_t position) {
@@ -218,12 +203,12 @@ void SeekHandle(int handle, std::int32_t position) {
 void CreateEmptyFile(std::string_view name) {
   // A printer device is always there and has nothing to empty.
   if (NameTooLong(name) || IsPrinterDevice(name)) return;
-  int fd = open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = Files().Open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetErrno(errno);
     return;
   }
-  close(fd);
+  Files().Close(fd);
 }
 
 int ExtendHandles(int n) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_access.h"
+
 namespace kelvo {
 
 int DosVersion();
@@ -23,9 +25,5 @@ void WriteHandle(int handle, std::string_view text);
 void SeekHandle(int handle, std::int32_t position);
 void CreateEmptyFile(std::string_view name);
 int ExtendHandles(int n);
-// The error cell code for a POSIX errno value, through the DOS error table.
-int ErrorCodeForErrno(int posix_errno);
-// The error cell code for a DOS error code.
-int ErrorCodeForDosError(int dos_code);
 
 }  // namespace kelvo

@@ -31,7 +31,8 @@ TEST(ErrorMapping, DosErrorTable) {
 
 TEST(ErrorMapping, PosixErrorsMeanTheSameDosError) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 53}, {ENOTDIR, 76}, {EMFILE, 78}, {EACCES, 75}, {EBADF, 52}, {EXDEV, 74}, {EROFS, 64},
+      {ENOENT, 53}, {ENOTDIR, 76}, {EMFILE, 78},  {EACCES, 75}, {EBADF, 52},  {EXDEV, 74}, {EROFS, 64},
+      {EBUSY, 86},  {EAGAIN, 85},  {EEXIST, 127}, {ENOSPC, 61}, {EDQUOT, 61}, {0, 0},
   };
   for (auto [e, cell] : cases) EXPECT_EQ(ErrorCodeForErrno(e), cell) << e;
 }

@@ -14,53 +14,6 @@ namespace kelvo::db {
 
 namespace {
 
-FileAccess g_real_access;
-FileAccess* g_access = &g_real_access;
-
-// The DOS error a failed call would have given, for the errno values file
-// work can meet.
-int DosErrorForErrno(int e) {
-  switch (e) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return 2;  // file not found
-    case ENOTDIR:
-      return 3;  // path not found
-    case EMFILE:
-    case ENFILE:
-      return 4;  // too many open files
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return 5;  // access denied
-    case EBADF:
-      return 6;  // invalid handle
-    case ENOMEM:
-      return 8;  // insufficient memory
-    case ENODEV:
-    case ENXIO:
-      return 15;  // invalid drive
-    case EXDEV:
-      return 17;  // not the same device
-    case EROFS:
-      return 19;  // write-protected disk
-    case EIO:
-      return 31;  // general failure
-    case EBUSY:
-    case ETXTBSY:
-      return 31;  // sharing violation
-    case EAGAIN:
-      return 30;  // lock violation
-    default:
-      return -1;  // none of these
-  }
-}
-
-// The program's result codes for DOS errors 0..32.
-constexpr int kCodeForDosError[33] = {0,  127, 53, 76, 78, 75, 52, 127, 127, 127, 127, 127, 127, 127, 127, 77, 75,
-                                      74, 53,  64, 58, 61, 67, 62, 80,  81,  82,  83,  84,  73,  85,  86,  87};
-
 std::string DirectoryOf(std::string_view name) {
   auto slash = name.rfind('/');
   if (slash == std::string_view::npos) return ".";
@@ -70,29 +23,9 @@ std::string DirectoryOf(std::string_view name) {
 
 }  // namespace
 
-int FileAccess::Open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
-ssize_t FileAccess::Read(int fd, void* buffer, std::size_t n, off_t offset) { return ::pread(fd, buffer, n, offset); }
-ssize_t FileAccess::Write(int fd, const void* buffer, std::size_t n, off_t offset) {
-  return ::pwrite(fd, buffer, n, offset);
-}
-int FileAccess::Sync(int fd) { return ::fsync(fd); }
-int FileAccess::Truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
-int FileAccess::Rename(const char* from, const char* to) { return std::rename(from, to); }
-int FileAccess::Remove(const char* path) { return ::unlink(path); }
-int FileAccess::Close(int fd) { return ::close(fd); }
-
-FileAccess& Files() { return *g_access; }
-bool RealFileAccess() { return g_access == &g_real_access; }
-void SetFileAccess(FileAccess* access) { g_access = access != nullptr ? access : &g_real_access; }
-
 int IoErrorCode(int posix_errno) {
-  // A full disk (or a file grown past its limit) gives what a write on a
-  // full disk gave under DOS: a short write.
-  if (posix_errno == ENOSPC || posix_errno == EDQUOT || posix_errno == EFBIG) return dberr::kDiskFull;
-  int dos = DosErrorForErrno(posix_errno);
-  if (dos < 0) return 127;
-  int code = kCodeForDosError[dos];
-  return code != 0 ? code : dberr::kBadArgument;
+  // errno 0 means a call that failed without saying why: a bad argument.
+  return posix_errno == 0 ? dberr::kBadArgument : ErrorCodeForErrno(posix_errno);
 }
 
 int OpenFile(std::string_view name, int flags, int& fd, int mode) {

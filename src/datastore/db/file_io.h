@@ -1,9 +1,7 @@
-// The engine's one door to the file system. Every call that opens, reads,
-// writes, syncs, truncates, renames, removes or closes a table, index or
-// journal file goes
-// through the FileAccess in force, so that tests can put a faulty one in
-// its place (failing writes, short writes, a full disk at the Nth call).
-// The helpers below turn failures into the engine's result codes.
+// The engine's file helpers over the program's file seam (core/file_access.h):
+// they retry interrupted calls, loop over short transfers, keep the
+// rollback journal ahead of every overwrite and turn failures into the
+// engine's result codes.
 #pragma once
 
 #include <sys/types.h>
@@ -13,28 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_access.h"
+
 namespace kelvo::db {
 
-// The system calls themselves, with POSIX results (-1 and errno on failure).
-class FileAccess {
- public:
-  virtual ~FileAccess() = default;
-  virtual int Open(const char* path, int flags, int mode);
-  virtual ssize_t Read(int fd, void* buffer, std::size_t n, off_t offset);
-  virtual ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset);
-  virtual int Sync(int fd);
-  virtual int Truncate(int fd, off_t size);
-  virtual int Rename(const char* from, const char* to);
-  virtual int Remove(const char* path);
-  virtual int Close(int fd);
-};
-
-// The access in force. SetFileAccess(nullptr) puts the real one back; the
-// caller keeps ownership of what it installs.
-FileAccess& Files();
-void SetFileAccess(FileAccess* access);
-// True while the real system calls are in force (no test's seam).
-bool RealFileAccess();
+// The file seam and the errno table live in core, shared with the file
+// services of the screens above.
+using kelvo::FileAccess;
+using kelvo::Files;
+using kelvo::RealFileAccess;
+using kelvo::SetFileAccess;
 
 // The engine's result code for a failed system call's errno.
 int IoErrorCode(int posix_errno);
