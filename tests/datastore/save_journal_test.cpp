@@ -16,6 +16,7 @@
 #include "datastore/data_recovery.h"
 #include "datastore/db/file_io.h"
 #include "store_fixture.h"
+#include "support/fault_plan.h"
 
 namespace kelvo::test {
 namespace {
@@ -23,31 +24,8 @@ namespace {
 constexpr int kLevelField = 10;  // the refrigerant's level
 constexpr int kAmountField = 4;  // the acquisition's amount
 
-// Stops the files at change number `at` (writes, truncations, renames and
-// removals count): the changes before it are made, that one is made in
-// part (a torn write) or not at all, and nothing after it reaches the
-// files, while the program is told that everything succeeded, as a crash
-// leaves things.
-class CrashAt : public db::FileAccess {
- public:
-  int at = 0;  // 0: never
-  bool torn = false;
-  int changes = 0;
-  bool crashed() const { return at > 0 && changes >= at; }
-
-  ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset) override {
-    ++changes;
-    if (at > 0 && changes == at && torn && n > 1) db::FileAccess::Write(fd, buffer, n / 2, offset);
-    if (crashed()) return ssize_t(n);
-    return db::FileAccess::Write(fd, buffer, n, offset);
-  }
-  int Sync(int fd) override { return crashed() ? 0 : db::FileAccess::Sync(fd); }
-  int Truncate(int fd, off_t size) override { return ++changes, crashed() ? 0 : db::FileAccess::Truncate(fd, size); }
-  int Rename(const char* from, const char* to) override {
-    return ++changes, crashed() ? 0 : db::FileAccess::Rename(from, to);
-  }
-  int Remove(const char* path) override { return ++changes, crashed() ? 0 : db::FileAccess::Remove(path); }
-};
+using test::Fault;
+using test::FaultPlan;
 
 class SaveJournal : public StoreTest {
  protected:
@@ -128,15 +106,12 @@ class SaveJournal : public StoreTest {
   // A crash right after a save's first data write: its journal is complete
   // (the journal's first entries, then the acquisition itself, are kept).
   static void CutSaveAfterItsFirstDataWrite(int invoice, const std::string& type, long amount) {
-    CrashAt seam;
     InitCatalogue();
     ASSERT_EQ(OpenTable(kRefrigerants), 0);
     ASSERT_EQ(OpenTable(kAcquisitions), 0);
-    db::SetFileAccess(&seam);
-    seam.at = 4;
+    FaultPlan seam(Fault::Crash(4));
     SaveAcquisition(invoice, type, amount);
     CloseAllTables();
-    db::SetFileAccess(nullptr);
   }
 
   // The tables and indexes of a snapshot, every byte.
@@ -160,16 +135,17 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
   const auto pristine = Snapshot();
   const std::vector<std::string> before = Books();
   // The save once without a crash: the new books and its number of changes.
-  CrashAt seam;
-  db::SetFileAccess(&seam);
-  InitCatalogue();
-  ASSERT_EQ(OpenTable(kRefrigerants), 0);
-  ASSERT_EQ(OpenTable(kAcquisitions), 0);
-  seam.changes = 0;
-  ASSERT_EQ(SaveAcquisition(900, "R-22", 5), 0);
-  const int changes = seam.changes;
-  CloseAllTables();
-  db::SetFileAccess(nullptr);
+  int changes = 0;
+  {
+    FaultPlan seam;
+    InitCatalogue();
+    ASSERT_EQ(OpenTable(kRefrigerants), 0);
+    ASSERT_EQ(OpenTable(kAcquisitions), 0);
+    seam.Arm(Fault::Crash(0));
+    ASSERT_EQ(SaveAcquisition(900, "R-22", 5), 0);
+    changes = seam.counted;
+    CloseAllTables();
+  }
   EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
   const std::vector<std::string> after = Books();
   ASSERT_NE(after, before);
@@ -183,14 +159,11 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
       InitCatalogue();
       ASSERT_EQ(OpenTable(kRefrigerants), 0);
       ASSERT_EQ(OpenTable(kAcquisitions), 0);
-      seam.at = at;
-      seam.torn = torn;
-      seam.changes = 0;
-      db::SetFileAccess(&seam);
-      SaveAcquisition(900, "R-22", 5);
-      CloseAllTables();
-      db::SetFileAccess(nullptr);
-      seam.at = 0;
+      {
+        FaultPlan seam(Fault::Crash(at, torn));
+        SaveAcquisition(900, "R-22", 5);
+        CloseAllTables();
+      }
 
       const std::vector<std::string> lines = NextStart();
       undone += Mentions(lines, "that save was undone") ? 1 : 0;
@@ -247,15 +220,6 @@ TEST_F(SaveJournal, JournalWithATornOrDamagedTailPutsBackWhatItsWholeEntriesHold
   EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
 }
 
-// Every write fails, as on a disk that has gone bad.
-class FailingWrites : public db::FileAccess {
- public:
-  ssize_t Write(int, const void*, std::size_t, off_t) override {
-    errno = EIO;
-    return -1;
-  }
-};
-
 TEST_F(SaveJournal, PlaybackThatFailsKeepsTheJournalAndRefusesSavesUntilAStartUndoesIt) {
   const std::vector<std::string> before = Books();
   CutSaveAfterItsFirstDataWrite(902, "R-22", 3);
@@ -264,10 +228,13 @@ TEST_F(SaveJournal, PlaybackThatFailsKeepsTheJournalAndRefusesSavesUntilAStartUn
 
   // The start cannot write the old bytes back: it says so and keeps the
   // journal whole for the next start.
-  FailingWrites failing;
-  db::SetFileAccess(&failing);
-  const std::vector<std::string> lines = NextStart();
-  db::SetFileAccess(nullptr);
+  std::vector<std::string> lines;
+  {
+    Fault every_write = Fault::FailingWrite(1);
+    every_write.from_then_on = true;
+    FaultPlan failing(every_write);
+    lines = NextStart();
+  }
   EXPECT_TRUE(Mentions(lines, "could not be undone")) << (lines.empty() ? "" : lines.front());
   ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
   EXPECT_EQ(Slurp(kJournalFileName), journal);

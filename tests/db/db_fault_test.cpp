@@ -12,47 +12,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
 #include "support/dbase_reference.h"
+#include "support/fault_plan.h"
 
 namespace kelvo {
 namespace {
 
-enum class Fault { kNone, kFail, kShort, kFull };
-
-// Counts writes; from write number `at` on, misbehaves as told.
-class FaultyFiles : public db::FileAccess {
- public:
-  Fault fault = Fault::kNone;
-  int at = 0;
-  int writes = 0;
-  ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset) override {
-    ++writes;
-    if (fault == Fault::kNone || writes < at) return db::FileAccess::Write(fd, buffer, n, offset);
-    switch (fault) {
-      case Fault::kFail:
-        if (writes == at) return errno = EIO, -1;
-        break;
-      case Fault::kShort:
-        if (writes == at && n > 1) return db::FileAccess::Write(fd, buffer, n / 2, offset);
-        if (writes == at + 1) return errno = ENOSPC, -1;
-        break;
-      case Fault::kFull: {
-        // A full disk refuses whatever would grow a file.
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && offset + off_t(n) > st.st_size) return errno = ENOSPC, -1;
-        break;
-      }
-      case Fault::kNone:
-        break;
-    }
-    return db::FileAccess::Write(fd, buffer, n, offset);
-  }
-};
+using test::Fault;
+using test::FaultPlan;
 
 // CODE C6 (unique index, upper-cased), NAME C20 (index NAME+CODE).
 constexpr int kRecordLength = 1 + 6 + 20;
@@ -210,30 +183,29 @@ TEST_F(DbFault, EveryWriteOfEveryOperationFailsCleanly) {
     test::TempDir dir;
     Restore(dir);
     std::vector<std::string> before = CheckedRecords(dir, "before");
-    FaultyFiles counter;
     Files f;
     f.Open(dir);
-    db::SetFileAccess(&counter);
-    ASSERT_EQ(op.run(f, before), 0) << op.what;
-    db::SetFileAccess(nullptr);
+    int writes = 0;
+    {
+      FaultPlan counter;
+      ASSERT_EQ(op.run(f, before), 0) << op.what;
+      writes = counter.writes;
+    }
     f.Close();
-    const int writes = counter.writes;
     ASSERT_GT(writes, 1) << op.what;
     std::vector<std::string> after = CheckedRecords(dir, op.what);
 
-    for (Fault fault : {Fault::kFail, Fault::kShort, Fault::kFull}) {
-      for (int at = 1; at <= writes; ++at) {
-        std::string context =
-            std::string(op.what) + " fault " + std::to_string(int(fault)) + " at write " + std::to_string(at);
+    for (const Fault& shape : {Fault::FailingWrite(0), Fault::ShortWrite(0), Fault::FullDisk(0)}) {
+      test::SweepFaults(shape, writes, [&](const Fault& fault) {
+        std::string context = std::string(op.what) + " " + fault.Describe();
         Restore(dir);
         Files g;
         g.Open(dir);
-        FaultyFiles faulty;
-        faulty.fault = fault;
-        faulty.at = at;
-        db::SetFileAccess(&faulty);
-        int rc = op.run(g, before);
-        db::SetFileAccess(nullptr);
+        int rc = 0;
+        {
+          FaultPlan faulty(fault);
+          rc = op.run(g, before);
+        }
         EXPECT_FALSE(DbNeedsCheck()) << context;
         std::vector<std::string> now = CheckedRecords(dir, context);
         if (rc != 0) {
@@ -248,7 +220,7 @@ TEST_F(DbFault, EveryWriteOfEveryOperationFailsCleanly) {
         g.Close();
         std::vector<std::string> later = CheckedRecords(dir, context + " then append");
         EXPECT_EQ(later.size(), now.size() + 1) << context;
-      }
+      });
     }
   }
 }
@@ -261,17 +233,14 @@ TEST_F(DbFault, SingleCallsUndoThemselves) {
   Files f;
   f.Open(dir);
   std::vector<std::string> before = CheckedRecords(dir, "before");
-  FaultyFiles full;
-  full.fault = Fault::kFull;
-  full.at = 1;
-  db::SetFileAccess(&full);
+  auto full = std::make_unique<FaultPlan>(Fault::FullDisk(1));
   double n = 0;
   EXPECT_NE(DbWriteRecord(f.table, n, Record(5, 5)), 0);
   // Fill a leaf until it must split: the split needs a new block.
   int rc = 0;
   for (int i = 0; i < 200 && rc == 0; ++i) rc = DbKeyAdd(f.index[1], "ZZZZ" + std::to_string(1000 + i), 1);
   EXPECT_NE(rc, 0);
-  db::SetFileAccess(nullptr);
+  full.reset();
   // What was added before the disk filled stays; the failing add left nothing.
   f.Close();
   test::RefIndex x = test::ReadReferenceIndex(dir.File("F1.NDX"));
@@ -303,24 +272,24 @@ TEST_F(DbFault, BlocksWrittenEarlyArePutBack) {
   test::TempDir dir;
   Restore(dir);
   std::vector<std::string> before = CheckedRecords(dir, "before");
-  FaultyFiles counter;
   Files f;
   f.Open(dir);
-  db::SetFileAccess(&counter);
-  ASSERT_EQ(big(f), 0);
-  db::SetFileAccess(nullptr);
+  int writes = 0;
+  {
+    FaultPlan counter;
+    ASSERT_EQ(big(f), 0);
+    writes = counter.writes;
+  }
   f.Close();
   CheckedRecords(dir, "done");
   // The last write of the operation fails.
   Restore(dir);
   Files g;
   g.Open(dir);
-  FaultyFiles faulty;
-  faulty.fault = Fault::kFail;
-  faulty.at = counter.writes;
-  db::SetFileAccess(&faulty);
-  EXPECT_NE(big(g), 0);
-  db::SetFileAccess(nullptr);
+  {
+    FaultPlan faulty(Fault::FailingWrite(writes));
+    EXPECT_NE(big(g), 0);
+  }
   EXPECT_FALSE(DbNeedsCheck());
   g.Close();
   EXPECT_EQ(CheckedRecords(dir, "put back"), before);

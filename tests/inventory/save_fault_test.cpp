@@ -21,7 +21,7 @@
 #include "inventory/transaction_fixture.h"
 #include "settings/configuration.h"
 #include "support/dbase_reference.h"
-#include "support/faulty_files.h"
+#include "support/fault_plan.h"
 
 namespace kelvo {
 namespace {
@@ -78,12 +78,8 @@ struct Scenario {
 
 class SaveFaultTest : public test::TransactionTest {
  protected:
-  void SetUp() override {
-    TransactionTest::SetUp();
-    db::SetFileAccess(&files_);
-  }
   void TearDown() override {
-    db::SetFileAccess(nullptr);
+    files_.reset();
     TransactionTest::TearDown();
   }
 
@@ -134,27 +130,29 @@ class SaveFaultTest : public test::TransactionTest {
     Restore();
     s.forget();
     s.to_save();
-    console_.Then([&] { files_.Arm(Fault::kNone, 0); }).Key(s.save_key);
+    console_.Then([&] { files_ = std::make_unique<test::FaultPlan>(); }).Key(s.save_key);
     s.leave();
     EXPECT_EQ(s.run(), 0);
-    return {files_.writes_before_sync, files_.growing_before_sync};
+    std::pair<int, int> counts{files_->writes_before_data_sync, files_->growing_before_data_sync};
+    files_.reset();
+    return counts;
   }
 
-  void RunWithFault(const Scenario& s, Fault fault, int at) {
-    std::string context = std::string(s.what) + ", " + test::FaultName(fault) + " at write " + std::to_string(at);
+  void RunWithFault(const Scenario& s, const Fault& fault) {
+    std::string context = std::string(s.what) + ", " + fault.Describe();
     SCOPED_TRACE(context);
     Restore();
     s.forget();
     console_.ClearKeys();
     s.to_save();
-    std::string message = std::string(fault == Fault::kFail ? "Error 86 occurred while writing" : "Disk is full") +
+    std::string message = std::string(fault.error == EIO ? "Error 86 occurred while writing" : "Disk is full") +
                           ": the " + s.thing + " was not " + s.done;
-    console_.Then([&] { files_.Arm(fault, at); })
+    console_.Then([&] { files_ = std::make_unique<test::FaultPlan>(fault); })
         .Key(s.save_key)
         .Then([&, message] {
-          EXPECT_GT(files_.failed, 0);
+          EXPECT_GT(files_->failed, 0);
           EXPECT_TRUE(Shows(message)) << Row(10);
-          files_.Arm(Fault::kNone, 0);
+          files_.reset();
           // Nothing of the save is in the files.
           EXPECT_EQ(Differing(ReadAll(), before_), "");
         })
@@ -171,14 +169,13 @@ class SaveFaultTest : public test::TransactionTest {
     auto [writes, growing] = CountWrites(s);
     ASSERT_GT(writes, 0);
     s.check();
-    for (int at = 1; at <= writes; ++at) {
-      RunWithFault(s, Fault::kFail, at);
-      RunWithFault(s, Fault::kShort, at);
-    }
-    for (int at = 1; at <= growing; ++at) RunWithFault(s, Fault::kFull, at);
+    auto run = [&](const Fault& fault) { RunWithFault(s, fault); };
+    test::SweepFaults(Fault::FailingWrite(0), writes, run);
+    test::SweepFaults(Fault::ShortWrite(0), writes, run);
+    test::SweepFaults(Fault::FullDisk(0), growing, run);
   }
 
-  test::FaultyFiles files_;
+  std::unique_ptr<test::FaultPlan> files_;  // while a save is watched
   fs::path kept_;
   FileContents before_;
 };

@@ -27,6 +27,7 @@
 #include "fields/form_fields.h"
 #include "formdata/support_files.h"
 #include "support/dbase_reference.h"
+#include "support/fault_plan.h"
 #include "support/headless_fixture.h"
 #include "support/independent_readers.h"
 
@@ -273,45 +274,32 @@ TEST_F(SampleShop, RefusesBadSizesAndADirectoryThatHoldsFiles) {
   EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
 }
 
-// A disk that is full from the Nth write on: whatever would grow a file is
-// refused.
-class FullDisk : public db::FileAccess {
- public:
-  explicit FullDisk(long from) : from_(from) {}
-  ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset) override {
-    struct stat st {};
-    if (++writes_ >= from_ && fstat(fd, &st) == 0 && offset + static_cast<off_t>(n) > st.st_size)
-      return errno = ENOSPC, -1;
-    return db::FileAccess::Write(fd, buffer, n, offset);
-  }
-  long writes_ = 0;
-
- private:
-  long from_;
-};
-
 TEST_F(SampleShop, AFullDiskStopsTheShopWithWhatWasWrittenComplete) {
   SetSupportDirectory(test::SupportBuildDir().string());
   sample::ShopSize size{1, 300, 30};
   // Counts the writes of a whole shop, then fills the disk at points
   // spread over it.
-  FullDisk counter(1L << 40);
   std::filesystem::create_directories(data_dir_ / "whole");
   std::filesystem::current_path(data_dir_ / "whole");
-  db::SetFileAccess(&counter);
-  sample::Outcome whole = sample::GenerateShop(size, 1);
-  db::SetFileAccess(nullptr);
+  int growing = 0;
+  sample::Outcome whole;
+  {
+    test::FaultPlan counter(test::Fault::FullDisk(0));
+    whole = sample::GenerateShop(size, 1);
+    growing = counter.counted;
+  }
   ASSERT_TRUE(whole.complete) << whole.message;
-  ASSERT_GT(counter.writes_, 100);
+  ASSERT_GT(growing, 100);
   for (int part : {2, 5, 8}) {
-    long at = counter.writes_ * part / 10;
+    int at = growing * part / 10;
     std::filesystem::path dir = data_dir_ / ("full" + std::to_string(part));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    FullDisk full(at);
-    db::SetFileAccess(&full);
-    sample::Outcome outcome = sample::GenerateShop(size, 1);
-    db::SetFileAccess(nullptr);
+    sample::Outcome outcome;
+    {
+      test::FaultPlan full(test::Fault::FullDisk(at));
+      outcome = sample::GenerateShop(size, 1);
+    }
     std::filesystem::current_path(data_dir_);
     EXPECT_FALSE(outcome.complete) << "full from write " << at;
     EXPECT_EQ(outcome.message.rfind(
