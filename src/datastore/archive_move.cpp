@@ -14,6 +14,7 @@
 #include "datastore/db/file_io.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
+#include "fields/form_fields.h"
 
 namespace kelvo {
 
@@ -29,8 +30,8 @@ namespace {
 std::size_t g_batch_size = 4096;
 
 // The inventory fields the closed test and the newest-count rule read.
-constexpr int kInventoryDateField = 1;
-constexpr int kInventoryTypeField = 2;
+constexpr int kInventoryDateField = fields::PHYSINVE::DATE;
+constexpr int kInventoryTypeField = fields::PHYSINVE::TYPE;
 
 // Refrigerant types compare as their keys do: upper case, trailing blanks
 // ignored.

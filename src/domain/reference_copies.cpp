@@ -1,21 +1,25 @@
 #include "domain/reference_copies.h"
 
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 
 namespace kelvo {
 namespace {
 
-constexpr int kVendorNameField = 1;
-constexpr int kVendorPhone1Field = 7;
-constexpr int kTechnicianNameField = 1;
+namespace vendor = fields::VENDOR;
+namespace customer = fields::CUSTOMER;
+namespace move = fields::AQUISIT;
+static_assert(move::PHONE == fields::DISPOSAL::PHONE);
+constexpr int kTechnicianNameField = fields::CERTIFY::NAME;
 
-// A refrigerant names its usual vendor (field 8) with that vendor's
-// telephone (field 9); acquisitions and disposals copy the name, address
-// and telephone (fields 5 to 11 from vendor fields 1 to 7). The copies are
-// compared without regard to letter case and walked in vendor order up to
-// the first record that holds something else.
-constexpr std::initializer_list<FieldCopy> kTransactionCopies = {{5, 1}, {6, 2},  {7, 3}, {8, 4},
-                                                                 {9, 5}, {10, 6}, {11, 7}};
+// A refrigerant names its usual vendor with that vendor's telephone;
+// acquisitions and disposals copy the name, address and telephone. The
+// copies are compared without regard to letter case and walked in vendor
+// order up to the first record that holds something else.
+constexpr std::initializer_list<FieldCopy> kTransactionCopies = {
+    {move::VENDOR, vendor::NAME}, {move::ADDRESS1, vendor::ADDRESS1}, {move::ADDRESS2, vendor::ADDRESS2},
+    {move::CITY, vendor::CITY},   {move::STATE, vendor::STATE},       {move::ZIP, vendor::ZIP},
+    {move::PHONE, vendor::PHONE1}};
 const CopyCascade kVendorCopies{
     kVendors,
     CopyMatch::kExact,
@@ -23,7 +27,7 @@ const CopyCascade kVendorCopies{
     {
         {kRefrigerants,
          2,
-         {{8, kVendorNameField}, {9, kVendorPhone1Field}},
+         {{fields::KELVO::VENDOR, vendor::NAME}, {fields::KELVO::VENDPHON, vendor::PHONE1}},
          CopyMatch::kIgnoreCase,
          CopyWalk::kUntilDifferent},
         {kAcquisitions, 3, kTransactionCopies, CopyMatch::kIgnoreCase, CopyWalk::kUntilDifferent},
@@ -31,9 +35,10 @@ const CopyCascade kVendorCopies{
     },
 };
 
-// Job usage fields 4 to 10 copy customer fields 1 to 7. They are walked in
-// customer order (index 2) from the first record of the old name up to the
-// first record whose copy differs from the old customer in any way.
+// Job usage copies the customer's name, address and telephone. They are
+// walked in customer order (index 2) from the first record of the old name
+// up to the first record whose copy differs from the old customer in any
+// way.
 const CopyCascade kCustomerCopies{
     kCustomers,
     CopyMatch::kExact,
@@ -41,7 +46,13 @@ const CopyCascade kCustomerCopies{
     {
         {kJobUsage,
          2,
-         {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {10, 7}},
+         {{fields::USAGE::CUSTOMER, customer::NAME},
+          {fields::USAGE::ADDRESS1, customer::ADDRESS1},
+          {fields::USAGE::ADDRESS2, customer::ADDRESS2},
+          {fields::USAGE::CITY, customer::CITY},
+          {fields::USAGE::STATE, customer::STATE},
+          {fields::USAGE::ZIP, customer::ZIP},
+          {fields::USAGE::PHONE, customer::PHONE}},
          CopyMatch::kExact,
          CopyWalk::kUntilDifferent},
     },
@@ -49,15 +60,15 @@ const CopyCascade kCustomerCopies{
 
 // Job usage (no index on the technician: every record is examined) and
 // physical inventories (index 3, technician and type) name the technician
-// in their field 3. Only a copy of exactly the old name is renamed, and a
-// change of letter case alone renames nothing.
+// in their technician field. Only a copy of exactly the old name is
+// renamed, and a change of letter case alone renames nothing.
 const CopyCascade kTechnicianCopies{
     kTechnicians,
     CopyMatch::kIgnoreCase,
     false,
     {
-        {kJobUsage, 0, {{3, kTechnicianNameField}}},
-        {kPhysicalInventories, 3, {{3, kTechnicianNameField}}},
+        {kJobUsage, 0, {{fields::USAGE::TECH, kTechnicianNameField}}},
+        {kPhysicalInventories, 3, {{fields::PHYSINVE::TECH, kTechnicianNameField}}},
     },
 };
 

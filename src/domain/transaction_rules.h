@@ -20,6 +20,7 @@
 
 #include "datastore/catalogue.h"
 #include "domain/quantity.h"
+#include "fields/form_fields.h"
 
 namespace kelvo {
 
@@ -34,20 +35,24 @@ struct TransactionKind {
 };
 
 // Table 2: the amount received raises the level.
-inline constexpr TransactionKind kAcquisitionKind{kAcquisitions, 2, 3, 4, +1, 2};
+inline constexpr TransactionKind kAcquisitionKind{
+    kAcquisitions, fields::AQUISIT::DATE, fields::AQUISIT::TYPE, fields::AQUISIT::AMOUNT, +1, 2};
 // Table 3: the amount disposed of lowers it.
-inline constexpr TransactionKind kDisposalKind{kDisposals, 2, 3, 4, -1, 2};
+inline constexpr TransactionKind kDisposalKind{
+    kDisposals, fields::DISPOSAL::DATE, fields::DISPOSAL::TYPE, fields::DISPOSAL::AMOUNT, -1, 2};
 // Table 4: the job's net quantity, signed.
-inline constexpr TransactionKind kJobUsageKind{kJobUsage, 2, 11, 14, +1, 3};
+inline constexpr TransactionKind kJobUsageKind{
+    kJobUsage, fields::USAGE::DATE, fields::USAGE::TYPE, fields::USAGE::NETQTY, +1, 3};
 // Table 8: the difference counted minus book.
-inline constexpr TransactionKind kInventoryKind{kPhysicalInventories, 1, 2, 6, +1, 2};
+inline constexpr TransactionKind kInventoryKind{
+    kPhysicalInventories, fields::PHYSINVE::DATE, fields::PHYSINVE::TYPE, fields::PHYSINVE::DIFF, +1, 2};
 
 // Fields of the refrigerant table the rules use.
-inline constexpr int kRefrigerantTypeField = 1;
-inline constexpr int kRefrigerantLevelField = 10;
+inline constexpr int kRefrigerantTypeField = fields::KELVO::TYPE;
+inline constexpr int kRefrigerantLevelField = fields::KELVO::LEVEL;
 // Fields of the physical inventory table.
-inline constexpr int kInventoryDateField = 1;
-inline constexpr int kInventoryTypeField = 2;
+inline constexpr int kInventoryDateField = fields::PHYSINVE::DATE;
+inline constexpr int kInventoryTypeField = fields::PHYSINVE::TYPE;
 
 // Decimals of the stored levels (the amount fields' format).
 inline constexpr int kLevelDecimals = 2;

@@ -1,18 +1,17 @@
 #include "inventory/acquisitions.h"
 
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {
 namespace {
 
-// Fields of the acquisition and disposal forms.
-constexpr int kInvoiceField = 1;
-constexpr int kDateField = 2;
-constexpr int kTypeField = 3;
-constexpr int kAmountField = 4;
-constexpr int kVendorField = 5;
-constexpr int kVendorCopies = 7;  // name, address lines, city, state, postal code, telephone
+// The acquisition and disposal forms share their fields.
+namespace f = fields::AQUISIT;
+static_assert(f::PHONE == fields::DISPOSAL::PHONE);
+// The vendor's name, address lines, city, state, postal code and telephone.
+constexpr int kVendorCopies = f::PHONE - f::VENDOR + 1;
 
 // Labels of the invoice, type and vendor fields.
 constexpr Label kInvoiceLabel{4, 11, 21};
@@ -29,22 +28,19 @@ TransactionScreen VendorInvoiceScreen(const TransactionKind& kind, std::string f
   s.form_name = std::move(form_name);
   s.memory = &memory;
   s.duplicate_message = MessageText(msg::kAlreadyListed);
-  s.invoice_field = kInvoiceField;
-  s.required = {{kDateField, "You must enter a date"},
-                {kTypeField, "You must enter a refrigerant type"},
-                {kAmountField, "You must enter an amount"}};
-  s.related = RelatedCopy{kVendors, kVendorField, kVendorField, kVendorCopies};
-  s.invoice_copies = {kDateField, 5, 6, 7, 8, 9, 10, 11};
-  s.after_invoice_copy = kTypeField;
+  s.invoice_field = f::INVOICE;
+  s.required = {{f::DATE, "You must enter a date"},
+                {f::TYPE, "You must enter a refrigerant type"},
+                {f::AMOUNT, "You must enter an amount"}};
+  s.related = RelatedCopy{kVendors, f::VENDOR, f::VENDOR, kVendorCopies};
+  s.invoice_copies = {f::DATE, f::VENDOR, f::ADDRESS1, f::ADDRESS2, f::CITY, f::STATE, f::ZIP, f::PHONE};
+  s.after_invoice_copy = f::TYPE;
   s.orders = {
-      {SearchOrder{1, kInvoiceField, {kInvoiceField, kTypeField, kVendorField}, kInvoiceField, {kind.table, 1}},
-       kInvoiceLabel},
-      {SearchOrder{2, kTypeField, {kInvoiceField, kTypeField, kVendorField}, kTypeField, {kRefrigerants, 1}},
-       kTypeLabel},
-      {SearchOrder{3, kVendorField, {kInvoiceField, kTypeField, kVendorField}, kVendorField, {kVendors, 1}},
-       kVendorLabel},
+      {SearchOrder{1, f::INVOICE, {f::INVOICE, f::TYPE, f::VENDOR}, f::INVOICE, {kind.table, 1}}, kInvoiceLabel},
+      {SearchOrder{2, f::TYPE, {f::INVOICE, f::TYPE, f::VENDOR}, f::TYPE, {kRefrigerants, 1}}, kTypeLabel},
+      {SearchOrder{3, f::VENDOR, {f::INVOICE, f::TYPE, f::VENDOR}, f::VENDOR, {kVendors, 1}}, kVendorLabel},
   };
-  s.lists = {{kTypeField, kRefrigerants, kTypeLabel}, {kVendorField, kVendors, kVendorLabel}};
+  s.lists = {{f::TYPE, kRefrigerants, kTypeLabel}, {f::VENDOR, kVendors, kVendorLabel}};
   return s;
 }
 

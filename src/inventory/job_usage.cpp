@@ -1,19 +1,17 @@
 #include "inventory/job_usage.h"
 
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 #include "inventory/transaction_screen.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {
 namespace {
 
-// Fields of the usage form.
-constexpr int kInvoiceField = 1;
-constexpr int kDateField = 2;
-constexpr int kTechnicianField = 3;
-constexpr int kCustomerField = 4;
-constexpr int kTypeField = 11;
-constexpr int kCustomerCopies = 7;  // name, address lines, city, state, postal code, telephone
+namespace f = fields::USAGE;
+
+// The customer's name, address lines, city, state, postal code and telephone.
+constexpr int kCustomerCopies = f::PHONE - f::CUSTOMER + 1;
 
 constexpr Label kInvoiceLabel{4, 10, 20};
 constexpr Label kTechnicianLabel{6, 9, 20};
@@ -28,21 +26,21 @@ TransactionScreen Describe() {
   s.form_name = "USAGE";
   s.memory = &g_memory;
   s.duplicate_message = MessageText(msg::kAlreadyListed);
-  s.invoice_field = kInvoiceField;
+  s.invoice_field = f::INVOICE;
   // No quantity is required: a job may record only a visit.
-  s.required = {{kDateField, "You must enter a date"}, {kTypeField, "You must enter a refrigerant type"}};
-  s.related = RelatedCopy{kCustomers, kCustomerField, kCustomerField, kCustomerCopies};
-  s.invoice_copies = {kDateField, 3, 4, 5, 6, 7, 8, 9, 10};
-  s.after_invoice_copy = kTypeField;
-  const std::vector<int> search_fields = {kInvoiceField, kTechnicianField, kCustomerField, kTypeField};
+  s.required = {{f::DATE, "You must enter a date"}, {f::TYPE, "You must enter a refrigerant type"}};
+  s.related = RelatedCopy{kCustomers, f::CUSTOMER, f::CUSTOMER, kCustomerCopies};
+  s.invoice_copies = {f::DATE, f::TECH, f::CUSTOMER, f::ADDRESS1, f::ADDRESS2, f::CITY, f::STATE, f::ZIP, f::PHONE};
+  s.after_invoice_copy = f::TYPE;
+  const std::vector<int> search_fields = {f::INVOICE, f::TECH, f::CUSTOMER, f::TYPE};
   s.orders = {
-      {SearchOrder{1, kInvoiceField, search_fields, kInvoiceField, {kJobUsage, 1}}, kInvoiceLabel},
-      {SearchOrder{2, kCustomerField, search_fields, kCustomerField, {kCustomers, 1}}, kCustomerLabel},
-      {SearchOrder{3, kTypeField, search_fields, kTypeField, {kRefrigerants, 1}}, kTypeLabel},
+      {SearchOrder{1, f::INVOICE, search_fields, f::INVOICE, {kJobUsage, 1}}, kInvoiceLabel},
+      {SearchOrder{2, f::CUSTOMER, search_fields, f::CUSTOMER, {kCustomers, 1}}, kCustomerLabel},
+      {SearchOrder{3, f::TYPE, search_fields, f::TYPE, {kRefrigerants, 1}}, kTypeLabel},
   };
-  s.lists = {{kTechnicianField, kTechnicians, kTechnicianLabel},
-             {kCustomerField, kCustomers, kCustomerLabel},
-             {kTypeField, kRefrigerants, kTypeLabel}};
+  s.lists = {{f::TECH, kTechnicians, kTechnicianLabel},
+             {f::CUSTOMER, kCustomers, kCustomerLabel},
+             {f::TYPE, kRefrigerants, kTypeLabel}};
   return s;
 }
 

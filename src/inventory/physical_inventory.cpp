@@ -5,19 +5,15 @@
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
+#include "fields/form_fields.h"
 #include "inventory/transaction_screen.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {
 namespace {
 
-// Fields of the physical inventory form and table.
-constexpr int kDateField = 1;
-constexpr int kTypeField = 2;
-constexpr int kTechnicianField = 3;
-constexpr int kBookField = 4;    // the level on the books on the count's date
-constexpr int kActualField = 5;  // the quantity counted
-constexpr int kDifferenceField = 6;
+// The physical inventory form's fields are the table's.
+namespace f = fields::PHYSINVE;
 
 constexpr int kTypeDateIndex = 2;
 
@@ -57,7 +53,7 @@ bool NewerCountExists(MaintenanceVisit& v) {
     SetError(0);
   } else if (!IsError()) {
     std::string next = ReadCurrent(kPhysicalInventories);
-    closed = !IsError() && SameType(Field(next, kTypeField), Field(record, kTypeField));
+    closed = !IsError() && SameType(Field(next, f::TYPE), Field(record, f::TYPE));
   }
   if (IsError()) return false;
   ReturnTo(here, index);
@@ -67,9 +63,9 @@ bool NewerCountExists(MaintenanceVisit& v) {
 // True when a count of `type` other than the record `self` (0: none) is
 // dated on or after `date`.
 bool CountOnOrAfter(const std::string& type, const std::string& date, double self) {
-  std::string probe = RecordWithField(kPhysicalInventories, kTypeField, type);
+  std::string probe = RecordWithField(kPhysicalInventories, f::TYPE, type);
   if (IsError()) return false;
-  SetRecordField(kPhysicalInventories, probe, kDateField, date);
+  SetRecordField(kPhysicalInventories, probe, f::DATE, date);
   SetIndex(kPhysicalInventories, kTypeDateIndex);
   SeekRecord(kPhysicalInventories, probe);
   if (ErrorCode() == err::kIndexEnd) {
@@ -78,8 +74,8 @@ bool CountOnOrAfter(const std::string& type, const std::string& date, double sel
   }
   while (!IsError()) {
     std::string found = ReadCurrent(kPhysicalInventories);
-    if (IsError() || !SameType(Field(found, kTypeField), type)) return false;
-    if (Field(found, kDateField) >= date && RecordNumber(kPhysicalInventories) != self) return true;
+    if (IsError() || !SameType(Field(found, f::TYPE), type)) return false;
+    if (Field(found, f::DATE) >= date && RecordNumber(kPhysicalInventories) != self) return true;
     NextRecord(kPhysicalInventories);
     if (ErrorCode() == err::kIndexEnd) {
       SetError(0);
@@ -99,8 +95,8 @@ std::optional<Quantity> BookLevel(MaintenanceVisit& v, const std::string& type, 
   if (!level) return std::nullopt;
   if (v.Mode() == mode::kBrowse) {
     const std::string& stored = v.Memory().record;
-    if (SameType(Field(stored, kTypeField), type)) {
-      std::optional<Quantity> own = Quantity::FromText(Field(stored, kDifferenceField));
+    if (SameType(Field(stored, f::TYPE), type)) {
+      std::optional<Quantity> own = Quantity::FromText(Field(stored, f::DIFF));
       if (!own) return std::nullopt;
       *level = *level - *own;
     }
@@ -115,38 +111,38 @@ std::optional<Quantity> BookLevel(MaintenanceVisit& v, const std::string& type, 
 bool PrepareCount(MaintenanceVisit& v) {
   std::string record = RecordFromForm(v, kPhysicalInventories);
   if (IsError()) return false;
-  std::string type = Field(record, kTypeField);
-  std::string date = Field(record, kDateField);
+  std::string type = Field(record, f::TYPE);
+  std::string date = Field(record, f::DATE);
   double here = RecordNumber(kPhysicalInventories);
   int index = CurrentIndex(kPhysicalInventories);
   bool browse = v.Mode() == mode::kBrowse;
-  bool newer = browse && date < Field(v.Memory().record, kDateField);
+  bool newer = browse && date < Field(v.Memory().record, f::DATE);
   if (!newer) newer = CountOnOrAfter(type, date, browse ? here : 0);
   if (IsError()) return false;
   ReturnTo(browse ? here : 0, index);
   if (IsError()) return false;
   if (newer) {
-    v.Refuse(kNewerOnFile, kDateField);
+    v.Refuse(kNewerOnFile, f::DATE);
     return false;
   }
   std::optional<Quantity> book = BookLevel(v, type, date);
   if (IsError()) return false;
   ReturnTo(browse ? here : 0, index);
   if (IsError()) return false;
-  std::optional<Quantity> actual = Quantity::FromText(v.FieldValue(kActualField));
+  std::optional<Quantity> actual = Quantity::FromText(v.FieldValue(f::ACTUAL));
   if (!book || !actual) {
-    v.Refuse(kLevelUnreadable, kTypeField);
+    v.Refuse(kLevelUnreadable, f::TYPE);
     return false;
   }
   // A difference its column cannot hold would be stored cut, and the
   // level moved by the cut amount: refused as an out-of-range level is.
-  const int width = RecordFieldWidth(kPhysicalInventories, kDifferenceField);
+  const int width = RecordFieldWidth(kPhysicalInventories, f::DIFF);
   if (width == 0 || (*actual - *book).Text(kLevelDecimals, static_cast<std::size_t>(width)).empty()) {
-    v.Refuse(kLevelOutOfRange, kActualField);
+    v.Refuse(kLevelOutOfRange, f::ACTUAL);
     return false;
   }
-  v.SetFieldText(kBookField, ShownQuantity(*book));
-  v.SetFieldText(kDifferenceField, ShownQuantity(*actual - *book));
+  v.SetFieldText(f::INVAMT, ShownQuantity(*book));
+  v.SetFieldText(f::DIFF, ShownQuantity(*actual - *book));
   return true;
 }
 
@@ -155,8 +151,8 @@ void ShowBookLevel(MaintenanceVisit& v) {
   if (v.Mode() != mode::kAdd) return;
   std::string record = RecordFromForm(v, kPhysicalInventories);
   if (IsError()) return;
-  std::optional<Quantity> book = BookLevel(v, Field(record, kTypeField), Field(record, kDateField));
-  if (book && !IsError()) v.SetFieldText(kBookField, ShownQuantity(*book));
+  std::optional<Quantity> book = BookLevel(v, Field(record, f::TYPE), Field(record, f::DATE));
+  if (book && !IsError()) v.SetFieldText(f::INVAMT, ShownQuantity(*book));
 }
 
 TransactionScreen Describe() {
@@ -165,17 +161,17 @@ TransactionScreen Describe() {
   s.form_name = "PHYSINVE";
   s.memory = &g_memory;
   s.duplicate_message = "Inventory already on file for this refrigerant type and date";
-  s.required = {{kDateField, "You must enter a date"},
-                {kTypeField, "You must enter a refrigerant type"},
-                {kBookField, "You must enter an inventory amount"},
-                {kActualField, "You must enter an actual amount"}};
-  const std::vector<int> search_fields = {kDateField, kTypeField, kTechnicianField};
+  s.required = {{f::DATE, "You must enter a date"},
+                {f::TYPE, "You must enter a refrigerant type"},
+                {f::INVAMT, "You must enter an inventory amount"},
+                {f::ACTUAL, "You must enter an actual amount"}};
+  const std::vector<int> search_fields = {f::DATE, f::TYPE, f::TECH};
   s.orders = {
-      {SearchOrder{1, kDateField, search_fields, 0, {}}, kDateLabel},
-      {SearchOrder{2, kTypeField, search_fields, kTypeField, {kRefrigerants, 1}}, kTypeLabel},
-      {SearchOrder{3, kTechnicianField, search_fields, kTechnicianField, {kTechnicians, 1}}, kTechnicianLabel},
+      {SearchOrder{1, f::DATE, search_fields, 0, {}}, kDateLabel},
+      {SearchOrder{2, f::TYPE, search_fields, f::TYPE, {kRefrigerants, 1}}, kTypeLabel},
+      {SearchOrder{3, f::TECH, search_fields, f::TECH, {kTechnicians, 1}}, kTechnicianLabel},
   };
-  s.lists = {{kTypeField, kRefrigerants, kTypeLabel}, {kTechnicianField, kTechnicians, kTechnicianLabel}};
+  s.lists = {{f::TYPE, kRefrigerants, kTypeLabel}, {f::TECH, kTechnicians, kTechnicianLabel}};
   s.closed = NewerCountExists;
   s.prepare = PrepareCount;
   s.type_completed = ShowBookLevel;

@@ -3,14 +3,13 @@
 #include "data_screens/maintenance/maintenance.h"
 #include "datastore/catalogue.h"
 #include "domain/reference_copies.h"
+#include "fields/form_fields.h"
 #include "screen/video.h"
 
 namespace kelvo {
 namespace {
 
-// Field numbers of the customer form and table.
-constexpr int kNameField = 1;
-constexpr int kContractField = 10;
+namespace f = fields::CUSTOMER;
 
 constexpr std::string_view kNameRequired = "You must enter a customer name";
 
@@ -44,22 +43,22 @@ SearchOrder Order(int index, int field, std::vector<int> fields) {
 MaintenanceModule MakeModule() {
   MaintenanceModule m;
   m.table = kCustomers;
-  m.form_name = "CUSTOMER";
+  m.form_name = f::kFormName;
   m.help_page = 1;
   m.memory = &g_memory;
   m.duplicate_message = "This customer is already on file";
   // By name (index 1), and by contract number and name (index 2): a search
   // in that order runs with either field typed.
-  m.search_orders = {Order(1, kNameField, {kNameField}), Order(2, kContractField, {kContractField, kNameField})};
+  m.search_orders = {Order(1, f::NAME, {f::NAME}), Order(2, f::CONTRACT, {f::CONTRACT, f::NAME})};
   // Without a name there is nothing to save; with a contract number in the
   // contract order, the save key searches by it instead.
   m.save_checks = {Check([](MaintenanceVisit& v) {
-    if (!v.FieldBlank(kNameField)) return Verdict::Pass();
-    if (v.SearchOrderNumber() == kByContract && !v.FieldBlank(kContractField))
+    if (!v.FieldBlank(f::NAME)) return Verdict::Pass();
+    if (v.SearchOrderNumber() == kByContract && !v.FieldBlank(f::CONTRACT))
       return v.RunSearch() ? Verdict::Refused() : Verdict::DataError();
-    return Verdict::Refuse(std::string(kNameRequired), kNameField);
+    return Verdict::Refuse(std::string(kNameRequired), f::NAME);
   })};
-  m.blank_search = Refusal{std::string(kNameRequired), kNameField};
+  m.blank_search = Refusal{std::string(kNameRequired), f::NAME};
   m.mode_entered = ShowOrderLabels;
   m.search_order_changed = ShowOrderLabels;
   m.copies_elsewhere = &CustomerCopies();

@@ -10,6 +10,7 @@
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
 #include "domain/transaction_rules.h"
+#include "fields/form_fields.h"
 #include "reports/refrigerant_completion.h"
 #include "reports/stock_reports.h"
 #include "shell/ui/messages.h"
@@ -17,8 +18,8 @@
 namespace kelvo {
 namespace {
 
-// Selection form REPORT2.
-constexpr int kTypeField = 1, kFromDate = 2, kToDate = 3, kDestination = 4;
+// The report's options.
+namespace opt = fields::REPORT2;
 
 constexpr std::string_view kNoDate = "00000000";
 constexpr std::string_view kExhausted = "99999999";
@@ -26,13 +27,10 @@ constexpr std::string_view kExhausted = "99999999";
 // Where the dates, types, amounts and their signs are, and the index by
 // type and date, come from the rules of the books; the columns below are
 // the report's own.
-// Physical inventories: technician, counted level.
-constexpr int kInvTechnician = 3, kInvCounted = 5;
 constexpr int kInvDate = kInventoryKind.date_field, kInvType = kInventoryKind.type_field;
-// Acquisitions and disposals.
-constexpr int kMoveInvoice = 1, kMoveVendor = 5;
-// Job usage.
-constexpr int kUseInvoice = 1, kUseTechnician = 3, kUseCustomer = 4;
+// Acquisitions and disposals share one layout.
+namespace move = fields::AQUISIT;
+static_assert(move::VENDOR == fields::DISPOSAL::VENDOR);
 
 enum class Kind { kInventory, kAcquisition, kDisposal, kJobUsage };
 
@@ -112,28 +110,28 @@ void WriteMovement(Source& s, TrailLine& line) {
   switch (s.kind) {
     case Kind::kAcquisition:
     case Kind::kDisposal:
-      line.invoice = r.Field(kMoveInvoice);
-      line.party = r.Field(kMoveVendor);
+      line.invoice = r.Field(move::INVOICE);
+      line.party = r.Field(move::VENDOR);
       line.technician.clear();
       break;
     case Kind::kJobUsage:
-      line.invoice = r.Field(kUseInvoice);
-      line.party = r.Field(kUseCustomer);
-      line.technician = r.Field(kUseTechnician);
+      line.invoice = r.Field(fields::USAGE::INVOICE);
+      line.party = r.Field(fields::USAGE::CUSTOMER);
+      line.technician = r.Field(fields::USAGE::TECH);
       break;
     case Kind::kInventory:
       line.invoice.clear();
       line.party.clear();
-      line.technician = r.Field(kInvTechnician);
+      line.technician = r.Field(fields::PHYSINVE::TECH);
       break;
   }
   line.Move(s.Amount());
 }
 
 void WriteTrail(ReportForm& form, ReportRun& run) {
-  const std::string type = form.Text(kTypeField);
-  const std::string from = form.RecordDate(kFromDate, kNoDate);
-  const std::string to = form.RecordDate(kToDate, kExhausted);
+  const std::string type = form.Text(opt::TYPE);
+  const std::string from = form.RecordDate(opt::FROMDATE, kNoDate);
+  const std::string to = form.RecordDate(opt::TODATE, kExhausted);
 
   // The starting inventory: the first of the type, or with a from date the
   // first on or after it (the last one when all lie before it).
@@ -168,8 +166,8 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
   line.date = RecordDateText(start_date);
   line.kind = KindName(Kind::kInventory);
   line.loss = line.gain = std::string(12, ' ');
-  line.balance = AmountColumn(ColumnNumber(start.Field(kInvCounted)));
-  line.technician = start.Field(kInvTechnician);
+  line.balance = AmountColumn(ColumnNumber(start.Field(fields::PHYSINVE::ACTUAL)));
+  line.technician = start.Field(fields::PHYSINVE::TECH);
   run.Line(line.Text());
   run.CountItem();
   inventories.Advance(type);
@@ -207,11 +205,11 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
 }
 
 std::string CheckSelection(ReportForm& form) {
-  if (form.Blank(kTypeField)) return "You must specify a refrigerant";
+  if (form.Blank(opt::TYPE)) return "You must specify a refrigerant";
   TableCursor inventories(kPhysicalInventories, kInventoryKind.type_date_index);
-  inventories.SeekWith({{kInvType, form.Text(kTypeField)}, {kInvDate, kNoDate}});
+  inventories.SeekWith({{kInvType, form.Text(opt::TYPE)}, {kInvDate, kNoDate}});
   if (inventories.Failed()) return {};
-  if (!inventories.Valid() || inventories.Field(kInvType) != form.Text(kTypeField))
+  if (!inventories.Valid() || inventories.Field(kInvType) != form.Text(opt::TYPE))
     return "No inventory on record for this refrigerant";
   return {};
 }
@@ -220,28 +218,28 @@ std::string CheckSelection(ReportForm& form) {
 
 ReportDefinition AuditTrailReport() {
   ReportDefinition d;
-  d.form = "REPORT2";
+  d.form = opt::kFormName;
   d.width = 132;
-  d.title_of = [](const ReportForm& form) { return "Refrigerant Audit Trail for " + form.Text(kTypeField); };
-  d.labels = {{kTypeField, 13, 11, 28}};
-  d.lookups = {{kTypeField, kRefrigerants}};
-  d.destination_field = kDestination;
+  d.title_of = [](const ReportForm& form) { return "Refrigerant Audit Trail for " + form.Text(opt::TYPE); };
+  d.labels = {{opt::TYPE, 13, 11, 28}};
+  d.lookups = {{opt::TYPE, kRefrigerants}};
+  d.destination_field = opt::OUTPUT;
   for (const TransactionKind* kind : {&kAcquisitionKind, &kDisposalKind, &kJobUsageKind, &kInventoryKind})
     d.index_orders.push_back({kind->table, kind->type_date_index});
   d.headings = Heading();
   d.prepare = [](ReportForm& form) {
     NearestRefrigerantType("");
     if (IsError()) return false;
-    form.SetText(kTypeField, "");
+    form.SetText(opt::TYPE, "");
     TableCursor inventories(kPhysicalInventories, kInventoryKind.type_date_index);
     if (inventories.Top()) return true;
     if (!inventories.Failed()) PressAnyKey("No physical inventory records on file");
     return false;
   };
   d.field_left = [](ReportForm& form, int field) {
-    if (field != kTypeField || form.Blank(kTypeField)) return;
-    std::string type = NearestRefrigerantType(form.Trimmed(kTypeField));
-    if (!IsError()) form.SetText(kTypeField, type);
+    if (field != opt::TYPE || form.Blank(opt::TYPE)) return;
+    std::string type = NearestRefrigerantType(form.Trimmed(opt::TYPE));
+    if (!IsError()) form.SetText(opt::TYPE, type);
   };
   d.check = CheckSelection;
   d.body = WriteTrail;

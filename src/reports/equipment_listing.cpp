@@ -5,33 +5,35 @@
 #include "core/text.h"
 #include "data_screens/report/report_text.h"
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 #include "reports/reference_range.h"
 #include "reports/reference_reports.h"
 
 namespace kelvo {
 namespace {
 
+// The report's options and the equipment table's columns.
+namespace opt = fields::REPORT13;
+namespace col = fields::EQUIP;
+
 // Selection form REPORT13.
-constexpr int kFirst = 1, kLast = 2, kAddressOption = 3, kCertifiedOption = 4, kDestination = 5;
 // Recovery equipment table.
-constexpr int kId = 1, kModel = 3, kPurchased = 4, kSerial = 5, kMaker = 6, kAddress1 = 7, kAddress2 = 8, kCity = 9,
-              kState = 10, kZip = 11, kCertified = 13, kLevel = 14, kCertifiedBy = 15;
 
 void WriteEquipment(const ReportForm& form, const TableCursor& r, ReportRun& run) {
   if (run.LineCounter() + 5 > run.PageLimit()) run.NewPage();
-  run.Line(Column(r.Field(kId).substr(0, 30), 30) + " " + Column(r.Field(kMaker).substr(0, 30), 30) + " " +
-           r.Field(kModel) + " " + r.Field(kSerial) + " " + RecordDateText(r.Field(kPurchased)) + "  " +
-           RecordDateText(r.Field(kCertified)) + " " + r.Field(kLevel));
+  run.Line(Column(r.Field(col::EQUIPID).substr(0, 30), 30) + " " + Column(r.Field(col::MANUFACT).substr(0, 30), 30) +
+           " " + r.Field(col::MODEL) + " " + r.Field(col::SERIAL) + " " + RecordDateText(r.Field(col::PURCHDT)) + "  " +
+           RecordDateText(r.Field(col::CERTDATE)) + " " + r.Field(col::LEVEL));
   const std::string margin(31, ' ');
-  if (form.Yes(kAddressOption)) {
-    run.Line(margin + r.Field(kAddress1));
-    if (!IsBlank(r.Field(kAddress2))) run.Line(margin + r.Field(kAddress2));
-    run.Line(margin + CityPart(r.Field(kCity), r.Field(kState)) + " " + ListingZip(r.Field(kZip)), 1);
+  if (form.Yes(opt::ADDRESS)) {
+    run.Line(margin + r.Field(col::ADDRESS1));
+    if (!IsBlank(r.Field(col::ADDRESS2))) run.Line(margin + r.Field(col::ADDRESS2));
+    run.Line(margin + CityPart(r.Field(col::CITY), r.Field(col::STATE)) + " " + ListingZip(r.Field(col::ZIP)), 1);
   }
-  if (form.Yes(kCertifiedOption)) {
+  if (form.Yes(opt::CERTBY)) {
     if (run.LineCounter() + 3 > run.PageLimit()) run.NewPage();
     run.Line("");
-    run.Line("   CERTIFIED BY: " + r.Field(kCertifiedBy), 1);
+    run.Line("   CERTIFIED BY: " + r.Field(col::CERTBY), 1);
   }
 }
 
@@ -39,19 +41,19 @@ void WriteEquipment(const ReportForm& form, const TableCursor& r, ReportRun& run
 
 ReportDefinition EquipmentListing() {
   ReportDefinition d;
-  d.form = "REPORT13";
+  d.form = opt::kFormName;
   d.width = 132;
   d.title = "Recovery Equipment Listing";
-  d.labels = {{kFirst, 9, 5, 27}, {kLast, 11, 8, 27}};
-  d.lookups = {{kFirst, kRecoveryEquipment}, {kLast, kRecoveryEquipment}};
-  d.defaults = {{kAddressOption, "N"}, {kCertifiedOption, "N"}};
-  d.destination_field = kDestination;
+  d.labels = {{opt::FIRST, 9, 5, 27}, {opt::LAST, 11, 8, 27}};
+  d.lookups = {{opt::FIRST, kRecoveryEquipment}, {opt::LAST, kRecoveryEquipment}};
+  d.defaults = {{opt::ADDRESS, "N"}, {opt::CERTBY, "N"}};
+  d.destination_field = opt::OUTPUT;
   d.page_limit_reduction = 7;
   d.headings =
       "EQUIP ID                       MANUFACTURER                   MODEL NUMBER         SERIAL NUMBER        "
       "PURCHASED   CERTIFIED  LEVEL";
   d.body = [](ReportForm& form, ReportRun& run) {
-    ForEachInRange(form, kRecoveryEquipment, kFirst, kLast, RangeEnd::kExact, run, [&](const TableCursor& r) {
+    ForEachInRange(form, kRecoveryEquipment, opt::FIRST, opt::LAST, RangeEnd::kExact, run, [&](const TableCursor& r) {
       WriteEquipment(form, r, run);
       run.CountItem();
     });

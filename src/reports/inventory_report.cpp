@@ -4,51 +4,52 @@
 #include "data_screens/report/report_text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 #include "reports/refrigerant_completion.h"
 #include "reports/stock_reports.h"
 
 namespace kelvo {
 namespace {
 
+// The report's options and the refrigerant table's columns.
+namespace opt = fields::REPORT1;
+namespace col = fields::KELVO;
+
 // Selection form REPORT1.
-constexpr int kFirstType = 1, kLastType = 2, kStorageOption = 3, kCommentOption = 4, kVendorOption = 5,
-              kDestination = 6;
 // Refrigerant table.
-constexpr int kType = 1, kChemicalName = 2, kStorage1 = 5, kStorage2 = 6, kStorage3 = 7, kVendor = 8, kVendorPhone = 9,
-              kLevel = 10, kComment1 = 11, kComment2 = 12;
 constexpr int kTypeColumn = 30;
 
 void WriteRefrigerant(const ReportForm& form, const TableCursor& r, ReportRun& run) {
   const std::string blanks(12, ' ');
-  run.Line(Column(r.Field(kType), kTypeColumn) + "  " + Column(r.Field(kChemicalName), 30) + "  " +
-           Column(r.Field(kLevel), 15));
-  if (form.Yes(kStorageOption)) {
-    run.Line("   STORAGE: " + r.Field(kStorage1));
-    run.Line(blanks + r.Field(kStorage2));
-    run.Line(blanks + r.Field(kStorage3));
+  run.Line(Column(r.Field(col::TYPE), kTypeColumn) + "  " + Column(r.Field(col::CHEMNAME), 30) + "  " +
+           Column(r.Field(col::LEVEL), 15));
+  if (form.Yes(opt::STORAGE)) {
+    run.Line("   STORAGE: " + r.Field(col::STORAGE1));
+    run.Line(blanks + r.Field(col::STORAGE2));
+    run.Line(blanks + r.Field(col::STORAGE3));
     run.Line(blanks);
   }
-  if (form.Yes(kCommentOption)) {
-    run.Line("  COMMENTS: " + r.Field(kComment1));
-    run.Line(blanks + r.Field(kComment2));
+  if (form.Yes(opt::COMMENTS)) {
+    run.Line("  COMMENTS: " + r.Field(col::COMMENT1));
+    run.Line(blanks + r.Field(col::COMMENT2));
     run.Line(blanks);
   }
-  if (form.Yes(kVendorOption)) {
-    run.Line("    VENDOR: " + r.Field(kVendor) + "  PHONE: " + PhoneText(r.Field(kVendorPhone)));
+  if (form.Yes(opt::VENDOR)) {
+    run.Line("    VENDOR: " + r.Field(col::VENDOR) + "  PHONE: " + PhoneText(r.Field(col::VENDPHON)));
     run.Line("");
   }
 }
 
 void WriteInventory(ReportForm& form, ReportRun& run) {
   TableCursor refrigerants(kRefrigerants, 1);
-  if (form.Blank(kFirstType))
+  if (form.Blank(opt::FIRSTTYP))
     refrigerants.Top();
   else
-    refrigerants.SeekWith({{kType, form.Text(kFirstType)}});
-  const bool open_ended = form.Blank(kLastType);
-  const std::string last = form.Text(kLastType);
+    refrigerants.SeekWith({{col::TYPE, form.Text(opt::FIRSTTYP)}});
+  const bool open_ended = form.Blank(opt::LASTTYP);
+  const std::string last = form.Text(opt::LASTTYP);
   while (refrigerants.Valid() && run.Active()) {
-    if (!open_ended && Column(refrigerants.Field(kType), kTypeColumn) > last) break;
+    if (!open_ended && Column(refrigerants.Field(col::TYPE), kTypeColumn) > last) break;
     WriteRefrigerant(form, refrigerants, run);
     run.CountItem();
     refrigerants.Next();
@@ -60,13 +61,13 @@ void WriteInventory(ReportForm& form, ReportRun& run) {
 
 ReportDefinition InventoryReport() {
   ReportDefinition d;
-  d.form = "REPORT1";
+  d.form = opt::kFormName;
   d.width = 80;
   d.title = "Refrigerant Inventory Report";
-  d.labels = {{kFirstType, 9, 3, 29}, {kLastType, 11, 5, 29}};
-  d.lookups = {{kFirstType, kRefrigerants}, {kLastType, kRefrigerants}};
-  d.defaults = {{kStorageOption, "N"}, {kCommentOption, "N"}, {kVendorOption, "N"}};
-  d.destination_field = kDestination;
+  d.labels = {{opt::FIRSTTYP, 9, 3, 29}, {opt::LASTTYP, 11, 5, 29}};
+  d.lookups = {{opt::FIRSTTYP, kRefrigerants}, {opt::LASTTYP, kRefrigerants}};
+  d.defaults = {{opt::STORAGE, "N"}, {opt::COMMENTS, "N"}, {opt::VENDOR, "N"}};
+  d.destination_field = opt::OUTPUT;
   d.headings = Column("REFRIGERANT", 30) + "  " + Column("CHEMICAL NAME", 30) + "  " + "  CURRENT LEVEL";
   d.prepare = [](ReportForm&) {
     NearestRefrigerantType("");

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "data_screens/report/report_settings.h"
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 #include "formdata/number_text.h"
 #include "reports/reference_range.h"
 #include "reports/reference_reports.h"
@@ -15,21 +16,27 @@
 namespace kelvo {
 namespace {
 
+// The three label reports share their options; refrigerant labels read
+// the refrigerant table, customer and vendor labels the name and address
+// columns the two tables share.
+namespace opt = fields::REPORT10;
+static_assert(opt::OUTPUT == fields::REPORT11::OUTPUT && opt::OUTPUT == fields::REPORT12::OUTPUT);
+namespace refrigerant = fields::KELVO;
+namespace party = fields::CUSTOMER;
+static_assert(party::ZIP == fields::VENDOR::ZIP && party::NAME == fields::VENDOR::NAME);
+
 // Selection forms REPORT10 to REPORT12.
-constexpr int kFirst = 1, kLast = 2, kCount = 3, kDestination = 4;
 constexpr int kMaxLabels = 99;
 // Refrigerant table.
-constexpr int kType = 1, kChemicalName = 2, kClass = 3, kGroup = 4;
 // Vendor and customer tables share the address fields.
-constexpr int kName = 1, kAddress1 = 2, kAddress2 = 3, kCity = 4, kState = 5, kZip = 6;
 
 constexpr std::string_view kNewLine = "\r\n";
 
 // Labels per record: blank means one; the form keeps the count within
 // 1 to 99, and so does this, whatever the field holds.
 int LabelCount(const ReportForm& form) {
-  if (form.Blank(kCount)) return 1;
-  return std::clamp(static_cast<int>(LeadingNumber(form.Trimmed(kCount))), 1, kMaxLabels);
+  if (form.Blank(opt::COUNT)) return 1;
+  return std::clamp(static_cast<int>(LeadingNumber(form.Trimmed(opt::COUNT))), 1, kMaxLabels);
 }
 
 std::string LabelText(const std::vector<std::string>& lines) {
@@ -39,28 +46,28 @@ std::string LabelText(const std::vector<std::string>& lines) {
 }
 
 std::string InventoryLabel(const TableCursor& r) {
-  return LabelText({"", "OWNER: " + CurrentReportSettings().company, "", "TYPE: " + r.Field(kType), "",
-                    "CHEM NAME: " + r.Field(kChemicalName), "",
-                    "CLASS: " + r.Field(kClass) + "   GROUP: " + r.Field(kGroup), ""});
+  return LabelText({"", "OWNER: " + CurrentReportSettings().company, "", "TYPE: " + r.Field(refrigerant::TYPE), "",
+                    "CHEM NAME: " + r.Field(refrigerant::CHEMNAME), "",
+                    "CLASS: " + r.Field(refrigerant::REFCLASS) + "   GROUP: " + r.Field(refrigerant::REFGROUP), ""});
 }
 
 // An address label: `top` empty lines, the address, `bottom` empty lines,
 // and one more when the second address line is blank, nine lines in all.
 std::string AddressLabel(const TableCursor& r, int top, int bottom) {
   std::vector<std::string> lines(static_cast<std::size_t>(top));
-  lines.push_back(r.Field(kName));
-  lines.push_back(r.Field(kAddress1));
-  const bool two_lines = !IsBlank(r.Field(kAddress2));
-  if (two_lines) lines.push_back(r.Field(kAddress2));
-  lines.push_back(CityPart(r.Field(kCity), r.Field(kState)));
-  lines.push_back(std::string(20, ' ') + LabelZip(r.Field(kZip)));
+  lines.push_back(r.Field(party::NAME));
+  lines.push_back(r.Field(party::ADDRESS1));
+  const bool two_lines = !IsBlank(r.Field(party::ADDRESS2));
+  if (two_lines) lines.push_back(r.Field(party::ADDRESS2));
+  lines.push_back(CityPart(r.Field(party::CITY), r.Field(party::STATE)));
+  lines.push_back(std::string(20, ' ') + LabelZip(r.Field(party::ZIP)));
   lines.resize(lines.size() + static_cast<std::size_t>(bottom + (two_lines ? 0 : 1)));
   return LabelText(lines);
 }
 
 struct Labels {
   int table;
-  const char* form;
+  std::string_view form;
   FieldLabel first_label, last_label;
   RangeEnd end;
   PrintString print_string;
@@ -75,9 +82,9 @@ ReportDefinition LabelReport(const Labels& l) {
   d.paged = false;
   d.print_string = l.print_string;
   d.labels = {l.first_label, l.last_label};
-  d.lookups = {{kFirst, l.table}, {kLast, l.table}};
-  d.defaults = {{kCount, "1"}};
-  d.destination_field = kDestination;
+  d.lookups = {{opt::FIRST, l.table}, {opt::LAST, l.table}};
+  d.defaults = {{opt::COUNT, "1"}};
+  d.destination_field = opt::OUTPUT;
   int table = l.table;
   if (l.empty_message) {
     std::string empty = l.empty_message;
@@ -87,7 +94,7 @@ ReportDefinition LabelReport(const Labels& l) {
   RangeEnd end = l.end;
   d.body = [table, label, end](ReportForm& form, ReportRun& run) {
     const int count = LabelCount(form);
-    ForEachInRange(form, table, kFirst, kLast, end, run, [&](const TableCursor& r) {
+    ForEachInRange(form, table, opt::FIRST, opt::LAST, end, run, [&](const TableCursor& r) {
       const std::string text = label(r);
       for (int i = 0; i < count && run.Active(); ++i) run.Raw(text);
       run.CountItem();
@@ -103,22 +110,22 @@ std::string MailingLabel(const TableCursor& r) { return AddressLabel(r, 2, 2); }
 
 ReportDefinition InventoryLabels() {
   ReportDefinition d = LabelReport({kRefrigerants,
-                                    "REPORT10",
-                                    {kFirst, 10, 5, 28},
-                                    {kLast, 12, 7, 28},
+                                    fields::REPORT10::kFormName,
+                                    {opt::FIRST, 10, 5, 28},
+                                    {opt::LAST, 12, 7, 28},
                                     RangeEnd::kExact,
                                     PrintString::kCondensed,
                                     nullptr,
                                     InventoryLabel});
-  d.defaults = {{kCount, "1 "}};
+  d.defaults = {{opt::COUNT, "1 "}};
   return d;
 }
 
 ReportDefinition VendorShippingLabels() {
   return LabelReport({kVendors,
-                      "REPORT11",
-                      {kFirst, 10, 14, 27},
-                      {kLast, 12, 16, 27},
+                      fields::REPORT11::kFormName,
+                      {opt::FIRST, 10, 14, 27},
+                      {opt::LAST, 12, 16, 27},
                       RangeEnd::kUpperCase,
                       PrintString::kNormal,
                       "No vendors on file",
@@ -127,9 +134,9 @@ ReportDefinition VendorShippingLabels() {
 
 ReportDefinition CustomerMailingLabels() {
   return LabelReport({kCustomers,
-                      "REPORT12",
-                      {kFirst, 10, 12, 27},
-                      {kLast, 12, 14, 27},
+                      fields::REPORT12::kFormName,
+                      {opt::FIRST, 10, 12, 27},
+                      {opt::LAST, 12, 14, 27},
                       RangeEnd::kUpperCase,
                       PrintString::kNormal,
                       "No customers on file",

@@ -4,22 +4,25 @@
 #include "data_screens/report/report_text.h"
 #include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 #include "reports/transaction_dates.h"
 #include "reports/transaction_reports.h"
 
 namespace kelvo {
 namespace {
 
+// The two reports' options and the acquisition and disposal tables'
+// columns (each pair shares one layout).
+namespace opt = fields::REPORT5;
+namespace col = fields::AQUISIT;
+static_assert(opt::OUTPUT == fields::REPORT6::OUTPUT && col::COMMENT3 == fields::DISPOSAL::COMMENT3);
+
 // Selection forms REPORT5 and REPORT6.
-constexpr int kFromDate = 1, kToDate = 2, kTypeField = 3, kVendorField = 4, kDetailsOption = 5, kCommentOption = 6,
-              kDestination = 7;
 // Acquisition and disposal tables.
-constexpr int kInvoice = 1, kDate = 2, kType = 3, kAmount = 4, kVendor = 5, kAddress1 = 6, kAddress2 = 7, kCity = 8,
-              kState = 9, kZip = 10, kPhone = 11, kComment1 = 12, kComment2 = 13, kComment3 = 14;
 
 struct Movement {
   int table;
-  const char* form;
+  std::string_view form;
   const char* title;
   int label_first_col;
   const char* empty_message;
@@ -30,34 +33,34 @@ struct MovementFilter {
   std::string type, vendor;  // empty: every one
   bool details, comments;
 
-  explicit MovementFilter(const ReportForm& form)
-      : details(form.Yes(kDetailsOption)), comments(form.Yes(kCommentOption)) {
-    if (!form.Blank(kTypeField)) type = form.Text(kTypeField);
-    if (!form.Blank(kVendorField)) vendor = UpperCase(form.Text(kVendorField));
+  explicit MovementFilter(const ReportForm& form) : details(form.Yes(opt::DETAILS)), comments(form.Yes(opt::COMMENTS)) {
+    if (!form.Blank(opt::TYPE)) type = form.Text(opt::TYPE);
+    if (!form.Blank(opt::VENDOR)) vendor = UpperCase(form.Text(opt::VENDOR));
   }
   bool Passes(const TableCursor& r) const {
-    if (!type.empty() && r.Field(kType) != type) return false;
-    if (!vendor.empty() && UpperCase(r.Field(kVendor)) != vendor) return false;
+    if (!type.empty() && r.Field(col::TYPE) != type) return false;
+    if (!vendor.empty() && UpperCase(r.Field(col::VENDOR)) != vendor) return false;
     return true;
   }
 };
 
 void WriteMovement(const MovementFilter& f, const TableCursor& r, ReportRun& run) {
-  run.Line(Column(RecordDateText(r.Field(kDate)), 10) + " " + Column(r.Field(kInvoice), 12) + " " +
-           Column(r.Field(kVendor), 24) + " " + Column(r.Field(kType), 20) + " " + Column(r.Field(kAmount), 10));
+  run.Line(Column(RecordDateText(r.Field(col::DATE)), 10) + " " + Column(r.Field(col::INVOICE), 12) + " " +
+           Column(r.Field(col::VENDOR), 24) + " " + Column(r.Field(col::TYPE), 20) + " " +
+           Column(r.Field(col::AMOUNT), 10));
   const std::string indent(24, ' ');
   if (f.details) {
-    run.Line(indent + r.Field(kAddress1));
-    if (!IsBlank(r.Field(kAddress2))) run.Line(indent + r.Field(kAddress2));
-    run.Line(indent + TrimRight(r.Field(kCity)) + ", " + r.Field(kState) + " " + r.Field(kZip));
-    run.Line(indent + PhoneText(r.Field(kPhone)));
+    run.Line(indent + r.Field(col::ADDRESS1));
+    if (!IsBlank(r.Field(col::ADDRESS2))) run.Line(indent + r.Field(col::ADDRESS2));
+    run.Line(indent + TrimRight(r.Field(col::CITY)) + ", " + r.Field(col::STATE) + " " + r.Field(col::ZIP));
+    run.Line(indent + PhoneText(r.Field(col::PHONE)));
     run.Line("");
   }
   if (f.comments) {
     const std::string margin(11, ' ');
-    run.Line(" COMMENTS: " + r.Field(kComment1));
-    run.Line(margin + r.Field(kComment2));
-    run.Line(margin + r.Field(kComment3));
+    run.Line(" COMMENTS: " + r.Field(col::COMMENT1));
+    run.Line(margin + r.Field(col::COMMENT2));
+    run.Line(margin + r.Field(col::COMMENT3));
     run.Line("");
   }
 }
@@ -67,10 +70,10 @@ ReportDefinition MovementReport(const Movement& m) {
   d.form = m.form;
   d.width = 80;
   d.title = m.title;
-  d.labels = {{kTypeField, 13, m.label_first_col, 27}, {kVendorField, 15, 13, 27}};
-  d.lookups = {{kTypeField, kRefrigerants}, {kVendorField, kVendors}};
-  d.defaults = {{kDetailsOption, "N"}, {kCommentOption, "N"}};
-  d.destination_field = kDestination;
+  d.labels = {{opt::TYPE, 13, m.label_first_col, 27}, {opt::VENDOR, 15, 13, 27}};
+  d.lookups = {{opt::TYPE, kRefrigerants}, {opt::VENDOR, kVendors}};
+  d.defaults = {{opt::DETAILS, "N"}, {opt::COMMENTS, "N"}};
+  d.destination_field = opt::OUTPUT;
   d.index_orders = {{m.table, 4}};
   d.headings = "   DATE   " + std::string(" ") + " INVOICE #  " + " " + Column(" VENDOR", 24) + " " +
                Column(" REFRIGERANT", 20) + " " + "   AMOUNT ";
@@ -79,7 +82,7 @@ ReportDefinition MovementReport(const Movement& m) {
   d.check = [table, empty](ReportForm&) { return EmptyTableRefusal(table, empty); };
   d.body = [table](ReportForm& form, ReportRun& run) {
     const MovementFilter filter(form);
-    ForEachInDateRange(form, table, kDate, kFromDate, kToDate, run, [&](const TableCursor& r) {
+    ForEachInDateRange(form, table, col::DATE, opt::FROMDATE, opt::TODATE, run, [&](const TableCursor& r) {
       if (!filter.Passes(r)) return;
       WriteMovement(filter, r, run);
       run.CountItem();
@@ -91,11 +94,12 @@ ReportDefinition MovementReport(const Movement& m) {
 }  // namespace
 
 ReportDefinition AcquisitionReport() {
-  return MovementReport({kAcquisitions, "REPORT5", "Acquisition Report", 8, "No acquisition records on file"});
+  return MovementReport(
+      {kAcquisitions, fields::REPORT5::kFormName, "Acquisition Report", 8, "No acquisition records on file"});
 }
 
 ReportDefinition DisposalReport() {
-  return MovementReport({kDisposals, "REPORT6", "Disposal Report", 9, "No disposal records on file"});
+  return MovementReport({kDisposals, fields::REPORT6::kFormName, "Disposal Report", 9, "No disposal records on file"});
 }
 
 }  // namespace kelvo

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "data_screens/report/report_text.h"
 #include "datastore/catalogue.h"
+#include "fields/form_fields.h"
 #include "reports/reference_range.h"
 #include "reports/reference_reports.h"
 #include "reports/transaction_dates.h"
@@ -11,53 +12,60 @@
 namespace kelvo {
 namespace {
 
+// The vendor and customer listings share their options' places and the
+// name and address columns of their tables.
+namespace opt = fields::REPORT7;
+static_assert(opt::OUTPUT == fields::REPORT8::OUTPUT);
+namespace vendor = fields::VENDOR;
+namespace customer = fields::CUSTOMER;
+static_assert(vendor::ZIP == customer::ZIP && vendor::NAME == customer::NAME);
+// Each listing's two options: contacts and products, or contact and equipment.
+constexpr int kOption1 = opt::CONTACTS, kOption2 = opt::PRODUCTS;
+static_assert(kOption1 == fields::REPORT8::CONTACT && kOption2 == fields::REPORT8::EQUIP);
+
 // Selection forms REPORT7 and REPORT8.
-constexpr int kFirst = 1, kLast = 2, kOption1 = 3, kOption2 = 4, kDestination = 5;
 // Vendor and customer tables share the address fields.
-constexpr int kName = 1, kAddress1 = 2, kAddress2 = 3, kCity = 4, kState = 5, kZip = 6;
-constexpr int kVendorPhone1 = 7, kVendorExt1 = 8, kVendorPhone2 = 9, kVendorExt2 = 10, kContact1 = 11, kContact2 = 12,
-              kProduct1 = 13, kProduct2 = 14;
-constexpr int kCustomerPhone = 7, kCustomerContact = 8, kContract = 10, kEquip1 = 11, kEquip2 = 12, kEquip3 = 13;
 
 // The address block after the first line: line 1, line 2 when not blank,
 // then city, state and ZIP followed by an empty line.
 void WriteAddress(const TableCursor& r, int margin, std::string_view first_label, ReportRun& run) {
   const std::string blanks(static_cast<std::size_t>(margin), ' ');
-  run.Line(std::string(first_label) + r.Field(kAddress1));
-  if (!IsBlank(r.Field(kAddress2))) run.Line(blanks + r.Field(kAddress2));
-  run.Line(blanks + CityPart(r.Field(kCity), r.Field(kState)) + " " + ListingZip(r.Field(kZip)), 1);
+  run.Line(std::string(first_label) + r.Field(vendor::ADDRESS1));
+  if (!IsBlank(r.Field(vendor::ADDRESS2))) run.Line(blanks + r.Field(vendor::ADDRESS2));
+  run.Line(blanks + CityPart(r.Field(vendor::CITY), r.Field(vendor::STATE)) + " " + ListingZip(r.Field(vendor::ZIP)),
+           1);
 }
 
 void WriteVendor(const ReportForm& form, const TableCursor& r, ReportRun& run) {
-  run.Line(" VENDOR NAME: " + r.Field(kName));
+  run.Line(" VENDOR NAME: " + r.Field(vendor::NAME));
   WriteAddress(r, 14, "     ADDRESS: ", run);
-  run.Line("    PHONE #1: " + PhoneText(r.Field(kVendorPhone1)) + "EXT: " + r.Field(kVendorExt1));
-  run.Line("    PHONE #2: " + PhoneText(r.Field(kVendorPhone2)) + "EXT: " + r.Field(kVendorExt2), 1);
+  run.Line("    PHONE #1: " + PhoneText(r.Field(vendor::PHONE1)) + "EXT: " + r.Field(vendor::EXT1));
+  run.Line("    PHONE #2: " + PhoneText(r.Field(vendor::PHONE2)) + "EXT: " + r.Field(vendor::EXT2), 1);
   if (form.Yes(kOption1)) {
-    run.Line("    CONTACTS: " + r.Field(kContact1));
-    run.Line("            : " + r.Field(kContact2), 1);
+    run.Line("    CONTACTS: " + r.Field(vendor::CONTACT1));
+    run.Line("            : " + r.Field(vendor::CONTACT2), 1);
   }
   if (form.Yes(kOption2)) {
-    run.Line("    PRODUCTS: " + r.Field(kProduct1));
-    run.Line("            : " + r.Field(kProduct2), 1);
+    run.Line("    PRODUCTS: " + r.Field(vendor::PRODUCT1));
+    run.Line("            : " + r.Field(vendor::PRODUCT2), 1);
   }
 }
 
 void WriteCustomer(const ReportForm& form, const TableCursor& r, ReportRun& run) {
-  run.Line("CUSTOMER: " + r.Field(kName).substr(0, 36) + "  CONTRACT #: " + r.Field(kContract));
+  run.Line("CUSTOMER: " + r.Field(vendor::NAME).substr(0, 36) + "  CONTRACT #: " + r.Field(customer::CONTRACT));
   WriteAddress(r, 10, " ADDRESS: ", run);
-  run.Line("   PHONE: " + PhoneText(r.Field(kCustomerPhone)), 1);
-  if (form.Yes(kOption1)) run.Line(" CONTACT: " + r.Field(kCustomerContact), 1);
+  run.Line("   PHONE: " + PhoneText(r.Field(customer::PHONE)), 1);
+  if (form.Yes(kOption1)) run.Line(" CONTACT: " + r.Field(customer::CONTACT), 1);
   if (form.Yes(kOption2)) {
-    run.Line("   EQUIP: " + r.Field(kEquip1));
-    run.Line("        : " + r.Field(kEquip2));
-    run.Line("        : " + r.Field(kEquip3), 1);
+    run.Line("   EQUIP: " + r.Field(customer::EQUIP1));
+    run.Line("        : " + r.Field(customer::EQUIP2));
+    run.Line("        : " + r.Field(customer::EQUIP3), 1);
   }
 }
 
 struct Party {
   int table;
-  const char* form;
+  std::string_view form;
   const char* title;
   FieldLabel first_label, last_label;
   const char* empty_message;
@@ -70,15 +78,15 @@ ReportDefinition PartyListing(const Party& p) {
   d.width = 80;
   d.title = p.title;
   d.labels = {p.first_label, p.last_label};
-  d.lookups = {{kFirst, p.table}, {kLast, p.table}};
+  d.lookups = {{opt::FIRST, p.table}, {opt::LAST, p.table}};
   d.defaults = {{kOption1, "N"}, {kOption2, "N"}};
-  d.destination_field = kDestination;
+  d.destination_field = opt::OUTPUT;
   int table = p.table;
   std::string empty = p.empty_message;
   auto write = p.write;
   d.check = [table, empty](ReportForm&) { return EmptyTableRefusal(table, empty); };
   d.body = [table, write](ReportForm& form, ReportRun& run) {
-    ForEachInRange(form, table, kFirst, kLast, RangeEnd::kUpperCase, run, [&](const TableCursor& r) {
+    ForEachInRange(form, table, opt::FIRST, opt::LAST, RangeEnd::kUpperCase, run, [&](const TableCursor& r) {
       write(form, r, run);
       run.CountItem();
     });
@@ -90,20 +98,20 @@ ReportDefinition PartyListing(const Party& p) {
 
 ReportDefinition VendorListing() {
   return PartyListing({kVendors,
-                       "REPORT7",
+                       fields::REPORT7::kFormName,
                        "Vendor Listing",
-                       {kFirst, 9, 11, 27},
-                       {kLast, 11, 13, 27},
+                       {opt::FIRST, 9, 11, 27},
+                       {opt::LAST, 11, 13, 27},
                        "No vendors on file",
                        WriteVendor});
 }
 
 ReportDefinition CustomerListing() {
   return PartyListing({kCustomers,
-                       "REPORT8",
+                       fields::REPORT8::kFormName,
                        "Customer Listing",
-                       {kFirst, 9, 9, 27},
-                       {kLast, 11, 11, 27},
+                       {opt::FIRST, 9, 9, 27},
+                       {opt::LAST, 11, 11, 27},
                        "No customers on file",
                        WriteCustomer});
 }

@@ -9,6 +9,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
+#include "fields/form_fields.h"
 #include "formdata/form_library.h"
 #include "forms/form_editor.h"
 #include "forms/load_form.h"
@@ -22,15 +23,11 @@
 namespace kelvo {
 namespace {
 
-constexpr std::string_view kFormName = "CONFIG";
+namespace f = fields::CONFIG;
+
+constexpr std::string_view kFormName = f::kFormName;
 constexpr std::string_view kHelpFile = "KELVO.HLP";
 
-// Field numbers of the configuration form and table.
-constexpr int kPrinterField = 7;
-constexpr int kPortField = 8;
-constexpr int kWidthField = 9;
-constexpr int kPageLengthField = 10;
-constexpr int kPathField = 11;
 constexpr int kPrinterNameWidth = 30;
 
 // A new configuration: printer port 1, 80 columns, 66 lines.
@@ -38,8 +35,7 @@ struct FieldDefault {
   int field;
   const char* text;
 };
-constexpr FieldDefault kDefaults[] = {
-    {kPortField, "1"}, {kWidthField, "80"}, {kPageLengthField, "66"}, {kPathField, "C:\\DOS"}};
+constexpr FieldDefault kDefaults[] = {{f::PORT, "1"}, {f::WIDTH, "80"}, {f::PAGELEN, "66"}, {f::DOSPATH, "C:\\DOS"}};
 
 // The label of the printer field (row 17, columns 10 to 23) is highlighted
 // while the cursor is in the field: it hints at F8 and Alt-P.
@@ -139,7 +135,7 @@ int ConfigurationScreen::Run() {
         return 0;
       }
       case key::kF8:
-        if (state_.current_field == kPrinterField && !PrinterList()) return DataError();
+        if (state_.current_field == f::PRINTER && !PrinterList()) return DataError();
         break;
       case key::kAltH:
         ShowHelp(kHelpFile, help_page::kConfiguration);
@@ -184,7 +180,7 @@ void ConfigurationScreen::SetValue(int field, std::string_view text) {
 }
 
 bool ConfigurationScreen::WidthAccepted() const {
-  std::string width = Value(kWidthField);
+  std::string width = Value(f::WIDTH);
   if (IsBlank(width)) return true;
   int columns = ParseInteger(width);
   return columns == 80 || columns == 132;
@@ -193,29 +189,29 @@ bool ConfigurationScreen::WidthAccepted() const {
 // The port is one digit: 0 for none, 1 to 9 for LPT1 to LPT9. A sign or a
 // blank would only fail later, when a report is printed.
 bool ConfigurationScreen::PortAccepted() const {
-  const std::string port = TrimRight(TrimLeft(Value(kPortField)));
+  const std::string port = TrimRight(TrimLeft(Value(f::PORT)));
   return port.size() == 1 && port[0] >= '0' && port[0] <= '9';
 }
 
 void ConfigurationScreen::RefusePort() {
   PressAnyKey("Printer port must be 0 (none) or 1 to 9");
-  state_.current_field = kPortField;
+  state_.current_field = f::PORT;
   state_.previous_field = 0;
   phase_ = edit_phase::kNew;
 }
 
 void ConfigurationScreen::RefuseWidth() {
   PressAnyKey("Form width must be 80 or 132 columns");
-  SetValue(kWidthField, "80");
-  state_.current_field = kWidthField;
+  SetValue(f::WIDTH, "80");
+  state_.current_field = f::WIDTH;
   state_.previous_field = 0;
   phase_ = edit_phase::kNew;
 }
 
 void ConfigurationScreen::FieldMoves(int left, int entered) {
-  if (entered == kPrinterField) PaintAttr(kHintRow, kHintLeft, kHintRow, kHintRight, highlight_attr_);
-  if (left == kPrinterField) PaintAttr(kHintRow, kHintLeft, kHintRow, kHintRight, bright_attr_);
-  if (left == kWidthField && !WidthAccepted()) RefuseWidth();
+  if (entered == f::PRINTER) PaintAttr(kHintRow, kHintLeft, kHintRow, kHintRight, highlight_attr_);
+  if (left == f::PRINTER) PaintAttr(kHintRow, kHintLeft, kHintRow, kHintRight, bright_attr_);
+  if (left == f::WIDTH && !WidthAccepted()) RefuseWidth();
 }
 
 // Saved, or (a failing write that changed nothing) refused with a message.
@@ -253,7 +249,7 @@ bool ConfigurationScreen::PrinterList() {
     std::string name = FieldText(kPrinters, 1);
     ok = !IsError();
     if (ok) {
-      SetValue(kPrinterField, TrimRight(name));
+      SetValue(f::PRINTER, TrimRight(name));
       phase_ = edit_phase::kNew;
     }
   }
@@ -263,8 +259,8 @@ bool ConfigurationScreen::PrinterList() {
 
 void ConfigurationScreen::PrinterDefinitions() {
   RegionBuffer screen = SaveRegion(1, 1, 25, 80);
-  std::string name = EditPrinters(Value(kPrinterField));
-  SetValue(kPrinterField, name.substr(0, kPrinterNameWidth));
+  std::string name = EditPrinters(Value(f::PRINTER));
+  SetValue(f::PRINTER, name.substr(0, kPrinterNameWidth));
   RestoreRegion(1, 1, 25, 80, screen);
   // The printer screen keeps its own colours: put ours back.
   BrightBackgrounds();

@@ -4,6 +4,7 @@
 #include "data_screens/maintenance/maintenance.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
+#include "fields/form_fields.h"
 #include "screen/video.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"
@@ -11,7 +12,8 @@
 namespace kelvo {
 namespace {
 
-constexpr int kNameField = 1;
+namespace f = fields::PRINTER;
+
 constexpr std::size_t kNameWidth = 30;
 
 // The mode label sits in the top line of the printer box.
@@ -32,7 +34,7 @@ constexpr const char* kNameRequired = "You must enter a printer name";
 MaintenanceModule MakeModule(const std::string& printer_name) {
   MaintenanceModule m;
   m.table = kPrinters;
-  m.form_name = "PRINTER";
+  m.form_name = f::kFormName;
   m.help_page = help_page::kPrinters;
   m.memory = &g_memory;
   m.within_caller = true;
@@ -40,13 +42,13 @@ MaintenanceModule MakeModule(const std::string& printer_name) {
   m.support_files_message = "Unable to locate support files";
   m.data_error_message = kDataError;
   SearchOrder by_name;
-  by_name.fields = {kNameField};
-  by_name.pick_field = kNameField;
-  by_name.pick = {kPrinters, kNameField};
+  by_name.fields = {f::NAME};
+  by_name.pick_field = f::NAME;
+  by_name.pick = {kPrinters, f::NAME};
   m.search_orders = {by_name};
-  m.save_checks = {Required(kNameField, kNameRequired)};
-  m.blank_search = Refusal{kNameRequired, kNameField};
-  m.first_record = [printer_name](MaintenanceVisit&) { return RecordWithField(kPrinters, kNameField, printer_name); };
+  m.save_checks = {Required(f::NAME, kNameRequired)};
+  m.blank_search = Refusal{kNameRequired, f::NAME};
+  m.first_record = [printer_name](MaintenanceVisit&) { return RecordWithField(kPrinters, f::NAME, printer_name); };
   m.show_mode_label = [](MaintenanceVisit&, int mode) { ShowPrinterModeLabel(mode); };
   return m;
 }
