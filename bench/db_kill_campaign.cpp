@@ -2,8 +2,8 @@
 // deletes through the engine, killed (SIGKILL) at random moments, checked
 // with the independent reader and repaired as the start-up does. Reports
 // kills made, operations acknowledged, acknowledged records lost (target
-// 0) and repairs made; then the cost of a save with its sync next to the
-// same save without it, and with its rollback journal.
+// 0) and repairs made; then the cost of a save with its syncs next to the
+// same save without them, and through the save log (one sync).
 //
 //   bench_db_kill_campaign [seconds (default 60)] [most kills (default 1000)]
 #include <chrono>
@@ -21,12 +21,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-enum class Save { kUnsynced, kSynced, kJournaled };
+enum class Save { kUnsynced, kSynced, kLogged };
 
 // One save as a user's F10 makes it: a record appended with its unique key
-// and a level record of a second table rewritten; left unsynced, synced,
-// or synced under a rollback journal (kept before the writes, emptied
-// after the sync).
+// and a level record of a second table rewritten; left unsynced, every
+// file synced, or committed to the save log (one fdatasync).
 double SaveMicroseconds(const std::string& dir, Save how, int saves) {
   int table = 0, index = 0, levels = 0, length = 10;
   DbCreate(table, dir + "/S.DBF", kDbReadWrite);
@@ -40,27 +39,27 @@ double SaveMicroseconds(const std::string& dir, Save how, int saves) {
   double level_record = 0;
   DbWriteRecord(levels, level_record, "          0");
   DbSyncChanged();
-  const std::string journal = dir + "/S.JNL";
+  const std::string log = dir + "/S.LOG";
   std::mt19937 rng(1);
   auto start = Clock::now();
   for (int i = 0; i < saves; ++i) {
     char record[64], level[16];
     std::snprintf(record, sizeof record, " %010u%-30s", unsigned(rng()), "a refrigerant record");
     std::snprintf(level, sizeof level, " %10d", i);
-    if (how == Save::kJournaled && DbBeginJournal(journal) != 0) std::exit(1);
+    if (how == Save::kLogged && DbBeginLoggedSave(log) != 0) std::exit(1);
     DbBeginOperation();
     double n = 0;
     DbWriteRecord(table, n, record);
     DbKeyAdd(index, std::string(record + 1, 10), n);
     DbWriteRecord(levels, level_record, level);
     if (DbEndOperation() != 0) std::exit(1);
-    if (how != Save::kUnsynced && DbSyncChanged() != 0) std::exit(1);
-    if (how == Save::kJournaled && DbCommitJournal() != 0) std::exit(1);
+    if (how == Save::kSynced && DbSyncChanged() != 0) std::exit(1);
   }
   double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / saves;
   DbIndexClose(index);
   DbClose(table);
   DbClose(levels);
+  DbCheckpoint();
   return us;
 }
 
@@ -97,10 +96,10 @@ int main(int argc, char** argv) {
   test::TempDir saves;
   double unsynced = SaveMicroseconds(saves.path(), Save::kUnsynced, 2000);
   double synced = SaveMicroseconds(saves.path(), Save::kSynced, 200);
-  double journaled = SaveMicroseconds(saves.path(), Save::kJournaled, 200);
+  double logged = SaveMicroseconds(saves.path(), Save::kLogged, 200);
   std::printf(
-      "save (append + unique key, a level rewritten in a second table): %.1f us without its sync, "
-      "%.1f us with it (ratio %.1f), %.1f us synced under the rollback journal (ratio %.1f to synced)\n",
-      unsynced, synced, synced / unsynced, journaled, journaled / synced);
+      "save (append + unique key, a level rewritten in a second table): %.1f us without syncs, "
+      "%.1f us with every file synced (ratio %.1f), %.1f us through the save log (ratio %.2f to synced)\n",
+      unsynced, synced, synced / unsynced, logged, logged / synced);
   return lost == 0 && failures == 0 ? 0 : 1;
 }

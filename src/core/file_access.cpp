@@ -26,6 +26,11 @@ ssize_t FileAccess::Write(int fd, const void* buffer, std::size_t n, off_t offse
   return ::pwrite(fd, buffer, n, offset);
 }
 int FileAccess::Sync(int fd) { return ::fsync(fd); }
+int FileAccess::DataSync(int fd) { return ::fdatasync(fd); }
+int FileAccess::Allocate(int fd, off_t offset, off_t length) {
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length) == 0) return 0;
+  return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : -1;
+}
 int FileAccess::Truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 int FileAccess::Rename(const char* from, const char* to) { return std::rename(from, to); }
 int FileAccess::Remove(const char* path) { return ::unlink(path); }

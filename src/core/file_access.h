@@ -19,6 +19,12 @@ class FileAccess {
   virtual ssize_t Read(int fd, void* buffer, std::size_t n, off_t offset);
   virtual ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset);
   virtual int Sync(int fd);
+  // The file's data and the size that reaches it (fdatasync).
+  virtual int DataSync(int fd);
+  // Reserves the disk blocks of [offset, offset + length) without changing
+  // the file's size, so that later writes there cannot find the disk full;
+  // 0 also where the file system cannot reserve (nothing promised then).
+  virtual int Allocate(int fd, off_t offset, off_t length);
   virtual int Truncate(int fd, off_t size);
   virtual int Rename(const char* from, const char* to);
   virtual int Remove(const char* path);

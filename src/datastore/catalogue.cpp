@@ -272,6 +272,8 @@ int CloseAllTables() {
       if (code != 0 && first_failure == 0) first_failure = code;
     }
   }
+  // Every table closed: the saves in the log are synced in their files.
+  if (int code = DbCheckpoint(); code != 0 && first_failure == 0) first_failure = code;
   SetError(first_failure);
   return first_failure;
 }

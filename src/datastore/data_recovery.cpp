@@ -243,8 +243,19 @@ std::string SharedKeysText(int table, int index) {
 std::vector<std::string> RecoverDataFiles() {
   std::vector<std::string> lines;
   int saved = ErrorCode();
-  // A save cut short leaves its journal: every file it had begun to change
-  // goes back to what it held before the save.
+  // Saves the last run committed to the save log but may not have written
+  // to the files in full: written now, before anything reads the files.
+  int saves = 0;
+  if (int code = DbReplayLog(kSaveLogFileName, saves); code != 0) {
+    lines.push_back("Saves kept in " + std::string(kSaveLogFileName) + " could not be written to the files (error " +
+                    std::to_string(code) + "); it is kept for the next start.");
+  } else if (saves > 0) {
+    lines.push_back("The last run stopped before " +
+                    std::string(saves == 1 ? "its last save was" : "its last saves were") + " in the files; " +
+                    std::to_string(saves) + (saves == 1 ? " save was" : " saves were") + " written from the save log.");
+  }
+  // A save an older version cut short leaves its journal: every file it
+  // had begun to change goes back to what it held before the save.
   bool undone = false;
   if (int code = DbPlayBackJournal(kJournalFileName, undone); code != 0) {
     lines.push_back("An unfinished save could not be undone (error " + std::to_string(code) + "); " + kJournalFileName +

@@ -165,21 +165,13 @@ int FindDuplicate(const TableState& state, const std::vector<std::string>& keys,
   return 0;
 }
 
-// The end of a unit that failed: the files put back are made durable
-// before the journal, which could also put them back, is dropped; when
-// they could not be put back the journal stays for the next start.
-void EndJournal(bool& put_back) {
-  if (put_back && (DbSyncChanged() != 0 || DbCommitJournal() != 0)) put_back = false;
-  if (!put_back) DbLeaveJournal();
-}
-
 }  // namespace
 
 SaveUnit::SaveUnit() {
   g_unit = Unit{};
   g_unit.open = true;
   RememberPositions();
-  g_unit.failure = DbBeginJournal(kJournalFileName);
+  g_unit.failure = DbBeginLoggedSave(kSaveLogFileName);
   DbBeginOperation();
 }
 
@@ -189,24 +181,13 @@ int SaveUnit::Finish() {
   if (!open_) return 0;
   open_ = false;
   int code = g_unit.failure;
-  if (code == 0) {
-    // The index blocks of every operation in the unit, then the sync; a
-    // failing write puts everything back.
-    code = DbEndOperation();
-    if (code == 0) {
-      code = DbSyncChanged();
-      // The commit point: from here on the save stands through a crash.
-      if (code == 0) code = DbCommitJournal();
-      // Written but not durable or not committed: this run cannot put it
-      // back; the journal left undoes it at the next start.
-      if (code != 0) put_back_ = false;
-    }
-  }
-  if (code != 0 && put_back_) {
+  // The end of the unit's outermost operation is the save log's commit
+  // point; a failure before it has put everything back.
+  if (code == 0) code = DbEndOperation();
+  if (code != 0) {
+    DbAbortOperation();
     RestorePositions();
-    put_back_ = !DbNeedsCheck();
   }
-  if (code != 0) EndJournal(put_back_);
   g_unit = Unit{};
   return code;
 }
@@ -214,10 +195,8 @@ int SaveUnit::Finish() {
 void SaveUnit::Abandon() {
   if (!open_) return;
   open_ = false;
-  if (g_unit.failure == 0) DbAbortOperation();
+  DbAbortOperation();
   RestorePositions();
-  put_back_ = !DbNeedsCheck();
-  EndJournal(put_back_);
   g_unit = Unit{};
 }
 

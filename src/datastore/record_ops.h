@@ -68,11 +68,13 @@ class BulkWork {
 // not report (a quiet cascade) changes nothing. Units do not nest; record
 // operations outside a unit are units of their own.
 //
-// A unit keeps a rollback journal (kJournalFileName in the data directory):
-// what it is about to overwrite is durable there before it is overwritten,
-// and the journal goes once the unit's files are synced, so that a kill or
-// a power cut in the middle of a unit is undone as a whole at the next
-// start (RecoverDataFiles).
+// A unit goes through the save log (kSaveLogFileName in the data
+// directory): nothing reaches the tables and indexes until the unit is
+// durable in the log, with one sync, so that a kill or a power cut leaves
+// either none of it or, at the next start (RecoverDataFiles), all of it.
+// A rollback journal an older version left (kJournalFileName) is still
+// played back at the start.
+inline constexpr const char* kSaveLogFileName = "KELVO.LOG";
 inline constexpr const char* kJournalFileName = "KELVO.JNL";
 
 class SaveUnit {
@@ -83,21 +85,16 @@ class SaveUnit {
   SaveUnit(const SaveUnit&) = delete;
   SaveUnit& operator=(const SaveUnit&) = delete;
   // Writes what the unit changed and makes it durable. 0 when all of it is
-  // stored; otherwise the code of the first failure, everything put back
-  // (the positions and current keys of the tables too).
+  // stored; otherwise the code of the first failure, nothing of the unit
+  // in the files and everything put back (the positions and current keys
+  // of the tables too), so that the program can go on and the user try
+  // again.
   int Finish();
   // Puts back everything the unit changed.
   void Abandon();
-  // After a failure: true when every file, and every table's position and
-  // current keys, are as they were before the unit began, so that the
-  // program can go on and the user try again. False when a put-back write
-  // failed too (the next start then checks the files), or when the unit's
-  // changes were all written but could not be made durable.
-  bool PutBack() const { return put_back_; }
 
  private:
   bool open_ = true;
-  bool put_back_ = true;
 };
 
 // True for a code a failing write gives (a full disk, a failing or

@@ -25,6 +25,7 @@ constexpr int kIdleWaitMs = 25;
 constexpr std::size_t kStuffLimit = 15;
 
 std::deque<int> g_stuffed;
+void (*g_idle_work)() = nullptr;
 bool g_insert_lock = false;
 bool g_mouse_present = false;
 struct {
@@ -53,6 +54,8 @@ bool MouseReset() {
 
 bool MousePresent() { return g_mouse_present; }
 
+void SetIdleWork(void (*work)()) { g_idle_work = work; }
+
 int GetKeyOrClick(int& row, int& col) {
   if (ShutdownRequested()) throw ShutdownRequest();
   if (!g_stuffed.empty()) {
@@ -65,6 +68,7 @@ int GetKeyOrClick(int& row, int& col) {
   if (auto k = console.PopKey()) return *k;
   console.Pump(kIdleWaitMs);
   if (auto k = console.PopKey()) return *k;
+  if (g_idle_work != nullptr) g_idle_work();
   if (!g_mouse_present) return 0;
   MouseStatus m = ConfinedMouse();
   int code = 0;

@@ -15,6 +15,9 @@ bool MousePresent();
 // Never waits for long. A waiting key as its code; else, with exactly one
 // mouse button held, 1000/1001/1002 and the pointer's row and column; else 0.
 int GetKeyOrClick(int& row, int& col);
+// Work done while the program waits for a key and none came (the data
+// layer's checkpoint after a quiet spell); none by default.
+void SetIdleWork(void (*work)());
 int GetKeyOrClick();
 void WaitMouseRelease();
 MousePressInfo MousePresses(int button);

@@ -235,7 +235,7 @@ bool ConfigurationScreen::Save(bool& saved) {
     return true;
   }
   SetError(code);
-  if (!IsWriteFailure(code) || !unit.PutBack()) return false;
+  if (!IsWriteFailure(code)) return false;
   SetError(0);
   PressAnyKey(WriteFailureMessage(code, "configuration"));
   return true;

@@ -124,8 +124,8 @@ class SaveFaultTest : public test::TransactionTest {
     }
   }
 
-  // The save run with no fault: how many writes it makes, and how many of
-  // them grow a file.
+  // The save run with no fault: how many writes it makes up to its commit
+  // point (the save log's sync), and how many of them grow a file.
   std::pair<int, int> CountWrites(const Scenario& s) {
     Restore();
     s.forget();
@@ -133,7 +133,7 @@ class SaveFaultTest : public test::TransactionTest {
     console_.Then([&] { files_ = std::make_unique<test::FaultPlan>(); }).Key(s.save_key);
     s.leave();
     EXPECT_EQ(s.run(), 0);
-    std::pair<int, int> counts{files_->writes_before_data_sync, files_->growing_before_data_sync};
+    std::pair<int, int> counts{files_->writes_before_sync, files_->growing_before_sync};
     files_.reset();
     return counts;
   }

@@ -6,13 +6,6 @@
 #include <string_view>
 
 namespace kelvo::test {
-namespace {
-
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-}  // namespace
 
 std::string Fault::Describe() const {
   if (at == 0) return "no fault";
@@ -40,7 +33,7 @@ FaultPlan::~FaultPlan() {
 void FaultPlan::Arm(const Fault& fault) {
   fault_ = fault;
   counted = writes = growing = failed = syncs = 0;
-  writes_before_data_sync = growing_before_data_sync = -1;
+  writes_before_sync = growing_before_sync = -1;
   short_pending_ = false;
 }
 
@@ -55,9 +48,8 @@ bool FaultPlan::Hit(FileOp op) {
 int FaultPlan::Open(const char* path, int flags, int mode) {
   if (Hit(kOpenCall) && !crashed()) return ++failed, errno = fault_.error, -1;
   int fd = FileAccess::Open(path, flags, mode);
-  std::string_view name(path);
-  if (fd >= 0) not_data_.erase(fd);
-  if (fd >= 0 && (EndsWith(name, ".JNL") || EndsWith(name, ".LOG") || (flags & O_DIRECTORY) != 0)) not_data_.insert(fd);
+  if (fd >= 0) directories_.erase(fd);
+  if (fd >= 0 && (flags & O_DIRECTORY) != 0) directories_.insert(fd);
   return fd;
 }
 
@@ -95,15 +87,35 @@ ssize_t FaultPlan::Write(int fd, const void* buffer, std::size_t n, off_t offset
   return -1;
 }
 
-int FaultPlan::Sync(int fd) {
+void FaultPlan::NoteSync(int fd) {
   ++syncs;
-  if (writes_before_data_sync < 0 && not_data_.count(fd) == 0) {
-    writes_before_data_sync = writes;
-    growing_before_data_sync = growing;
+  if (writes_before_sync < 0 && directories_.count(fd) == 0) {
+    writes_before_sync = writes;
+    growing_before_sync = growing;
   }
+}
+
+int FaultPlan::Sync(int fd) {
+  NoteSync(fd);
   if (Hit(kSyncCall) && !crashed()) return ++failed, errno = fault_.error, -1;
   if (crashed()) return 0;
   return FileAccess::Sync(fd);
+}
+
+int FaultPlan::DataSync(int fd) {
+  NoteSync(fd);
+  if (Hit(kSyncCall) && !crashed()) return ++failed, errno = fault_.error, -1;
+  if (crashed()) return 0;
+  return FileAccess::DataSync(fd);
+}
+
+int FaultPlan::Allocate(int fd, off_t offset, off_t length) {
+  // Room reserved is room a full disk does not have: it counts as a write
+  // that grows the file.
+  ++growing;
+  if (fault_.growing_only && Hit(kWriteCall)) return ++failed, errno = fault_.error, -1;
+  if (crashed()) return 0;
+  return FileAccess::Allocate(fd, offset, length);
 }
 
 int FaultPlan::Truncate(int fd, off_t size) {
@@ -122,7 +134,7 @@ int FaultPlan::Remove(const char* path) {
 }
 
 int FaultPlan::Close(int fd) {
-  not_data_.erase(fd);
+  directories_.erase(fd);
   if (Hit(kCloseCall) && !crashed()) return ++failed, errno = fault_.error, -1;
   return FileAccess::Close(fd);
 }

@@ -78,8 +78,9 @@ class FaultPlan : public FileAccess {
   int growing = 0;  // of them, writes that grew a file
   int failed = 0;   // calls failed (or dropped) since Arm
   // Writes and growing writes made before the first sync of a file that
-  // is neither a journal, a log nor a directory (-1 while none).
-  int writes_before_data_sync = -1, growing_before_data_sync = -1;
+  // is not a directory (-1 while none): a save's writes up to its commit
+  // point.
+  int writes_before_sync = -1, growing_before_sync = -1;
   int syncs = 0;  // every sync since Arm
   bool crashed() const { return fault_.effect == FaultEffect::kCrash && fault_.at > 0 && counted >= fault_.at; }
 
@@ -87,6 +88,8 @@ class FaultPlan : public FileAccess {
   ssize_t Read(int fd, void* buffer, std::size_t n, off_t offset) override;
   ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset) override;
   int Sync(int fd) override;
+  int DataSync(int fd) override;
+  int Allocate(int fd, off_t offset, off_t length) override;
   int Truncate(int fd, off_t size) override;
   int Rename(const char* from, const char* to) override;
   int Remove(const char* path) override;
@@ -97,7 +100,8 @@ class FaultPlan : public FileAccess {
   bool Hit(FileOp op);
   Fault fault_;
   bool short_pending_ = false;
-  std::set<int> not_data_;  // journal, log and directory descriptors
+  void NoteSync(int fd);
+  std::set<int> directories_;
 };
 
 // Runs `one_case` with a fault of the given shape at each counted call

@@ -474,7 +474,7 @@ bool MaintenanceVisit::Save() {
 // values (the record shown is as it was); anything else is a data error.
 bool MaintenanceVisit::WriteFailed(int code, const SaveUnit& unit, std::string_view done) {
   SetError(code);
-  if (!IsWriteFailure(code) || !unit.PutBack()) return false;
+  if (!IsWriteFailure(code)) return false;
   SetError(0);
   CloseSaveWindow();
   PressAnyKey(WriteFailureMessage(code, "record", done));

@@ -14,6 +14,7 @@
 #include "datastore/db/journal.h"
 #include "datastore/db/ndx_index.h"
 #include "datastore/db/operation.h"
+#include "datastore/db/save_log.h"
 
 namespace kelvo {
 
@@ -322,9 +323,13 @@ int DbSyncChanged() {
   return first;
 }
 
-int DbBeginJournal(std::string_view journal_name) { return db::JournalBegin(journal_name); }
-int DbCommitJournal() { return db::JournalCommit(); }
-void DbLeaveJournal() { db::JournalLeave(); }
+int DbBeginLoggedSave(std::string_view log_name) {
+  db::LogUseFile(log_name);
+  return db::LogBegin();
+}
+int DbCheckpoint() { return db::LogCheckpoint(); }
+void DbCheckpointWhenIdle(int idle_ms) { db::LogCheckpointWhenIdle(idle_ms); }
+int DbReplayLog(std::string_view log_name, int& saves) { return db::LogReplay(log_name, saves); }
 int DbPlayBackJournal(std::string_view journal_name, bool& undone) { return db::JournalPlayBack(journal_name, undone); }
 
 int DbReplaceFile(std::string_view from, std::string_view to) { return db::ReplaceFile(from, to); }
@@ -363,6 +368,8 @@ int DbCloseAll() {
       if (rc != 0 && first == 0) first = rc;
     }
   }
+  // Everything closed: the saves in the log are synced in their files.
+  if (int rc = db::LogCheckpoint(); rc != 0 && first == 0) first = rc;
   return first;
 }
 

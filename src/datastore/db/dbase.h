@@ -204,16 +204,21 @@ int DbSyncChanged();
 // indexes may disagree with their tables until they are rebuilt.
 bool DbNeedsCheck();
 
-// A rollback journal over a group of operations (a user's save): from
-// DbBeginJournal on, the bytes each change is about to overwrite in a
-// table or index file, and each file's size, are first made durable in the
-// journal file; DbCommitJournal empties and removes it (the commit point,
-// after the files are synced). DbLeaveJournal ends it leaving the file for
-// the next start, whose DbPlayBackJournal puts every file back as it was
-// before the group began (undone is set when it did).
-int DbBeginJournal(std::string_view journal_name);
-int DbCommitJournal();
-void DbLeaveJournal();
+// A user's save goes through the save log (save_log.h): from
+// DbBeginLoggedSave on, what the operations write is held back; the end
+// of the outermost operation is the commit point (one fdatasync of the
+// log), after which the writes reach the files unsynced. A failure before
+// it stores nothing. The log is named once (the data directory's file).
+int DbBeginLoggedSave(std::string_view log_name);
+// Syncs the files written through the log and empties it: at a clean exit,
+// and when the program has been idle for idle_ms after a save.
+int DbCheckpoint();
+void DbCheckpointWhenIdle(int idle_ms);
+// At start-up: the saves a run that stopped left in the log are written
+// to the files (saves is how many).
+int DbReplayLog(std::string_view log_name, int& saves);
+// A rollback journal left by an older version is played back at start-up
+// (undone is set when it put a cut save back).
 int DbPlayBackJournal(std::string_view journal_name, bool& undone);
 // Renames a file over any file of the new name and makes the rename
 // durable; the utilities put finished files in place with it.

@@ -11,7 +11,6 @@
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
-#include "datastore/db/journal.h"
 
 namespace kelvo::db {
 
@@ -291,10 +290,6 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
       if (!kept) {
         std::string old;
         if (int rc = ReadRecord(number, old); rc != 0) return rc;
-        if (int rc =
-                JournalKeep(fd_, header_length_ + std::int64_t(number - 1) * record_length_, old.size(), old.data());
-            rc != 0)
-          return rc;
         undo_records_.emplace_back(number, std::move(old));
       }
     }
@@ -306,9 +301,6 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
   // The record and the end byte first, then the count that makes it part of
   // the table: a crash in between leaves the table as it was.
   std::int64_t at = header_length_ + std::int64_t(record_count_) * record_length_;
-  // The header bytes the count and date go to are kept in a journal with
-  // the record's own bytes, so that both need one sync of it.
-  if (int rc = JournalKeep(fd_, 1, 7); rc != 0) return rc;
   append_buffer_.assign(record);
   append_buffer_.push_back(static_cast<char>(kEndOfFile));
   if (int rc = WriteAt(fd_, append_buffer_.data(), append_buffer_.size(), at); rc != 0) {

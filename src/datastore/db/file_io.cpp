@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "datastore/db/dbase.h"
-#include "datastore/db/journal.h"
+#include "datastore/db/save_log.h"
 
 namespace kelvo::db {
 
@@ -34,12 +34,15 @@ int OpenFile(std::string_view name, int flags, int& fd, int mode) {
   std::string path(name);
   for (;;) {
     fd = Files().Open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0) return 0;
+    if (fd >= 0) {
+      LogNameFile(fd, path);
+      return 0;
+    }
     if (errno != EINTR) return IoErrorCode(errno);
   }
 }
 
-int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset) {
+int DiskReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset) {
   auto* p = static_cast<char*>(buffer);
   while (n > 0) {
     ssize_t got = Files().Read(fd, p, n, static_cast<off_t>(offset));
@@ -55,8 +58,16 @@ int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset) {
   return 0;
 }
 
-int WriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset) {
-  if (int rc = JournalBeforeWrite(fd, offset, n); rc != 0) return rc;
+int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset) {
+  const WriteOverlay& overlay = LogOverlay();
+  if (!overlay.empty() && overlay.Holds(fd)) {
+    return overlay.Read(fd, buffer, n, offset,
+                        [fd](char* p, std::size_t k, std::int64_t at) { return DiskReadAt(fd, p, k, at); });
+  }
+  return DiskReadAt(fd, buffer, n, offset);
+}
+
+int DiskWriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset) {
   const auto* p = static_cast<const char*>(buffer);
   while (n > 0) {
     ssize_t put = Files().Write(fd, p, n, static_cast<off_t>(offset));
@@ -72,6 +83,18 @@ int WriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset) {
   return 0;
 }
 
+int WriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset) {
+  if (LogCapturing()) {
+    WriteOverlay& overlay = LogOverlay();
+    const std::int64_t base = overlay.Holds(fd) ? 0 : DiskLength(fd);
+    if (base < 0) return IoErrorCode(errno);
+    overlay.Write(fd, base, buffer, n, offset);
+    return 0;
+  }
+  if (int rc = LogBeforeDirectWrite(); rc != 0) return rc;
+  return DiskWriteAt(fd, buffer, n, offset);
+}
+
 int SyncFile(int fd) {
   for (;;) {
     if (Files().Sync(fd) == 0) return 0;
@@ -79,16 +102,35 @@ int SyncFile(int fd) {
   }
 }
 
-int TruncateFile(int fd, std::int64_t size) {
-  if (int rc = JournalBeforeTruncate(fd, size); rc != 0) return rc;
+int SyncFileData(int fd) {
+  for (;;) {
+    if (Files().DataSync(fd) == 0) return 0;
+    if (errno != EINTR) return IoErrorCode(errno);
+  }
+}
+
+int DiskTruncate(int fd, std::int64_t size) {
   for (;;) {
     if (Files().Truncate(fd, static_cast<off_t>(size)) == 0) return 0;
     if (errno != EINTR) return IoErrorCode(errno);
   }
 }
 
+int TruncateFile(int fd, std::int64_t size) {
+  if (LogCapturing()) {
+    WriteOverlay& overlay = LogOverlay();
+    const std::int64_t base = overlay.Holds(fd) ? 0 : DiskLength(fd);
+    if (base < 0) return IoErrorCode(errno);
+    overlay.Truncate(fd, base, size);
+    return 0;
+  }
+  if (int rc = LogBeforeDirectWrite(); rc != 0) return rc;
+  return DiskTruncate(fd, size);
+}
+
 int CloseFile(int fd) {
   if (fd < 0) return 0;
+  LogCloseFile(fd);
   return Files().Close(fd) == 0 ? 0 : IoErrorCode(errno);
 }
 
@@ -107,15 +149,22 @@ int SyncDirectoryOf(std::string_view name) {
 }
 
 int ReplaceFile(std::string_view from, std::string_view to) {
+  if (int rc = LogBeforeDirectWrite(); rc != 0) return rc;
   std::string a(from), b(to);
   if (Files().Rename(a.c_str(), b.c_str()) != 0) return IoErrorCode(errno);
   return SyncDirectoryOf(to);
 }
 
-std::int64_t FileLength(int fd) {
+std::int64_t DiskLength(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t FileLength(int fd) {
+  const WriteOverlay& overlay = LogOverlay();
+  if (!overlay.empty() && overlay.Holds(fd)) return overlay.Size(fd);
+  return DiskLength(fd);
 }
 
 }  // namespace kelvo::db

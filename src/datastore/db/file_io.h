@@ -1,7 +1,7 @@
 // The engine's file helpers over the program's file seam (core/file_access.h):
-// they retry interrupted calls, loop over short transfers, keep the
-// rollback journal ahead of every overwrite and turn failures into the
-// engine's result codes.
+// they retry interrupted calls, loop over short transfers, send a save's
+// writes through the save log and turn failures into the engine's result
+// codes.
 #pragma once
 
 #include <sys/types.h>
@@ -28,13 +28,15 @@ int IoErrorCode(int posix_errno);
 // Opens with O_CLOEXEC added; fd is -1 on failure.
 int OpenFile(std::string_view name, int flags, int& fd, int mode = 0666);
 // Reads exactly n bytes at offset; a short read gives dberr::kPastEnd.
+// A file the save log holds changes for is read with them.
 int ReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset);
 // Writes exactly n bytes at offset; a write that makes no progress counts
-// as a full disk. While a rollback journal is kept (journal.h), what the
-// write overwrites in a journaled file is in the journal, durable, first;
-// the same for what a truncation cuts off.
+// as a full disk. While a save is captured (save_log.h) the bytes go to its
+// overlay; otherwise the log is checkpointed first when it holds saves.
 int WriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset);
+// fsync, and fdatasync (the data and the size).
 int SyncFile(int fd);
+int SyncFileData(int fd);
 int TruncateFile(int fd, std::int64_t size);
 int CloseFile(int fd);
 // Renames over any file of the new name, then syncs the directory so the
@@ -42,8 +44,14 @@ int CloseFile(int fd);
 int ReplaceFile(std::string_view from, std::string_view to);
 // Makes the directory entries of the folder holding name durable.
 int SyncDirectoryOf(std::string_view name);
-// Size of an open file, or -1.
+// Size of an open file (as a save under way makes it), or -1.
 std::int64_t FileLength(int fd);
+
+// The same on the disk itself, past the save log: the log's own work.
+int DiskReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset);
+int DiskWriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset);
+int DiskTruncate(int fd, std::int64_t size);
+std::int64_t DiskLength(int fd);
 
 inline std::uint32_t Get32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;

@@ -10,7 +10,7 @@
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
-#include "datastore/db/journal.h"
+#include "datastore/db/save_log.h"
 
 namespace kelvo::db {
 
@@ -194,8 +194,9 @@ void NdxIndex::Unmap() {
 }
 
 const std::uint8_t* NdxIndex::MappedBlock(std::uint32_t block) {
-  // A test's file seam sees every read.
-  if (!RealFileAccess() || fd_ < 0) return nullptr;
+  // A test's file seam sees every read; a save under way (or held back)
+  // is read through the save log's overlay.
+  if (!RealFileAccess() || fd_ < 0 || LogCapturing() || !LogOverlay().empty()) return nullptr;
   const std::int64_t end = (std::int64_t(block) + 1) * kBlockSize;
   if (end > map_valid_) {
     // Past what the file held when last measured: measure again, and map
@@ -216,7 +217,9 @@ const std::uint8_t* NdxIndex::MappedBlock(std::uint32_t block) {
 }
 
 std::uint8_t* NdxIndex::WritableBlock(std::uint32_t block) {
-  if (!writable_) return nullptr;
+  // A change in place goes past the save log: the saves it holds are
+  // checkpointed first.
+  if (!writable_ || LogBeforeDirectWrite() != 0) return nullptr;
   return const_cast<std::uint8_t*>(MappedBlock(block));
 }
 
@@ -893,23 +896,6 @@ void NdxIndex::BeginChange() {
   undo_images_.clear();
 }
 
-int NdxIndex::KeepChanges() {
-  if (!writable_ || !JournalActive()) return 0;
-  std::vector<CacheFrame*> dirty;
-  SharedBlockCache().DirtyFrames(file_id_, dirty);
-  const std::int64_t length = undo_length_ >= 0 ? undo_length_ : FileLength(fd_);
-  std::uint8_t before[kBlockSize];
-  for (CacheFrame* f : dirty) {
-    auto block = static_cast<std::uint32_t>(f->key);
-    std::int64_t at = std::int64_t(block) * kBlockSize;
-    if (at >= length) continue;
-    const bool kept = SharedBlockCache().TakeBefore(file_id_, block, before);
-    if (int rc = JournalKeep(fd_, at, kBlockSize, kept ? before : nullptr); rc != 0) return rc;
-  }
-  if (header_dirty_) return JournalKeep(fd_, 0, kBlockSize, header_on_disk_ ? header_ : nullptr);
-  return 0;
-}
-
 int NdxIndex::WriteChanges() {
   if (!writable_) return 0;
   std::vector<CacheFrame*> dirty;
@@ -917,10 +903,6 @@ int NdxIndex::WriteChanges() {
   if (dirty.empty() && !header_dirty_) return 0;
   const std::int64_t length = undo_length_ >= 0 ? undo_length_ : FileLength(fd_);
   if (length < 0) return IoErrorCode(errno);
-  // Under a journal, what is about to be overwritten (through the mapping
-  // too, which no write call guards) is kept there and durable first.
-  if (int rc = KeepChanges(); rc != 0) return rc;
-  if (int rc = JournalSync(); rc != 0) return rc;
   unsynced_ = true;
   // Blocks past the end of the file first.
   for (CacheFrame* f : dirty) {

@@ -76,9 +76,6 @@ class NdxIndex : public BlockSource {
   // EndChange forgets the saved state.
   void BeginChange();
   bool changing() const { return changing_; }
-  // While a rollback journal is kept: puts into it what WriteChanges will
-  // overwrite (not yet synced, so that one sync covers every index).
-  int KeepChanges();
   int WriteChanges();
   int UndoChanges();
   void EndChange();

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "datastore/db/dbf_table.h"
-#include "datastore/db/journal.h"
 #include "datastore/db/ndx_index.h"
+#include "datastore/db/save_log.h"
 
 namespace kelvo::db {
 
@@ -35,7 +35,6 @@ void Forget() {
 // Puts every file back; a failure to do so leaves the files for the
 // start-up check to set right.
 void Undo() {
-  JournalPause pause;
   Operation& op = Current();
   for (NdxIndex* x : op.indexes) {
     if (x->UndoChanges() != 0) op.needs_check = true;
@@ -53,14 +52,12 @@ void Undo() {
 void JoinOperation(DbfTable* table) {
   if (table->changing()) return;
   table->BeginChange();
-  JournalAddFile(table->fd(), table->file_name());
   Current().tables.push_back(table);
 }
 
 void JoinOperation(NdxIndex* index) {
   if (index->changing()) return;
   index->BeginChange();
-  JournalAddFile(index->fd(), index->file_name());
   Current().indexes.push_back(index);
 }
 
@@ -87,30 +84,28 @@ int EndOperation() {
   Operation& op = Current();
   if (op.depth == 0) return 0;
   if (--op.depth > 0) return 0;
-  // The table records are in the file already; the index blocks follow,
-  // under a journal once every index has kept what it overwrites there.
-  int kept = 0;
-  for (NdxIndex* x : op.indexes) {
-    if (kept == 0) kept = x->KeepChanges();
-  }
-  if (kept == 0) kept = JournalSync();
-  if (kept != 0) {
-    Undo();
-    return kept;
-  }
+  // The table records are written already; the index blocks follow. Under
+  // the save log all of it is held back until the log's commit point; a
+  // failure before it puts the memory back and writes nothing.
   for (NdxIndex* x : op.indexes) {
     if (int rc = x->WriteChanges(); rc != 0) {
       Undo();
+      LogAbandon();
       return rc;
     }
+  }
+  if (int rc = LogCommit(); rc != 0) {
+    Undo();
+    LogAbandon();
+    return rc;
   }
   Forget();
   return 0;
 }
 
 void AbortOperation() {
-  if (Current().depth == 0 && Current().tables.empty() && Current().indexes.empty()) return;
-  Undo();
+  if (Current().depth != 0 || !Current().tables.empty() || !Current().indexes.empty()) Undo();
+  LogAbandon();
 }
 
 bool InOperation() { return Current().depth > 0; }

@@ -4,7 +4,9 @@
 #include "core/file_services.h"
 #include "datastore/catalogue.h"
 #include "datastore/data_recovery.h"
+#include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
+#include "screen/input.h"
 #include "screen/video.h"
 #include "shell/app/startup.h"
 
@@ -19,7 +21,18 @@ int OpenDataFilesWithNotice() {
   return OpenDataFiles();
 }
 
+namespace {
+
+// Saves reach their tables at once but are synced there only at a
+// checkpoint: done once the keyboard has been quiet this long after a save.
+constexpr int kQuietMsBeforeCheckpoint = 2000;
+
+void CheckpointWhenQuiet() { DbCheckpointWhenIdle(kQuietMsBeforeCheckpoint); }
+
+}  // namespace
+
 DataStartup PrepareDataFiles() {
+  SetIdleWork(CheckpointWhenQuiet);
   InitCatalogue();
   std::vector<std::string> notes = RecoverDataFiles();
   for (const std::string& note : notes) TeletypeLine(note);

@@ -1,8 +1,9 @@
 // A save unit spanning two tables (an acquisition appended, its
-// refrigerant's level moved) stopped at every write it makes, as a crash
-// would stop it, or killed for real: after the next start's recovery both
-// tables hold either everything from before the save or everything after
-// it, never half, and every index agrees with its table.
+// refrigerant's level moved) through the save log: stopped at every change
+// it makes, as a crash or power cut would stop it, or killed for real,
+// after the next start's recovery both tables hold either everything from
+// before the save or everything after it, never half, and every index
+// agrees with its table. A save costs one sync.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "core/error_cell.h"
 #include "datastore/data_recovery.h"
+#include "datastore/db/crc32.h"
 #include "datastore/db/file_io.h"
 #include "store_fixture.h"
 #include "support/fault_plan.h"
@@ -27,7 +29,7 @@ constexpr int kAmountField = 4;  // the acquisition's amount
 using test::Fault;
 using test::FaultPlan;
 
-class SaveJournal : public StoreTest {
+class SaveLog : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
@@ -92,24 +94,29 @@ class SaveJournal : public StoreTest {
 
   // Puts the data files back as a snapshot holds them.
   void Restore(const std::vector<std::pair<std::string, std::string>>& files) {
-    if (std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first == kJournalFileName; }))
-      std::filesystem::remove(data_dir_ / kJournalFileName);
+    for (const char* name : {kSaveLogFileName, kJournalFileName})
+      if (std::none_of(files.begin(), files.end(), [name](const auto& f) { return f.first == name; }))
+        std::filesystem::remove(data_dir_ / name);
     for (const auto& [name, bytes] : files) std::ofstream(data_dir_ / name, std::ios::binary) << bytes;
   }
 
-  // The next start: the journal played back, the tables checked.
+  static bool LogHoldsSaves() {
+    return std::filesystem::exists(kSaveLogFileName) && std::filesystem::file_size(kSaveLogFileName) > 0;
+  }
+
+  // The next start: the log replayed, the tables checked.
   static std::vector<std::string> NextStart() {
     InitCatalogue();
     return RecoverDataFiles();
   }
 
-  // A crash right after a save's first data write: its journal is complete
-  // (the journal's first entries, then the acquisition itself, are kept).
-  static void CutSaveAfterItsFirstDataWrite(int invoice, const std::string& type, long amount) {
+  // A crash right after a save's commit point: the log holds the whole
+  // save, the tables none of it.
+  static void CutSaveAfterItsCommitPoint(int invoice, const std::string& type, long amount) {
     InitCatalogue();
     ASSERT_EQ(OpenTable(kRefrigerants), 0);
     ASSERT_EQ(OpenTable(kAcquisitions), 0);
-    FaultPlan seam(Fault::Crash(4));
+    FaultPlan seam(Fault::Crash(2));
     SaveAcquisition(invoice, type, amount);
     CloseAllTables();
   }
@@ -131,7 +138,7 @@ class SaveJournal : public StoreTest {
   }
 };
 
-TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks) {
+TEST_F(SaveLog, CrashAtEveryChangeOfASaveLeavesTheWholeOldOrTheWholeNewBooks) {
   const auto pristine = Snapshot();
   const std::vector<std::string> before = Books();
   // The save once without a crash: the new books and its number of changes.
@@ -146,12 +153,12 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
     changes = seam.counted;
     CloseAllTables();
   }
-  EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
+  EXPECT_FALSE(LogHoldsSaves());
   const std::vector<std::string> after = Books();
   ASSERT_NE(after, before);
-  ASSERT_GT(changes, 4);
+  ASSERT_GT(changes, 2);
 
-  int old_books = 0, new_books = 0, undone = 0;
+  int old_books = 0, new_books = 0, replayed = 0;
   for (bool torn : {false, true}) {
     for (int at = 1; at <= changes; ++at) {
       SCOPED_TRACE((torn ? "torn change " : "change ") + std::to_string(at) + " of " + std::to_string(changes));
@@ -166,14 +173,14 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
       }
 
       const std::vector<std::string> lines = NextStart();
-      undone += Mentions(lines, "that save was undone") ? 1 : 0;
-      EXPECT_FALSE(Mentions(lines, "could not be undone"));
-      EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
+      replayed += Mentions(lines, "written from the save log") ? 1 : 0;
+      EXPECT_FALSE(Mentions(lines, "could not be written"));
+      EXPECT_FALSE(LogHoldsSaves());
       const std::vector<std::string> books = Books();
       if (books == before) {
         ++old_books;
-        // Put back byte for byte, length included: no undone record or
-        // second end mark left past the end.
+        // Nothing reaches a table before the commit point: every byte as
+        // it was, length included.
         EXPECT_EQ(DataFiles(Snapshot()), DataFiles(pristine));
       } else if (books == after) {
         ++new_books;
@@ -183,51 +190,83 @@ TEST_F(SaveJournal, CrashAtEveryWriteOfASaveLeavesTheWholeOldOrTheWholeNewBooks)
       ExpectIndexesAgree(kAcquisitions);
     }
   }
-  // A crash before the journal is durable leaves the old books untouched;
-  // one after the commit point (the journal emptied) the new ones; in
-  // between the save is undone.
+  // A crash before the log is durable leaves the old books untouched; one
+  // after it leaves the new ones, written from the log at the next start
+  // when the tables had not all of them yet.
   EXPECT_GT(old_books, 0);
   EXPECT_GT(new_books, 0);
-  EXPECT_GT(undone, 0);
+  EXPECT_GT(replayed, 0);
 }
 
-TEST_F(SaveJournal, JournalWithATornOrDamagedTailPutsBackWhatItsWholeEntriesHold) {
+TEST_F(SaveLog, ASaveCostsOneSync) {
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(OpenTable(kAcquisitions), 0);
+  ASSERT_EQ(SaveAcquisition(800, "R-12", 1), 0);  // the log is made (and its name synced) once
+  FaultPlan seam;
+  for (int n = 801; n < 806; ++n) {
+    seam.Arm(Fault{});
+    ASSERT_EQ(SaveAcquisition(n, "R-22", 2), 0);
+    EXPECT_EQ(seam.syncs, 1) << n;
+  }
+  // Closing the files is the checkpoint: the tables synced, the log emptied.
+  seam.Arm(Fault{});
+  CloseAllTables();
+  EXPECT_GT(seam.syncs, 1);
+  EXPECT_FALSE(LogHoldsSaves());
+}
+
+TEST_F(SaveLog, ALogWithATornOrDamagedTailReplaysItsWholeSavesOnly) {
   const std::vector<std::string> before = Books();
-  CutSaveAfterItsFirstDataWrite(901, "R-12", 9);
-  ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
-  const std::string journal = Slurp(kJournalFileName);
+  const auto pristine = Snapshot();
+  CutSaveAfterItsCommitPoint(901, "R-12", 9);
+  ASSERT_TRUE(LogHoldsSaves());
+  EXPECT_EQ(Books(), before);
+  const std::string log = Slurp(kSaveLogFileName);
+  const auto cut = Snapshot();
+  NextStart();
+  const std::vector<std::string> after = Books();
+  ASSERT_NE(after, before);
   const std::vector<std::pair<std::string, std::string>> tails = {
-      {"garbage", journal + std::string(37, '\x5A')},
-      {"a torn entry", journal + journal.substr(16, 20)},
-      {"zeros", journal + std::string(512, '\0')},
+      {"garbage", log + std::string(37, '\x5A')},
+      {"a torn copy of an entry", log + log.substr(16, 20)},
+      {"zeros", log + std::string(512, '\0')},
   };
-  const auto damaged = Snapshot();
   for (const auto& [what, bytes] : tails) {
     SCOPED_TRACE(what);
-    Restore(damaged);
-    std::ofstream(kJournalFileName, std::ios::binary | std::ios::trunc) << bytes;
+    Restore(cut);
+    std::ofstream(kSaveLogFileName, std::ios::binary | std::ios::trunc) << bytes;
     const std::vector<std::string> lines = NextStart();
-    EXPECT_TRUE(Mentions(lines, "that save was undone"));
-    EXPECT_EQ(Books(), before);
-    EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
+    EXPECT_TRUE(Mentions(lines, "1 save was written from the save log"));
+    EXPECT_EQ(Books(), after);
+    EXPECT_FALSE(LogHoldsSaves());
     ExpectIndexesAgree(kRefrigerants);
     ExpectIndexesAgree(kAcquisitions);
   }
-  // A journal cut inside its head or first entry holds nothing to undo.
-  Restore(damaged);
-  std::filesystem::resize_file(kJournalFileName, 10);
-  EXPECT_FALSE(Mentions(NextStart(), "undone"));
-  EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
+  // A log cut anywhere before its commit record, or with a changed byte,
+  // holds no save: the old books stay.
+  for (std::size_t length : {std::size_t(10), log.size() / 2, log.size() - 1}) {
+    SCOPED_TRACE("cut to " + std::to_string(length));
+    Restore(cut);
+    std::filesystem::resize_file(kSaveLogFileName, length);
+    EXPECT_FALSE(Mentions(NextStart(), "written from the save log"));
+    EXPECT_EQ(DataFiles(Snapshot()), DataFiles(pristine));
+  }
+  Restore(cut);
+  std::string flipped = log;
+  flipped[log.size() / 3] = char(flipped[log.size() / 3] ^ 0x40);
+  std::ofstream(kSaveLogFileName, std::ios::binary | std::ios::trunc) << flipped;
+  EXPECT_FALSE(Mentions(NextStart(), "written from the save log"));
+  EXPECT_EQ(Books(), before);
 }
 
-TEST_F(SaveJournal, PlaybackThatFailsKeepsTheJournalAndRefusesSavesUntilAStartUndoesIt) {
-  const std::vector<std::string> before = Books();
-  CutSaveAfterItsFirstDataWrite(902, "R-22", 3);
-  ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
-  const std::string journal = Slurp(kJournalFileName);
+TEST_F(SaveLog, ReplayThatFailsKeepsTheLogAndRefusesSavesUntilAStartWritesIt) {
+  CutSaveAfterItsCommitPoint(902, "R-22", 3);
+  ASSERT_TRUE(LogHoldsSaves());
+  const std::string log = Slurp(kSaveLogFileName);
 
-  // The start cannot write the old bytes back: it says so and keeps the
-  // journal whole for the next start.
+  // The start cannot write to the tables: it says so and keeps the log
+  // whole for the next start.
   std::vector<std::string> lines;
   {
     Fault every_write = Fault::FailingWrite(1);
@@ -235,11 +274,10 @@ TEST_F(SaveJournal, PlaybackThatFailsKeepsTheJournalAndRefusesSavesUntilAStartUn
     FaultPlan failing(every_write);
     lines = NextStart();
   }
-  EXPECT_TRUE(Mentions(lines, "could not be undone")) << (lines.empty() ? "" : lines.front());
-  ASSERT_TRUE(std::filesystem::exists(kJournalFileName));
-  EXPECT_EQ(Slurp(kJournalFileName), journal);
+  EXPECT_TRUE(Mentions(lines, "could not be written to the files")) << (lines.empty() ? "" : lines.front());
+  EXPECT_EQ(Slurp(kSaveLogFileName), log);
 
-  // A save meanwhile is refused and changes nothing, the journal included.
+  // A save meanwhile is refused and changes nothing, the log included.
   SetError(0);
   InitCatalogue();
   ASSERT_EQ(OpenTable(kRefrigerants), 0);
@@ -247,18 +285,110 @@ TEST_F(SaveJournal, PlaybackThatFailsKeepsTheJournalAndRefusesSavesUntilAStartUn
   EXPECT_NE(SaveAcquisition(903, "R-12", 4), 0);
   CloseAllTables();
   SetError(0);
-  EXPECT_EQ(Slurp(kJournalFileName), journal);
+  EXPECT_EQ(Slurp(kSaveLogFileName), log);
 
-  // The next start that can write undoes the cut save: the old books.
+  // The next start that can write puts the committed save in the tables.
   const std::vector<std::string> later = NextStart();
-  EXPECT_TRUE(Mentions(later, "that save was undone"));
-  EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
-  EXPECT_EQ(Books(), before);
+  EXPECT_TRUE(Mentions(later, "1 save was written from the save log"));
+  EXPECT_FALSE(LogHoldsSaves());
+  const std::vector<std::string> books = Books();
+  EXPECT_NE(std::find_if(books.begin(), books.end(),
+                         [](const std::string& r) { return r.find("INV902") != std::string::npos; }),
+            books.end());
   ExpectIndexesAgree(kRefrigerants);
   ExpectIndexesAgree(kAcquisitions);
 }
 
-TEST_F(SaveJournal, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
+// A write in place that fails after the commit point: the save stands (it
+// is in the log), this run reads it, writes nothing more, and the next
+// start puts it in the tables.
+TEST_F(SaveLog, AFailedWriteAfterTheCommitPointKeepsTheSaveForTheNextStart) {
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(OpenTable(kAcquisitions), 0);
+  ASSERT_EQ(SaveAcquisition(700, "R-22", 1), 0);
+  const std::vector<std::string> before = Books();
+  {
+    Fault in_place = Fault::FailingWrite(2);  // the log's write goes through
+    in_place.from_then_on = true;
+    FaultPlan failing(in_place);
+    EXPECT_EQ(SaveAcquisition(701, "R-502", 7), 0);
+  }
+  EXPECT_EQ(Books(), before);  // not in the tables yet
+  SetIndex(kRefrigerants, 1);
+  SeekRecord(kRefrigerants, RecordWithField(kRefrigerants, 1, "R-502"));
+  EXPECT_EQ(std::stol(Field(kRefrigerants, kLevelField, ReadCurrent(kRefrigerants))), 107);
+  EXPECT_NE(SaveAcquisition(702, "R-12", 1), 0);
+  SetError(0);
+  CloseAllTables();
+  SetError(0);
+  EXPECT_TRUE(LogHoldsSaves());
+  EXPECT_TRUE(Mentions(NextStart(), "saves were written from the save log"));
+  const std::vector<std::string> books = Books();
+  EXPECT_EQ(std::count_if(books.begin(), books.end(),
+                          [](const std::string& r) { return r.find("INV701") != std::string::npos; }),
+            1);
+  EXPECT_EQ(std::count_if(books.begin(), books.end(),
+                          [](const std::string& r) { return r.find("INV702") != std::string::npos; }),
+            0);
+  ExpectIndexesAgree(kRefrigerants);
+  ExpectIndexesAgree(kAcquisitions);
+}
+
+// A journal an older version left after a cut save: every region it kept
+// is put back and each file cut to its size.
+TEST_F(SaveLog, AJournalLeftByAnOlderVersionIsPlayedBack) {
+  const std::vector<std::string> before = Books();
+  const std::string table = TableFileName(kAcquisitions);
+  const std::string original = Slurp(table);
+  // The cut save had appended half a record and counted it.
+  std::string damaged = original;
+  damaged.insert(damaged.size() - 1, std::string(30, 'Z'));
+  damaged[4] = char(damaged[4] + 1);
+  std::ofstream(table, std::ios::binary | std::ios::trunc) << damaged;
+  auto put32 = [](std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
+  };
+  const std::uint32_t salt = 0x1234567;
+  std::string journal = "KELVOJNL";
+  put32(journal, 1);
+  put32(journal, salt);
+  auto entry = [&](char kind, const std::string& payload) {
+    std::string e(1, kind);
+    put32(e, std::uint32_t(payload.size()));
+    e += payload;
+    std::uint8_t s[4] = {0x67, 0x45, 0x23, 0x01};
+    std::uint32_t crc = db::Crc32(db::Crc32(0, s, 4), reinterpret_cast<const std::uint8_t*>(e.data()), e.size());
+    put32(e, crc);
+    journal += e;
+  };
+  std::string file;
+  put32(file, 0);
+  put32(file, std::uint32_t(original.size()));
+  put32(file, 0);
+  file += table;
+  entry('F', file);
+  std::string region;
+  put32(region, 0);
+  put32(region, 0);
+  put32(region, 0);
+  region += original.substr(0, 32);
+  entry('P', region);
+  // The end mark the appended record overwrote.
+  region.clear();
+  put32(region, 0);
+  put32(region, std::uint32_t(original.size() - 1));
+  put32(region, 0);
+  region += original.substr(original.size() - 1);
+  entry('P', region);
+  std::ofstream(kJournalFileName, std::ios::binary) << journal;
+  EXPECT_TRUE(Mentions(NextStart(), "that save was undone"));
+  EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
+  EXPECT_TRUE(Slurp(table) == original);
+  EXPECT_EQ(Books(), before);
+}
+
+TEST_F(SaveLog, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
   // Each save appends an amount for R-22 and raises its level by as much:
   // after every kill and the next start the level is 100 plus the sum of
   // R-22's amounts on file, every acknowledged save is there, and at most
@@ -283,7 +413,7 @@ TEST_F(SaveJournal, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
   level_and_sum(level, sum, count);
   const long offset = level - sum;
   std::mt19937 rng(10);
-  int undone = 0, invoice = 1000;
+  int replayed = 0, invoice = 1000;
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
@@ -312,8 +442,8 @@ TEST_F(SaveJournal, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
     ::close(fds[0]);
 
     const std::vector<std::string> lines = NextStart();
-    undone += Mentions(lines, "that save was undone") ? 1 : 0;
-    ASSERT_FALSE(std::filesystem::exists(kJournalFileName));
+    replayed += Mentions(lines, "written from the save log") ? 1 : 0;
+    ASSERT_FALSE(LogHoldsSaves());
     std::size_t before = count;
     level_and_sum(level, sum, count);
     ASSERT_EQ(level, offset + sum) << "the level does not match the transactions on file";
@@ -324,7 +454,7 @@ TEST_F(SaveJournal, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
     ExpectIndexesAgree(kAcquisitions);
     if (HasFailure()) break;
   }
-  RecordProperty("undone", undone);
+  RecordProperty("replayed", replayed);
 }
 
 }  // namespace

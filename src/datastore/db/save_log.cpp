@@ -1,0 +1,467 @@
+#include "datastore/db/save_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "datastore/db/crc32.h"
+#include "datastore/db/dbase.h"
+#include "datastore/db/file_io.h"
+
+namespace kelvo::db {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'E', 'L', 'V', 'O', 'L', 'O', 'G'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeadSize = 16;
+// Entry: kind, unit number, payload length, payload, CRC.
+constexpr std::size_t kEntryOverhead = 1 + 4 + 4 + 4;
+// A log past this size is checkpointed after the save that grew it.
+constexpr std::int64_t kCheckpointBytes = std::int64_t(4) << 20;
+// Access denied: saves committed to the log wait to be written in place.
+constexpr int kLogWaiting = 75;
+
+using Clock = std::chrono::steady_clock;
+
+struct Log {
+  std::string name;  // empty: saves write in place
+  int fd = -1;
+  std::int64_t end = 0;  // bytes of the log holding entries (0: empty)
+  std::uint32_t salt = 0;
+  std::uint32_t next_unit = 1;
+  bool capturing = false;
+  bool stuck = false;  // a committed save could not be written in place
+  WriteOverlay overlay;
+  std::map<int, std::string> names;  // descriptor -> the name it was opened with
+  std::set<int> unsynced;            // written in place since the last checkpoint
+  std::set<int> kept;                // descriptors the log keeps of closed files
+  Clock::time_point last_commit{};
+  LogCounters counters;
+};
+
+Log& L() {
+  static Log log;
+  return log;
+}
+
+void Append32(std::string& out, std::uint32_t v) {
+  std::uint8_t b[4];
+  Put32(b, v);
+  out.append(reinterpret_cast<const char*>(b), 4);
+}
+
+void Append64(std::string& out, std::int64_t v) {
+  Append32(out, std::uint32_t(std::uint64_t(v)));
+  Append32(out, std::uint32_t(std::uint64_t(v) >> 32));
+}
+
+std::int64_t Get64(const std::uint8_t* p) {
+  return std::int64_t(std::uint64_t(Get32(p)) | std::uint64_t(Get32(p + 4)) << 32);
+}
+
+std::uint32_t EntryCrc(std::uint32_t salt, const std::uint8_t* entry, std::size_t n) {
+  std::uint8_t s[4];
+  Put32(s, salt);
+  return Crc32(Crc32(0, s, 4), entry, n);
+}
+
+void AddEntry(std::string& out, std::uint32_t salt, char kind, std::uint32_t unit, const std::string& payload) {
+  const std::size_t at = out.size();
+  out.push_back(kind);
+  Append32(out, unit);
+  Append32(out, std::uint32_t(payload.size()));
+  out += payload;
+  Append32(out, EntryCrc(salt, reinterpret_cast<const std::uint8_t*>(out.data() + at), out.size() - at));
+}
+
+std::uint32_t NewSalt(std::uint32_t old) {
+  return std::uint32_t(std::time(nullptr)) ^ (std::uint32_t(::getpid()) << 16) ^ (old * 2654435761u) ^ 0x5A17u;
+}
+
+// The entries of the save under way, with the log's head first when the
+// log is empty.
+std::string UnitBytes(Log& l) {
+  std::string out;
+  if (l.end == 0) {
+    l.salt = NewSalt(l.salt);
+    l.next_unit = 1;
+    out.append(kMagic, sizeof kMagic);
+    Append32(out, kVersion);
+    Append32(out, l.salt);
+  }
+  const std::uint32_t unit = l.next_unit;
+  std::uint32_t entries = 0;
+  std::uint32_t number = 0;
+  for (const auto& [fd, f] : l.overlay.files()) {
+    std::string p;
+    Append32(p, number);
+    auto name = l.names.find(fd);
+    p += name != l.names.end() ? name->second : std::string();
+    AddEntry(out, l.salt, 'F', unit, p);
+    ++entries;
+    if (f.cut < f.base_size) {
+      p.clear();
+      Append32(p, number);
+      Append64(p, f.cut);
+      AddEntry(out, l.salt, 'C', unit, p);
+      ++entries;
+    }
+    for (const auto& [offset, bytes] : f.extents) {
+      p.clear();
+      Append32(p, number);
+      Append64(p, offset);
+      p += bytes;
+      AddEntry(out, l.salt, 'W', unit, p);
+      ++entries;
+    }
+    p.clear();
+    Append32(p, number);
+    Append64(p, f.size);
+    AddEntry(out, l.salt, 'Z', unit, p);
+    ++entries;
+    ++number;
+  }
+  std::string p;
+  Append32(p, entries);
+  AddEntry(out, l.salt, 'E', unit, p);
+  return out;
+}
+
+// Opens the log for this run, creating it (its name made durable) when
+// missing. A log that holds anything at this point was never replayed: it
+// is left alone and saves wait for the next start.
+int OpenLog(Log& l) {
+  if (l.fd >= 0) return 0;
+  int fd = -1;
+  bool created = true;
+  int rc = OpenFile(l.name, O_RDWR | O_CREAT | O_EXCL, fd);
+  if (rc != 0) {
+    created = false;
+    if (int again = OpenFile(l.name, O_RDWR, fd); again != 0) return rc;
+    std::int64_t length = DiskLength(fd);
+    if (length != 0) {
+      CloseFile(fd);
+      return length < 0 ? IoErrorCode(errno) : kLogWaiting;
+    }
+  }
+  l.names.erase(fd);
+  if (created) {
+    if (int sync = SyncDirectoryOf(l.name); sync != 0) {
+      Files().Close(fd);
+      return sync;
+    }
+  }
+  l.fd = fd;
+  l.end = 0;
+  return 0;
+}
+
+// Room on the disk for what the save adds to each file, so that writing
+// it in place after the commit point cannot find the disk full.
+int ReserveGrowth(const WriteOverlay& overlay) {
+  for (const auto& [fd, f] : overlay.files()) {
+    const std::int64_t disk = DiskLength(fd);
+    if (disk < 0) return IoErrorCode(errno);
+    if (f.size <= disk) continue;
+    for (;;) {
+      if (Files().Allocate(fd, off_t(disk), off_t(f.size - disk)) == 0) break;
+      if (errno != EINTR) return IoErrorCode(errno);
+    }
+  }
+  return 0;
+}
+
+// One file's changes written in place: the cut, the byte ranges, the size.
+int ApplyFile(int fd, const FileChanges& f) {
+  std::int64_t disk = DiskLength(fd);
+  if (disk < 0) return IoErrorCode(errno);
+  if (f.cut < disk) {
+    if (int rc = DiskTruncate(fd, f.cut); rc != 0) return rc;
+    disk = f.cut;
+  }
+  for (const auto& [offset, bytes] : f.extents) {
+    if (int rc = DiskWriteAt(fd, bytes.data(), bytes.size(), offset); rc != 0) return rc;
+    disk = std::max(disk, offset + std::int64_t(bytes.size()));
+  }
+  if (disk != f.size) return DiskTruncate(fd, f.size);
+  return 0;
+}
+
+int ApplyOverlay(Log& l) {
+  for (const auto& [fd, f] : l.overlay.files()) {
+    l.unsynced.insert(fd);
+    if (int rc = ApplyFile(fd, f); rc != 0) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void LogUseFile(std::string_view name) {
+  Log& l = L();
+  if (l.name == name) return;
+  // A log in use is emptied before another takes its place.
+  if (l.fd >= 0) (void)LogCheckpoint();
+  l.name = std::string(name);
+}
+
+int LogBegin() {
+  Log& l = L();
+  if (l.stuck) return kLogWaiting;
+  if (l.name.empty()) return 0;
+  l.overlay.Clear();
+  l.capturing = true;
+  return 0;
+}
+
+bool LogCapturing() { return L().capturing; }
+
+WriteOverlay& LogOverlay() { return L().overlay; }
+
+int LogCommit() {
+  Log& l = L();
+  if (!l.capturing) return 0;
+  if (l.overlay.empty()) {
+    l.capturing = false;
+    return 0;
+  }
+  if (int rc = OpenLog(l); rc != 0) return rc;
+  if (int rc = ReserveGrowth(l.overlay); rc != 0) return rc;
+  const std::int64_t end = l.end;
+  const std::uint32_t salt = l.salt;
+  std::string bytes = UnitBytes(l);
+  int rc = DiskWriteAt(l.fd, bytes.data(), bytes.size(), end);
+  if (rc == 0) rc = SyncFileData(l.fd);
+  if (rc != 0) {
+    // Not committed: what got into the log is cut off again, so no later
+    // start can mistake it for a save.
+    (void)DiskTruncate(l.fd, end);
+    if (end == 0) l.salt = salt;
+    return rc;
+  }
+  // The commit point is passed: the save stands.
+  l.end = end + std::int64_t(bytes.size());
+  ++l.next_unit;
+  l.capturing = false;
+  ++l.counters.commits;
+  l.counters.log_bytes += bytes.size();
+  l.last_commit = Clock::now();
+  if (ApplyOverlay(l) != 0) {
+    // Held in memory (reads see it) and written from the log at the next
+    // start; until then nothing else is written.
+    l.stuck = true;
+    return 0;
+  }
+  l.overlay.Clear();
+  if (l.end > kCheckpointBytes) (void)LogCheckpoint();
+  return 0;
+}
+
+void LogAbandon() {
+  Log& l = L();
+  if (!l.capturing) return;
+  l.capturing = false;
+  l.overlay.Clear();
+}
+
+bool LogPending() { return L().end > 0; }
+
+int LogCheckpoint() {
+  Log& l = L();
+  if (l.stuck) return kLogWaiting;
+  if (l.capturing) return 0;
+  for (int fd : l.unsynced) {
+    if (int rc = SyncFileData(fd); rc != 0) return rc;
+  }
+  for (int fd : l.kept) Files().Close(fd);
+  l.kept.clear();
+  l.unsynced.clear();
+  if (l.fd >= 0) {
+    if (l.end > 0) {
+      if (int rc = DiskTruncate(l.fd, 0); rc != 0) return rc;
+      if (int rc = SyncFileData(l.fd); rc != 0) return rc;
+      ++l.counters.checkpoints;
+    }
+    // Opened again by the next save: the data directory may change between
+    // runs of the engine in one process.
+    Files().Close(l.fd);
+    l.fd = -1;
+  }
+  l.end = 0;
+  return 0;
+}
+
+void LogCheckpointWhenIdle(int idle_ms) {
+  Log& l = L();
+  if (l.end == 0 || l.capturing || l.stuck) return;
+  if (Clock::now() - l.last_commit < std::chrono::milliseconds(idle_ms)) return;
+  (void)LogCheckpoint();
+}
+
+int LogBeforeDirectWrite() {
+  Log& l = L();
+  if (l.stuck) return kLogWaiting;
+  if (l.end == 0) return 0;
+  return LogCheckpoint();
+}
+
+void LogCloseFile(int fd) {
+  Log& l = L();
+  const bool unsynced = l.unsynced.count(fd) != 0;
+  const bool held = l.overlay.Holds(fd);
+  if (unsynced || held) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+      // No descriptor to keep: the file is synced now instead.
+      if (unsynced) (void)SyncFileData(fd);
+    } else {
+      l.kept.insert(copy);
+      if (unsynced) l.unsynced.insert(copy);
+      if (held) {
+        l.overlay.Rekey(fd, copy);
+        l.names[copy] = l.names[fd];
+      }
+    }
+    l.unsynced.erase(fd);
+  }
+  l.names.erase(fd);
+}
+
+void LogNameFile(int fd, std::string_view name) { L().names[fd] = std::string(name); }
+
+int LogReplay(std::string_view name, int& saves) {
+  saves = 0;
+  // A start: whatever this process held of a log is gone, as in a new one.
+  {
+    Log& l = L();
+    if (l.fd >= 0) Files().Close(l.fd);
+    for (int kept : l.kept) Files().Close(kept);
+    const LogCounters counters = l.counters;
+    l = Log{};
+    l.counters = counters;
+  }
+  std::string path(name);
+  int fd = -1;
+  if (int rc = OpenFile(path, O_RDWR, fd); rc != 0) return rc == IoErrorCode(ENOENT) ? 0 : rc;
+  L().names.erase(fd);
+  std::int64_t length = DiskLength(fd);
+  if (length < 0) {
+    Files().Close(fd);
+    return IoErrorCode(errno);
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  if (length > 0) {
+    if (int rc = DiskReadAt(fd, bytes.data(), bytes.size(), 0); rc != 0) {
+      Files().Close(fd);
+      return rc;
+    }
+  }
+  struct Change {
+    char kind;
+    std::uint32_t file;
+    std::int64_t value;  // offset, cut or size
+    const std::uint8_t* data = nullptr;
+    std::size_t length = 0;
+  };
+  struct Unit {
+    std::map<std::uint32_t, std::string> files;
+    std::vector<Change> changes;
+  };
+  std::vector<Unit> units;
+  if (bytes.size() >= kHeadSize && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0 &&
+      Get32(bytes.data() + 8) == kVersion) {
+    const std::uint32_t salt = Get32(bytes.data() + 12);
+    std::size_t at = kHeadSize;
+    Unit unit;
+    std::uint32_t entries = 0;
+    std::uint32_t expected = 1;
+    while (bytes.size() - at >= kEntryOverhead) {
+      const std::uint8_t* e = bytes.data() + at;
+      const std::uint32_t number = Get32(e + 1);
+      const std::uint32_t size = Get32(e + 5);
+      if (size > bytes.size() - at - kEntryOverhead) break;
+      if (EntryCrc(salt, e, 9 + std::size_t(size)) != Get32(e + 9 + size)) break;
+      if (number != expected) break;
+      const std::uint8_t* p = e + 9;
+      const char kind = char(e[0]);
+      bool sound = true;
+      if (kind == 'E' && size == 4) {
+        if (Get32(p) != entries) break;
+        units.push_back(std::move(unit));
+        unit = Unit{};
+        entries = 0;
+        ++expected;
+        at += kEntryOverhead + size;
+        continue;
+      }
+      if (kind == 'F' && size >= 4) {
+        unit.files[Get32(p)] = std::string(reinterpret_cast<const char*>(p + 4), size - 4);
+      } else if ((kind == 'C' || kind == 'Z') && size == 12 && unit.files.count(Get32(p)) != 0 && Get64(p + 4) >= 0) {
+        unit.changes.push_back(Change{kind, Get32(p), Get64(p + 4)});
+      } else if (kind == 'W' && size >= 12 && unit.files.count(Get32(p)) != 0 && Get64(p + 4) >= 0) {
+        unit.changes.push_back(Change{kind, Get32(p), Get64(p + 4), p + 12, std::size_t(size - 12)});
+      } else {
+        sound = false;
+      }
+      if (!sound) break;
+      ++entries;
+      at += kEntryOverhead + size;
+    }
+  }
+  int first = 0;
+  auto note = [&first](int rc) {
+    if (rc != 0 && first == 0) first = rc;
+  };
+  std::map<std::string, int> open;
+  for (const Unit& unit : units) {
+    for (const Change& c : unit.changes) {
+      const std::string& file = unit.files.at(c.file);
+      auto it = open.find(file);
+      if (it == open.end()) {
+        int data = -1;
+        int rc = OpenFile(file, O_RDWR, data);
+        // A file that is gone (removed by a utility after the save) has
+        // nothing to receive.
+        if (rc == IoErrorCode(ENOENT))
+          data = -1;
+        else
+          note(rc);
+        L().names.erase(data);
+        it = open.emplace(file, data).first;
+      }
+      const int data = it->second;
+      if (data < 0) continue;
+      if (c.kind == 'C') {
+        if (DiskLength(data) > c.value) note(DiskTruncate(data, c.value));
+      } else if (c.kind == 'W') {
+        note(DiskWriteAt(data, c.data, c.length, c.value));
+      } else if (DiskLength(data) != c.value) {
+        note(DiskTruncate(data, c.value));
+      }
+    }
+  }
+  for (const auto& [file, data] : open) {
+    if (data < 0) continue;
+    note(SyncFileData(data));
+    Files().Close(data);
+  }
+  if (first == 0 && length > 0) {
+    note(DiskTruncate(fd, 0));
+    if (first == 0) note(SyncFileData(fd));
+  }
+  Files().Close(fd);
+  if (first == 0) saves = int(units.size());
+  return first;
+}
+
+LogCounters LogStats() { return L().counters; }
+
+}  // namespace kelvo::db
