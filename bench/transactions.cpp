@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     Clock::time_point t0;
     double took = 0;
     std::string invoice = "BENCH" + std::to_string(i);
-    console.Key(key::kF1).Type(invoice).Key(key::kTab).Type("0401").Key(key::kLeft).Key(key::kLeft).Type("2021");
+    console.Key(key::kF1).Type(invoice).Key(key::kTab).Type("04012021");
     console.Type("R-22").Key(key::kTab).Type("12.50");
     console.Then([&] { t0 = Clock::now(); }).Key(key::kF10).Then([&] { took = Seconds(t0); }).Key(key::kEsc);
     RunAcquisitions();

@@ -9,9 +9,10 @@ if [[ "${1:-}" == "--test" ]]; then
   # GoogleTest; tmux for the end-to-end tests; two independent dBASE readers
   # (Perl's XBase and Python's dbf) that check the files we write; a CUPS
   # scheduler and its clients, which the printing tests run privately; a
-  # real xterm on a virtual X server, with xdotool to type into it.
+  # real xterm on a virtual X server, with xdotool to type into it; SQLite,
+  # the reference the save benchmark measures against.
   packages+=(libgtest-dev libgmock-dev tmux procps libdbd-xbase-perl python3-dbf python3
-             cups-daemon cups-client xvfb xterm xdotool)
+             cups-daemon cups-client xvfb xterm xdotool libsqlite3-dev)
 fi
 
 missing=()
