@@ -1,8 +1,9 @@
 // Speed of the reports over 10^6 transactions: each report written to a
-// file (best of three) through the whole report run (selection form, F10, the data loop,
-// the closing line), beside the time to read the tables it touches
-// sequentially in record order (the floor; target within 3 times), and the
-// viewer's End on a report of 10^6 lines.
+// file (best of three) through the whole report run (selection form, F10,
+// the data loop, the closing line), beside the floor: `cat` of the tables it
+// touches (every byte read in large blocks) plus writing its output in
+// large blocks (target within 2 times); and the viewer's End on a report of
+// 10^6 lines.
 //
 //   bench_reports [transaction count] [directory]
 //
@@ -10,6 +11,7 @@
 // acquisitions, disposals, job usage and physical inventories, spread over
 // thirty years. Files go to a fresh directory under the given one (default
 // the temporary directory) and are removed afterwards.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,22 +76,28 @@ void Fill(int table, long count, const std::function<void(std::string&, long)>& 
 
 void Put(int table, std::string& r, int field, const std::string& value) { SetRecordField(table, r, field, value); }
 
-// Reads every record of the tables in record order.
-double SequentialRead(const std::vector<int>& tables) {
-  OpenDataFiles();
+// The floor: what `cat` of the tables does, reading every byte of their
+// files in large blocks, plus writing the report's bytes to a file in
+// large blocks.
+double CatFloor(const std::vector<int>& tables, std::size_t output_bytes) {
+  std::vector<char> block(std::size_t(1) << 20);
   auto start = Clock::now();
   std::size_t bytes = 0;
   for (int table : tables) {
-    double count = 0;
-    DbRecordCount(TableHandle(table), count);
-    std::string record;
-    for (double n = 1; n <= count; ++n) {
-      DbReadRecord(TableHandle(table), n, record);
-      bytes += record.size();
-    }
+    int fd = ::open(TableFileName(table).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) bytes += std::size_t(n);
+    ::close(fd);
   }
+  int out = ::open("FLOOR.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (std::size_t left = output_bytes; left > 0 && out >= 0;) {
+    const std::size_t n = std::min(left, block.size());
+    if (::write(out, block.data(), n) != ssize_t(n)) break;
+    left -= n;
+  }
+  if (out >= 0) ::close(out);
   double seconds = Seconds(start);
-  CloseAllTables();
+  ::unlink("FLOOR.TXT");
   if (bytes == 0) std::fprintf(stderr, "nothing read\n");
   return seconds;
 }
@@ -216,8 +224,8 @@ int main(int argc, char** argv) {
     double floor = 1e9, seconds = 1e9;
     std::size_t bytes = 0;
     for (int round = 0; round < 3; ++round) {
-      floor = std::min(floor, SequentialRead(b.tables));
       seconds = std::min(seconds, RunToFile(console, b.report, b.keys, b.typed, bytes));
+      floor = std::min(floor, CatFloor(b.tables, bytes));
     }
     if (floor < 0.001)  // a table too small to give a floor
       std::printf("%-32s %10.3f %10.3f %12zu %8s\n", b.name, seconds, floor, bytes, "-");

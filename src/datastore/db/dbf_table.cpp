@@ -1,6 +1,7 @@
 #include "datastore/db/dbf_table.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
+#include "datastore/db/save_log.h"
 
 namespace kelvo::db {
 
@@ -42,7 +44,39 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 DbfTable::~DbfTable() {
+  Unmap();
   if (fd_ >= 0) CloseFile(fd_);
+}
+
+void DbfTable::Unmap() {
+  if (map_ != nullptr) ::munmap(map_, map_length_);
+  map_ = nullptr;
+  map_length_ = 0;
+  map_valid_ = 0;
+}
+
+const char* DbfTable::Mapped(std::int64_t offset, std::size_t n) {
+  if (fd_ < 0 || !RealFileAccess() || LogCapturing()) return nullptr;
+  if (const WriteOverlay& held = LogOverlay(); !held.empty() && held.Holds(fd_)) return nullptr;
+  const std::int64_t end = offset + std::int64_t(n);
+  if (end > map_valid_ || map_truncations_ != TruncationCount()) {
+    // Measure again (the file grew, or something was cut), and map anew
+    // with room to grow when the mapping is too short.
+    const std::int64_t size = DiskLength(fd_);
+    map_truncations_ = TruncationCount();
+    map_valid_ = 0;
+    if (size < 0 || end > size) return nullptr;
+    if (std::size_t(size) > map_length_) {
+      Unmap();
+      const std::size_t length = std::size_t(size) + std::size_t(size) / 4 + (std::size_t(1) << 20);
+      void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
+      if (p == MAP_FAILED) return nullptr;
+      map_ = static_cast<char*>(p);
+      map_length_ = length;
+    }
+    map_valid_ = size;
+  }
+  return map_ + offset;
 }
 
 void DbfTable::StampDate() {
@@ -264,8 +298,13 @@ int DbfTable::FindField(int field_number, std::string_view name) const {
 int DbfTable::ReadRecord(std::uint32_t number, std::string& record) {
   if (defining_) return dberr::kWrongState;
   if (number < 1 || number > record_count_) return dberr::kBadRecordNumber;
+  const std::int64_t at = header_length_ + std::int64_t(number - 1) * record_length_;
+  if (const char* p = Mapped(at, std::size_t(record_length_))) {
+    record.assign(p, std::size_t(record_length_));
+    return 0;
+  }
   record.resize(static_cast<std::size_t>(record_length_));
-  return ReadAt(fd_, record.data(), record.size(), header_length_ + std::int64_t(number - 1) * record_length_);
+  return ReadAt(fd_, record.data(), record.size(), at);
 }
 
 int DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer) {
@@ -273,8 +312,13 @@ int DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer
   if (first < 1 || count > record_count_ || first - 1 > record_count_ - count) {
     return dberr::kBadRecordNumber;
   }
-  return ReadAt(fd_, buffer, std::size_t(count) * std::size_t(record_length_),
-                header_length_ + std::int64_t(first - 1) * record_length_);
+  const std::size_t n = std::size_t(count) * std::size_t(record_length_);
+  const std::int64_t at = header_length_ + std::int64_t(first - 1) * record_length_;
+  if (const char* p = Mapped(at, n)) {
+    std::memcpy(buffer, p, n);
+    return 0;
+  }
+  return ReadAt(fd_, buffer, n, at);
 }
 
 int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
@@ -387,6 +431,7 @@ int DbfTable::Close() {
   } else if (writable_ && header_dirty_) {
     rc = WriteHeader();
   }
+  Unmap();
   if (int close_rc = CloseFile(fd_); close_rc != 0 && rc == 0) rc = close_rc;
   fd_ = -1;
   return rc;

@@ -68,6 +68,12 @@ class DbfTable {
   DbfTable() = default;
   void StampDate();
   int WriteHeader();
+  // The bytes [offset, offset + n) of the file through a read-only mapping
+  // (reads of many records then cost no system call each); nullptr where
+  // reads must go through the file calls (a test's file seam, a save held
+  // in the save log's overlay) or the file is shorter.
+  const char* Mapped(std::int64_t offset, std::size_t n);
+  void Unmap();
 
   int fd_ = -1;
   std::string file_name_;
@@ -86,6 +92,10 @@ class DbfTable {
   std::vector<std::pair<std::uint32_t, std::string>> undo_records_;
   std::uint32_t records_dropped_ = 0;
   std::uint32_t records_recovered_ = 0;
+  char* map_ = nullptr;
+  std::size_t map_length_ = 0;
+  std::int64_t map_valid_ = 0;  // the file's size when last measured
+  std::uint64_t map_truncations_ = 0;
 };
 
 }  // namespace kelvo::db

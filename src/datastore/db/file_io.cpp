@@ -14,6 +14,8 @@ namespace kelvo::db {
 
 namespace {
 
+std::uint64_t g_truncations = 0;
+
 std::string DirectoryOf(std::string_view name) {
   auto slash = name.rfind('/');
   if (slash == std::string_view::npos) return ".";
@@ -109,7 +111,10 @@ int SyncFileData(int fd) {
   }
 }
 
+std::uint64_t TruncationCount() { return g_truncations; }
+
 int DiskTruncate(int fd, std::int64_t size) {
+  ++g_truncations;
   for (;;) {
     if (Files().Truncate(fd, static_cast<off_t>(size)) == 0) return 0;
     if (errno != EINTR) return IoErrorCode(errno);

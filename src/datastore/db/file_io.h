@@ -47,6 +47,11 @@ int SyncDirectoryOf(std::string_view name);
 // Size of an open file (as a save under way makes it), or -1.
 std::int64_t FileLength(int fd);
 
+// Counts every truncation made through the engine: a mapping of a file
+// measured before a truncation is measured again (a page past the end of
+// a file must never be touched).
+std::uint64_t TruncationCount();
+
 // The same on the disk itself, past the save log: the log's own work.
 int DiskReadAt(int fd, void* buffer, std::size_t n, std::int64_t offset);
 int DiskWriteAt(int fd, const void* buffer, std::size_t n, std::int64_t offset);
