@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   test::KillCampaign campaign(dir.path(), 99);
   campaign.Prepare();
   std::mt19937 rng(7);
-  long kills = 0, repairs = 0, failures = 0;
+  long kills = 0, repairs = 0, replays = 0, failures = 0;
   std::uint64_t acknowledged = 0, lost = 0;
   auto start = Clock::now();
   while (kills < most && std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     acknowledged += r.acknowledged;
     lost += r.lost;
     repairs += r.repaired ? 1 : 0;
+    replays += r.replayed ? 1 : 0;
     if (!r.failure.empty()) {
       ++failures;
       std::printf("round %ld: %s\n", kills, r.failure.c_str());
@@ -88,10 +89,10 @@ int main(int argc, char** argv) {
   }
   double took = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf(
-      "kill campaign: %ld kills in %.1f s, %llu operations acknowledged, %llu acknowledged records lost, "
-      "%ld repairs (indexes rebuilt after a mid-operation kill), %ld failed checks\n",
-      kills, took, static_cast<unsigned long long>(acknowledged), static_cast<unsigned long long>(lost), repairs,
-      failures);
+      "kill campaign: %ld kills in %.1f s, %llu saves acknowledged, %llu acknowledged records lost, "
+      "%ld starts replayed the save log, %ld rebuilt an index, %ld failed checks\n",
+      kills, took, static_cast<unsigned long long>(acknowledged), static_cast<unsigned long long>(lost), replays,
+      repairs, failures);
 
   test::TempDir saves;
   double unsynced = SaveMicroseconds(saves.path(), Save::kUnsynced, 2000);

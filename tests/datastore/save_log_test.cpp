@@ -4,6 +4,7 @@
 // after the next start's recovery both tables hold either everything from
 // before the save or everything after it, never half, and every index
 // agrees with its table. A save costs one sync.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "core/error_cell.h"
@@ -386,6 +388,156 @@ TEST_F(SaveLog, AJournalLeftByAnOlderVersionIsPlayedBack) {
   EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
   EXPECT_TRUE(Slurp(table) == original);
   EXPECT_EQ(Books(), before);
+}
+
+// Records every change the saves make to each file, and each sync, so that
+// the states a power cut can leave are built afterwards.
+class WriteTrace : public FileAccess {
+ public:
+  struct Op {
+    enum Kind { kWrite, kTruncate, kSync } kind;
+    std::string file;
+    std::int64_t offset = 0;  // write offset, or truncation size
+    std::string bytes;
+  };
+  std::vector<Op> ops;
+  int Open(const char* path, int flags, int mode) override {
+    int fd = FileAccess::Open(path, flags, mode);
+    if (fd >= 0) names_[fd] = (flags & O_DIRECTORY) != 0 ? std::string() : std::string(path);
+    return fd;
+  }
+  ssize_t Write(int fd, const void* buffer, std::size_t n, off_t offset) override {
+    ssize_t put = FileAccess::Write(fd, buffer, n, offset);
+    if (put > 0)
+      ops.push_back({Op::kWrite, names_[fd], offset, std::string(static_cast<const char*>(buffer), std::size_t(put))});
+    return put;
+  }
+  int Truncate(int fd, off_t size) override {
+    int rc = FileAccess::Truncate(fd, size);
+    if (rc == 0) ops.push_back({Op::kTruncate, names_[fd], size, {}});
+    return rc;
+  }
+  int Sync(int fd) override { return Synced(fd, FileAccess::Sync(fd)); }
+  int DataSync(int fd) override { return Synced(fd, FileAccess::DataSync(fd)); }
+
+ private:
+  int Synced(int fd, int rc) {
+    if (rc == 0 && !names_[fd].empty()) ops.push_back({Op::kSync, names_[fd], 0, {}});
+    return rc;
+  }
+  std::map<int, std::string> names_;
+};
+
+// A power cut at every point of a run of saves and a checkpoint, with the
+// writes not yet synced in each file dropped, kept, or kept in part (any
+// of their 512-byte sectors, in any order): after the next start every
+// acknowledged save is on file exactly once, at most the one in flight
+// besides, each level agrees with the transactions, and every index with
+// its table.
+TEST_F(SaveLog, EveryStateAPowerCutCanLeaveRecoversToWholeSaves) {
+  const auto pristine = Snapshot();
+  WriteTrace trace;
+  SetFileAccess(&trace);
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(OpenTable(kAcquisitions), 0);
+  std::vector<std::size_t> acknowledged_at;  // the trace's length when each save returned
+  for (int n = 0; n < 5; ++n) {
+    ASSERT_EQ(SaveAcquisition(600 + n, "R-22", 1 + n), 0);
+    acknowledged_at.push_back(trace.ops.size());
+    if (n == 2) {
+      CloseAllTables();  // the checkpoint
+      ASSERT_EQ(OpenTable(kRefrigerants), 0);
+      ASSERT_EQ(OpenTable(kAcquisitions), 0);
+    }
+  }
+  CloseAllTables();
+  SetFileAccess(nullptr);
+  using Op = WriteTrace::Op;
+  const std::vector<Op> ops = trace.ops;
+  ASSERT_GT(ops.size(), 20u);
+
+  const std::size_t acquisitions_before = ReadReferenceTable(TableFileName(kAcquisitions)).records.size() - 5;
+  std::mt19937 rng(25);
+  int states = 0;
+  for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+    // Each file: its bytes at its last sync before the cut, and the changes
+    // made since.
+    std::map<std::string, std::string> durable;
+    for (const auto& [name, bytes] : pristine) durable[name] = bytes;
+    std::map<std::string, std::string> now = durable;
+    std::map<std::string, std::vector<const Op*>> pending;
+    auto apply = [](std::string& content, const Op& op, const std::vector<bool>* sectors) {
+      if (op.kind == Op::kTruncate) {
+        content.resize(std::size_t(op.offset), '\0');
+        return;
+      }
+      for (std::size_t i = 0; i < op.bytes.size(); ++i) {
+        const std::size_t at = std::size_t(op.offset) + i;
+        if (sectors != nullptr && !(*sectors)[(at / 512) - std::size_t(op.offset) / 512]) continue;
+        if (content.size() <= at) content.resize(at + 1, '\0');
+        content[at] = op.bytes[i];
+      }
+    };
+    for (std::size_t i = 0; i < cut; ++i) {
+      const Op& op = ops[i];
+      if (op.kind == Op::kSync) {
+        durable[op.file] = now[op.file];
+        pending[op.file].clear();
+      } else {
+        apply(now[op.file], op, nullptr);
+        pending[op.file].push_back(&op);
+      }
+    }
+    int acknowledged = 0;
+    for (std::size_t at : acknowledged_at) acknowledged += at <= cut ? 1 : 0;
+    for (int variant = 0; variant < 4; ++variant) {
+      SCOPED_TRACE("cut after change " + std::to_string(cut) + " of " + std::to_string(ops.size()) + ", variant " +
+                   std::to_string(variant));
+      std::map<std::string, std::string> disk = durable;
+      for (const auto& [file, list] : pending) {
+        for (const Op* op : list) {
+          // 0: every unsynced change lost; 1: all kept; else each change
+          // and each sector of it kept or not at random.
+          if (variant == 0 || (variant > 1 && rng() % 3 == 0)) continue;
+          std::vector<bool> sectors(op->bytes.size() / 512 + 2, true);
+          if (variant > 1)
+            for (std::size_t k = 0; k < sectors.size(); ++k) sectors[k] = rng() % 2 == 0;
+          apply(disk[file], *op, variant > 1 ? &sectors : nullptr);
+        }
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(data_dir_))
+        if (entry.is_regular_file() && disk.count(entry.path().filename().string()) == 0 &&
+            entry.path().filename().string().find(".Q") == std::string::npos &&
+            entry.path().filename().string().find(".HLP") == std::string::npos)
+          std::filesystem::remove(entry.path());
+      for (const auto& [name, bytes] : disk)
+        std::ofstream(data_dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
+      NextStart();
+      RefTable r = ReadReferenceTable(TableFileName(kRefrigerants));
+      RefTable a = ReadReferenceTable(TableFileName(kAcquisitions));
+      ASSERT_EQ(r.error, "");
+      ASSERT_EQ(a.error, "");
+      InitCatalogue();
+      ASSERT_EQ(OpenTable(kRefrigerants), 0);
+      ASSERT_EQ(OpenTable(kAcquisitions), 0);
+      long sum = 0;
+      for (const std::string& rec : a.records)
+        if (TrimRight(Field(kAcquisitions, 2, rec)) == "R-22")
+          sum += std::stol(Field(kAcquisitions, kAmountField, rec));
+      const long level = std::stol(Field(kRefrigerants, kLevelField, r.records[1]));
+      CloseAllTables();
+      const std::size_t saved = a.records.size() - acquisitions_before;
+      EXPECT_GE(saved, std::size_t(acknowledged)) << "an acknowledged save was lost";
+      EXPECT_LE(saved, std::size_t(acknowledged) + 1) << "a save is on file twice";
+      EXPECT_EQ(level, 100 + sum) << "the level does not match the transactions";
+      ExpectIndexesAgree(kRefrigerants);
+      ExpectIndexesAgree(kAcquisitions);
+      ++states;
+      if (HasFailure()) return;
+    }
+  }
+  RecordProperty("states", states);
 }
 
 TEST_F(SaveLog, KilledSavesNeverLeaveALevelApartFromItsTransactions) {

@@ -270,6 +270,34 @@ class ModelTest : public ::testing::Test {
     }
   }
 
+  // One change, as a user's save makes it when `logged_`: through the save
+  // log, its end the commit point.
+  template <typename Op>
+  void Change(Op op) {
+    if (logged_) {
+      ASSERT_EQ(DbBeginLoggedSave(dir_.File("M.LOG")), 0);
+      DbBeginOperation();
+    }
+    op();
+    if (logged_) {
+      ASSERT_EQ(DbEndOperation(), 0);
+    }
+  }
+
+  // The files on disk as an independent reader sees them.
+  void CheckFiles() {
+    test::RefTable t = test::ReadReferenceTable(dir_.File("M.DBF"));
+    ASSERT_EQ(t.error, "");
+    ASSERT_EQ(t.records, records_);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+      test::RefIndex x = test::ReadReferenceIndex(IndexFile(i));
+      ASSERT_EQ(x.error, "") << i;
+      ASSERT_EQ(x.entries, std::vector<Entry>(model_[i].begin(), model_[i].end())) << i;
+      EXPECT_EQ(x.unique, kUnique[i]);
+    }
+  }
+
+  bool logged_ = false;
   test::TempDir dir_;
   std::mt19937 rng_{20240607};
   int table_ = 0;
@@ -278,6 +306,32 @@ class ModelTest : public ::testing::Test {
   std::set<Entry> model_[4];
   std::size_t saved_cache_ = 0;
 };
+
+// The same operations as saves through the save log: the files hold each
+// save as soon as it returns, without a checkpoint, and still after one.
+TEST_F(ModelTest, RandomLoggedSavesMatchModel) {
+  logged_ = true;
+  for (int step = 0; step < 3000; ++step) {
+    unsigned op = rng_() % 100;
+    if (op < 55) {
+      ASSERT_NO_FATAL_FAILURE(Change([this] { Append(); })) << "step " << step;
+    } else if (op < 65) {
+      ASSERT_NO_FATAL_FAILURE(Change([this] { Update(); })) << "step " << step;
+    } else if (op < 85) {
+      ASSERT_NO_FATAL_FAILURE(Change([this] { Delete(); })) << "step " << step;
+    } else {
+      ASSERT_NO_FATAL_FAILURE(Seek()) << "step " << step;
+    }
+    if (step % 100 == 0) {
+      ASSERT_NO_FATAL_FAILURE(CheckTrees()) << "step " << step;
+      ASSERT_NO_FATAL_FAILURE(CheckAllWalks()) << "step " << step;
+      ASSERT_EQ(DbFlushAll(), 0);
+      ASSERT_NO_FATAL_FAILURE(CheckFiles()) << "step " << step;
+    }
+  }
+  ASSERT_EQ(DbCloseAll(), 0);
+  ASSERT_NO_FATAL_FAILURE(CheckFiles());
+}
 
 TEST_F(ModelTest, RandomOperationsMatchModel) {
   for (int step = 0; step < 6000; ++step) {

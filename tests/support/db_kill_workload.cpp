@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -23,8 +24,11 @@ constexpr std::uint32_t kFreshAbove = 4000;  // records before the files start o
 
 std::string Path(const std::string& dir, const char* name) { return dir + "/" + name; }
 
+// Keys as the record layer builds them: upper case.
 std::string KeyOf(int slot, const std::string& record) {
-  return slot == 0 ? record.substr(1, 8) : record.substr(9, 20) + record.substr(1, 8);
+  std::string key = slot == 0 ? record.substr(1, 8) : record.substr(9, 20) + record.substr(1, 8);
+  for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return key;
 }
 
 const DbKeyFields kKeys[2] = {{{1}, true}, {{2, 1}, true}};
@@ -76,6 +80,8 @@ bool WriteAll(int fd, const void* data, std::size_t n) { return ::write(fd, data
     std::memcpy(m.record, op == 'd' ? live[which].second.data() : fresh.data(), kRecordLength);
     if (op == 'd') m.record[0] = '*';
     if (!WriteAll(report, &m, sizeof m)) ::_exit(5);
+    // Each operation is a save through the save log, as a user's is.
+    if (DbBeginLoggedSave(Path(dir, "K.LOG")) != 0) ::_exit(9);
     DbBeginOperation();
     int rc = 0;
     double number = m.number;
@@ -171,8 +177,12 @@ KillRound KillCampaign::Round(std::uint32_t kill_after_us) {
   }
   ::close(fds[0]);
 
-  // Repair as the start-up does: a torn count is cut to whole records by a
-  // writable open, indexes that disagree are built anew.
+  // Repair as the start-up does: the saves in the log written, a torn count
+  // cut to whole records by a writable open, indexes that disagree built
+  // anew.
+  int replayed = 0;
+  if (DbReplayLog(Path(dir_, "K.LOG"), replayed) != 0) return result.failure = "the log could not be replayed", result;
+  result.replayed = replayed > 0;
   int table = 0;
   if (DbOpen(table, Path(dir_, "K.DBF"), kDbReadWrite) != 0) return result.failure = "table does not open", result;
   for (int i = 0; i < 2; ++i) {

@@ -16,6 +16,7 @@ struct KillRound {
   std::uint64_t acknowledged = 0;  // operations the child saw completed
   std::uint64_t lost = 0;          // acknowledged records not found as acknowledged
   bool repaired = false;           // an index disagreed and was rebuilt
+  bool replayed = false;           // saves were written from the save log
   std::string failure;             // empty when every check held
 };
 
