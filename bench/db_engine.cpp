@@ -32,6 +32,10 @@
 
 #include "datastore/db/dbase.h"
 
+#ifdef KELVO_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -270,23 +274,74 @@ void RunReindexOnly(const std::string& dir, std::uint64_t n, Took floor) {
   for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/AQ" + std::to_string(i) + ".NDX");
 }
 
+#ifdef KELVO_BENCH_SQLITE
+// SQLite inserting the same rows in the same order into a table with the
+// same four indexes, in one transaction (WAL mode, synchronous=FULL, as a
+// bulk load would run): the peer the random appends are measured against.
+Took SqliteInserts(const std::string& dir, const std::vector<std::string>& records) {
+  sqlite3* db = nullptr;
+  const std::string path = dir + "/RK.sqlite";
+  auto exec = [&](const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+      std::exit(1);
+    }
+  };
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=FULL");
+  exec(
+      "CREATE TABLE aq(invoice TEXT, date TEXT, type TEXT, amount TEXT, vendor TEXT, address TEXT, city TEXT,"
+      " state TEXT, zip TEXT, phone TEXT, comment TEXT)");
+  exec("CREATE UNIQUE INDEX aq1 ON aq(invoice, type)");
+  exec("CREATE INDEX aq2 ON aq(type, date)");
+  exec("CREATE INDEX aq3 ON aq(vendor, invoice, type)");
+  exec("CREATE INDEX aq4 ON aq(date, type)");
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO aq VALUES(?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+  Timer start;
+  exec("BEGIN");
+  for (const std::string& r : records) {
+    sqlite3_reset(insert);
+    for (int c = 0; c < kColumnCount; ++c)
+      sqlite3_bind_text(insert, c + 1, r.data() + g_offset[c], kColumns[c].width, SQLITE_STATIC);
+    if (sqlite3_step(insert) != SQLITE_DONE) std::exit(1);
+  }
+  exec("COMMIT");
+  Took took = Elapsed(start);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  std::filesystem::remove(path);
+  std::filesystem::remove(path + "-wal");
+  std::filesystem::remove(path + "-shm");
+  return took;
+}
+#endif
+
 // The appends with invoice numbers in random order: every index takes its
-// keys at random places (each append one operation, written at its end).
+// keys at random places (each append one operation, written at its end);
+// beside them, SQLite inserting the same rows where it is built in.
 void AppendRandomKeys(const std::string& dir, std::uint64_t n, std::mt19937& rng, Took floor) {
   OpenTable r = CreateTable(dir, "RK");
   std::vector<std::uint32_t> order(n);
   for (std::uint64_t i = 0; i < n; ++i) order[i] = std::uint32_t(i + 1);
   std::shuffle(order.begin(), order.end(), rng);
-  std::string record, key;
+  std::vector<std::string> records(n);
+  for (std::uint64_t i = 0; i < n; ++i) MakeRecord(order[i], n, rng, records[i]);
+  std::string key;
   Timer start;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    MakeRecord(order[i], n, rng, record);
-    Append(r, record, key);
-  }
-  Report("append random keys + 4 key adds", Elapsed(start), floor, n, "appends/s");
+  for (std::uint64_t i = 0; i < n; ++i) Append(r, records[i], key);
+  Took ours = Elapsed(start);
+  Report("append random keys + 4 key adds", ours, floor, n, "appends/s");
   CloseTable(r);
   std::filesystem::remove(dir + "/RK.DBF");
   for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/RK" + std::to_string(i) + ".NDX");
+#ifdef KELVO_BENCH_SQLITE
+  Took theirs = SqliteInserts(dir, records);
+  Report("SQLite: the same rows inserted", theirs, floor, n, "inserts/s");
+  std::printf("  %-32s %8.2f (target >= 2.00: %s)\n", "  our rate / SQLite's", theirs.wall / ours.wall,
+              theirs.wall >= 2 * ours.wall ? "met" : "NOT met");
+#endif
 }
 
 enum class Only { kAll, kReindex, kRandom };

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/calendar.h"
+#include "platform/console.h"
 #include "screen/video.h"
 
 namespace kelvo {

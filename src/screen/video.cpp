@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/console.h"
 #include "screen/toolbox_state.h"
 
 namespace kelvo {

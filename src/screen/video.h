@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/screen_cells.h"
 
 namespace kelvo {
 
