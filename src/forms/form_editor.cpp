@@ -313,58 +313,30 @@ void FieldAbove(const FieldTable& fields, EditState& st) {
   st.current_field = static_cast<std::int16_t>(chosen ? chosen : first);
 }
 
-void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, int context, int& phase) {
-  st.key = 0;
-  st.clicks = 0;
-  st.unused = 0;
-  if (fields.size() < 2 || st.first < 0 || Ix(st.first) >= fields.size()) return;
-  if (texts.size() < fields.size()) texts.resize(fields.size());
+namespace {
 
-  // 1-2. Preparation.
-  if (phase < edit_phase::kPrepare) PrepareForm(texts, fields, st);
-  if (phase < edit_phase::kEditing) {
-    st.previous_field = 0;
-    phase = edit_phase::kEditing;
-    // Editing goes on in the insert mode last chosen, in this form or
-    // another, even when the caller's edit state was made afresh.
-    st.insert_mode = InsertLock() ? -1 : 0;
-    SetCursorShapeInsert(st.insert_mode != 0);
-  }
-  const int first = st.first;
-  const int last = PageLast(fields, st);
-  if (last <= first) return;
+// The field under edit and what the input did with it, passed between the
+// steps of one EditForm call.
+struct Step {
+  int i = 0;  // the field
+  const FieldDescriptor* d = nullptr;
+  int type = 0;
+  bool button = false, hook = false, box = false;
+  int key = 0;
+  bool command = false;  // the key goes back to the caller
+  int cursor_dir = 0;    // direction for stepping over fixed positions; 0: by the move
+};
 
-  // 3. Field entry.
-  if (st.current_field != st.previous_field || g.command_ended) {
-    int dir = st.current_field > st.previous_field ? 1 : -1;
-    st.current_field = static_cast<std::int16_t>(SettleOnField(fields, st, st.current_field, dir));
-    EnterField(texts, fields, st);
-  }
-  if (!CurrentInPage(fields, st)) {  // the caller set a field off the page
-    st.current_field = static_cast<std::int16_t>(SettleOnField(fields, st, st.current_field, 1));
-    EnterField(texts, fields, st);
-  }
-
-  // 4. Input.
-  const int i = st.current_field;
-  const FieldDescriptor& d = fields[Ix(i)];
-  const int type = g.rules.type;
-  const bool button = type == ftype::kPushButton;
-  const bool hook = type == ftype::kHook;
-  const bool box = type == ftype::kBox;
-  int cursor_col =
-      button ? d.start_column + (d.end_column - d.start_column) / 2 : d.start_column + st.cursor_position - 1;
-  LocateCursor(d.row, std::clamp(cursor_col, 1, kScreenCols));
-  ShowCursor();
-  int key_row = 0, key_col = 0;
-  int key = GetKeyOrClick(key_row, key_col);
-  if (key >= key::kLeftButton) key = 0;  // a held button is read as a press below
-  MousePressInfo press = MousePresses(1);
-  g.previous_cursor = st.cursor_position;
-  bool command = false;
-  int cursor_dir = 0;  // direction for stepping over fixed positions; 0: by the move
-
-  // 5. A click.
+// 5. A click: on the field under edit it places the cursor (or acts as
+// Enter or Space); on another field it moves there (a push button delivers
+// its key); off every field it goes back to the caller.
+void TakeClick(const FieldTable& fields, EditState& st, const MousePressInfo& press, Step& s) {
+  const FieldDescriptor& d = *s.d;
+  const int i = s.i;
+  const int type = s.type;
+  const bool button = s.button, hook = s.hook;
+  int& key = s.key;
+  bool& command = s.command;
   if (press.count > 0) {
     st.clicks = static_cast<std::int16_t>(press.count);
     st.click_row = static_cast<std::int16_t>(press.row);
@@ -394,14 +366,16 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
       }
     }
   }
+}
 
-  // 6. Enter on a push button delivers the button's key.
-  if (!command && button && key == key::kEnter && st.current_field == i) {
-    key = d.extra_code;
-    PressButton(d);
-  }
-
-  // 7. Key actions.
+// 7. A key: typing, editing and moving within the field, moving between
+// fields; any other key goes back to the caller.
+void TakeKey(FieldTextTable& texts, const FieldTable& fields, EditState& st, int context, Step& s) {
+  const int i = s.i;
+  const bool button = s.button, hook = s.hook, box = s.box;
+  int& key = s.key;
+  bool& command = s.command;
+  int& cursor_dir = s.cursor_dir;
   if (key != 0 && !command) {
     if (key >= 32 && key <= 254) {
       if (!box) TypeCharacter(texts, fields, st, i, key, context);
@@ -481,8 +455,15 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
       }
     }
   }
+}
 
-  // 8. Cursor adjustment within the field.
+// 8. The cursor moved within the field: over fixed positions, and off
+// either end into the next or previous field.
+void AdjustCursor(const FieldTextTable& texts, EditState& st, Step& s) {
+  const FieldDescriptor& d = *s.d;
+  const int i = s.i;
+  const bool button = s.button;
+  const int cursor_dir = s.cursor_dir;
   if (st.current_field == i && st.cursor_position != g.previous_cursor) {
     const int length = button ? std::max(1, d.DisplayWidth()) : static_cast<int>(texts[Ix(i)][kShownText].size());
     int dir = cursor_dir ? cursor_dir : (st.cursor_position > g.previous_cursor ? 1 : -1);
@@ -500,8 +481,15 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
     }
     st.cursor_position = static_cast<std::int16_t>(pos);
   }
+}
 
-  // 9. Leaving the field.
+// 9. Leaving the field (or ending the edit): a changed value is checked,
+// shown and recalculated from; a refused one is put back and the cursor
+// stays. False when the field's check refused the value.
+bool LeaveField(FieldTextTable& texts, const FieldTable& fields, EditState& st, int first, int last, Step& s) {
+  const int i = s.i;
+  const int type = s.type;
+  const bool command = s.command;
   if (st.current_field != st.previous_field || command) {
     ShowHelpLine("");
     const int left = st.previous_field;
@@ -522,7 +510,7 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
           st.field_changed = 0;
           st.key = 0;
           g.command_ended = false;
-          return;
+          return false;
         }
         st.field_changed = 0;
         g.entry_text = text;
@@ -544,8 +532,75 @@ void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, in
       if (st.current_field == left) st.previous_field = 0;
     }
   }
-  st.key = static_cast<std::int16_t>(command ? key : 0);
-  g.command_ended = command;
+  return true;
+}
+
+}  // namespace
+
+void EditForm(FieldTextTable& texts, const FieldTable& fields, EditState& st, int context, int& phase) {
+  st.key = 0;
+  st.clicks = 0;
+  st.unused = 0;
+  if (fields.size() < 2 || st.first < 0 || Ix(st.first) >= fields.size()) return;
+  if (texts.size() < fields.size()) texts.resize(fields.size());
+
+  // 1-2. Preparation.
+  if (phase < edit_phase::kPrepare) PrepareForm(texts, fields, st);
+  if (phase < edit_phase::kEditing) {
+    st.previous_field = 0;
+    phase = edit_phase::kEditing;
+    // Editing goes on in the insert mode last chosen, in this form or
+    // another, even when the caller's edit state was made afresh.
+    st.insert_mode = InsertLock() ? -1 : 0;
+    SetCursorShapeInsert(st.insert_mode != 0);
+  }
+  const int first = st.first;
+  const int last = PageLast(fields, st);
+  if (last <= first) return;
+
+  // 3. Field entry.
+  if (st.current_field != st.previous_field || g.command_ended) {
+    int dir = st.current_field > st.previous_field ? 1 : -1;
+    st.current_field = static_cast<std::int16_t>(SettleOnField(fields, st, st.current_field, dir));
+    EnterField(texts, fields, st);
+  }
+  if (!CurrentInPage(fields, st)) {  // the caller set a field off the page
+    st.current_field = static_cast<std::int16_t>(SettleOnField(fields, st, st.current_field, 1));
+    EnterField(texts, fields, st);
+  }
+
+  // 4. Input.
+  Step s;
+  s.i = st.current_field;
+  s.d = &fields[Ix(s.i)];
+  s.type = g.rules.type;
+  s.button = s.type == ftype::kPushButton;
+  s.hook = s.type == ftype::kHook;
+  s.box = s.type == ftype::kBox;
+  const FieldDescriptor& d = *s.d;
+  int cursor_col =
+      s.button ? d.start_column + (d.end_column - d.start_column) / 2 : d.start_column + st.cursor_position - 1;
+  LocateCursor(d.row, std::clamp(cursor_col, 1, kScreenCols));
+  ShowCursor();
+  int key_row = 0, key_col = 0;
+  s.key = GetKeyOrClick(key_row, key_col);
+  if (s.key >= key::kLeftButton) s.key = 0;  // a held button is read as a press below
+  MousePressInfo press = MousePresses(1);
+  g.previous_cursor = st.cursor_position;
+
+  if (press.count > 0) TakeClick(fields, st, press, s);
+
+  // 6. Enter on a push button delivers the button's key.
+  if (!s.command && s.button && s.key == key::kEnter && st.current_field == s.i) {
+    s.key = d.extra_code;
+    PressButton(d);
+  }
+
+  if (s.key != 0 && !s.command) TakeKey(texts, fields, st, context, s);
+  if (st.current_field == s.i && st.cursor_position != g.previous_cursor) AdjustCursor(texts, st, s);
+  if ((st.current_field != st.previous_field || s.command) && !LeaveField(texts, fields, st, first, last, s)) return;
+  st.key = static_cast<std::int16_t>(s.command ? s.key : 0);
+  g.command_ended = s.command;
 }
 
 }  // namespace kelvo
