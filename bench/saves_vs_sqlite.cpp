@@ -10,8 +10,10 @@
 // two alternate save by save so that both meet the same load. Also the
 // sync calls one KELVO save makes (target 1).
 //
-//   bench_saves_vs_sqlite [transactions on file] [saves of each kind] [directory]
+//   bench_saves_vs_sqlite [transactions on file] [saves of each kind] [directory] [kind]
 //
+// kind: acquisition, delete or rename, to measure (and profile) that one
+// alone.
 // Defaults 20000 and 40; files go to a fresh directory under the given one
 // (default the temporary directory) and are removed afterwards.
 #include <sqlite3.h>
@@ -362,7 +364,9 @@ int main(int argc, char** argv) {
                         {"rename across tables", kelvo_rename, lite_rename, 2.0}};
   std::printf("%-24s %10s %10s %7s %7s %22s\n", "save", "KELVO ms", "SQLite ms", "ratio", "target",
               "KELVO syncs/reads/writes");
+  const std::string only = argc > 4 ? argv[4] : "";
   for (const Kind& k : kinds) {
+    if (!only.empty() && std::string(k.name).rfind(only, 0) != 0) continue;
     std::vector<double> ours, theirs;
     for (int i = 0; i < rounds; ++i) {
       ours.push_back(k.kelvo());

@@ -36,9 +36,9 @@ TransactionScreen VendorInvoiceScreen(const TransactionKind& kind, std::string f
   s.invoice_copies = {f::DATE, f::VENDOR, f::ADDRESS1, f::ADDRESS2, f::CITY, f::STATE, f::ZIP, f::PHONE};
   s.after_invoice_copy = f::TYPE;
   s.orders = {
-      {SearchOrder{1, f::INVOICE, {f::INVOICE, f::TYPE, f::VENDOR}, f::INVOICE, {kind.table, 1}}, kInvoiceLabel},
-      {SearchOrder{2, f::TYPE, {f::INVOICE, f::TYPE, f::VENDOR}, f::TYPE, {kRefrigerants, 1}}, kTypeLabel},
-      {SearchOrder{3, f::VENDOR, {f::INVOICE, f::TYPE, f::VENDOR}, f::VENDOR, {kVendors, 1}}, kVendorLabel},
+      SearchOrder{1, f::INVOICE, {f::INVOICE, f::TYPE, f::VENDOR}, f::INVOICE, {kind.table, 1}, kInvoiceLabel},
+      SearchOrder{2, f::TYPE, {f::INVOICE, f::TYPE, f::VENDOR}, f::TYPE, {kRefrigerants, 1}, kTypeLabel},
+      SearchOrder{3, f::VENDOR, {f::INVOICE, f::TYPE, f::VENDOR}, f::VENDOR, {kVendors, 1}, kVendorLabel},
   };
   s.lists = {{f::TYPE, kRefrigerants, kTypeLabel}, {f::VENDOR, kVendors, kVendorLabel}};
   return s;

@@ -34,9 +34,9 @@ TransactionScreen Describe() {
   s.after_invoice_copy = f::TYPE;
   const std::vector<int> search_fields = {f::INVOICE, f::TECH, f::CUSTOMER, f::TYPE};
   s.orders = {
-      {SearchOrder{1, f::INVOICE, search_fields, f::INVOICE, {kJobUsage, 1}}, kInvoiceLabel},
-      {SearchOrder{2, f::CUSTOMER, search_fields, f::CUSTOMER, {kCustomers, 1}}, kCustomerLabel},
-      {SearchOrder{3, f::TYPE, search_fields, f::TYPE, {kRefrigerants, 1}}, kTypeLabel},
+      SearchOrder{1, f::INVOICE, search_fields, f::INVOICE, {kJobUsage, 1}, kInvoiceLabel},
+      SearchOrder{2, f::CUSTOMER, search_fields, f::CUSTOMER, {kCustomers, 1}, kCustomerLabel},
+      SearchOrder{3, f::TYPE, search_fields, f::TYPE, {kRefrigerants, 1}, kTypeLabel},
   };
   s.lists = {{f::TECH, kTechnicians, kTechnicianLabel},
              {f::CUSTOMER, kCustomers, kCustomerLabel},

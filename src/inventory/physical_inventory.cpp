@@ -167,9 +167,9 @@ TransactionScreen Describe() {
                 {f::ACTUAL, "You must enter an actual amount"}};
   const std::vector<int> search_fields = {f::DATE, f::TYPE, f::TECH};
   s.orders = {
-      {SearchOrder{1, f::DATE, search_fields, 0, {}}, kDateLabel},
-      {SearchOrder{2, f::TYPE, search_fields, f::TYPE, {kRefrigerants, 1}}, kTypeLabel},
-      {SearchOrder{3, f::TECH, search_fields, f::TECH, {kTechnicians, 1}}, kTechnicianLabel},
+      SearchOrder{1, f::DATE, search_fields, 0, {}, kDateLabel},
+      SearchOrder{2, f::TYPE, search_fields, f::TYPE, {kRefrigerants, 1}, kTypeLabel},
+      SearchOrder{3, f::TECH, search_fields, f::TECH, {kTechnicians, 1}, kTechnicianLabel},
   };
   s.lists = {{f::TYPE, kRefrigerants, kTypeLabel}, {f::TECH, kTechnicians, kTechnicianLabel}};
   s.closed = NewerCountExists;

@@ -41,7 +41,8 @@ MaintenanceModule MakeModule() {
                       .first_field = f::TYPE,
                       .fields = {f::TYPE},
                       .pick_field = f::TYPE,
-                      .pick = {kRefrigerants, f::TYPE}}};
+                      .pick = {kRefrigerants, f::TYPE},
+                      .label = {}}};
   m.blank_search = Refusal{kNoType, f::TYPE};
   m.defaults = {{f::LEVEL, "0.00"}};
   m.pick_lists = {{.field = f::VENDOR, .table = kVendors}};

@@ -52,8 +52,10 @@ class Screen {
     m.duplicate_message = s_.duplicate_message;
     m.transaction = true;
     m.search_orders.clear();
-    for (const TransactionOrder& o : s_.orders) m.search_orders.push_back(o.order);
+    m.search_orders = s_.orders;
     if (m.search_orders.empty()) m.search_orders.push_back(SearchOrder{});
+    // In Add mode the labels mark the fields that offer a list.
+    m.order_label_in_add = false;
 
     m.entry_check = [this](MaintenanceVisit&) { return RefrigerantsOnFile(); };
     m.record_closed = [this](MaintenanceVisit& v) { return Closed(v); };
@@ -69,8 +71,7 @@ class Screen {
     m.before_delete = [this](MaintenanceVisit& v) { return MoveLevels(v.Memory().record, std::string()); };
     m.field_left = [this](MaintenanceVisit& v, int field, int) { FieldLeft(v, field); };
     m.field_entered = [this](MaintenanceVisit& v, int field) { FieldEntered(v, field); };
-    m.mode_entered = [this](MaintenanceVisit& v) { ShowOrderLabel(v); };
-    m.search_order_changed = [this](MaintenanceVisit& v) { ShowOrderLabel(v); };
+    m.mode_entered = [this](MaintenanceVisit& v) { ClearListLabels(v); };
     for (const FieldList& list : s_.lists) m.pick_lists.push_back({.field = list.field, .table = list.table});
     return m;
   }
@@ -151,7 +152,7 @@ class Screen {
 
   void FieldLeft(MaintenanceVisit& v, int field) {
     for (const FieldList& list : s_.lists)
-      if (list.field == field && !IsOrderLabel(v, list.label)) PaintLabel(list.label, v.NormalAttr());
+      if (list.field == field && !v.OrderLabelLit(list.label)) PaintLabel(list.label, v.NormalAttr());
     if (field == kind_.type_field && !v.FieldBlank(field)) {
       std::string typed = v.FieldValue(field);
       std::optional<std::string> found = FindRefrigerant(typed);
@@ -174,21 +175,6 @@ class Screen {
 
   void ClearListLabels(MaintenanceVisit& v) {
     for (const FieldList& list : s_.lists) PaintLabel(list.label, v.NormalAttr());
-  }
-
-  bool IsOrderLabel(MaintenanceVisit& v, const Label& label) {
-    if (v.Mode() == mode::kAdd || s_.orders.empty()) return false;
-    const Label& current = s_.orders[static_cast<std::size_t>(v.SearchOrderNumber())].label;
-    return current.row == label.row && current.first_column == label.first_column;
-  }
-
-  // The current search order's label is highlighted in Browse and Search
-  // mode; in Add mode the labels show which field offers a list.
-  void ShowOrderLabel(MaintenanceVisit& v) {
-    ClearListLabels(v);
-    for (const TransactionOrder& o : s_.orders) PaintLabel(o.label, v.NormalAttr());
-    if (v.Mode() != mode::kAdd && !s_.orders.empty())
-      PaintLabel(s_.orders[static_cast<std::size_t>(v.SearchOrderNumber())].label, v.HighlightAttr());
   }
 
   // Vendor or customer details from the related table.

@@ -16,11 +16,6 @@
 
 namespace kelvo {
 
-// A stretch of one screen row: a field's label.
-struct Label {
-  int row = 0, first_column = 0, last_column = 0;
-};
-
 // A field that must not be blank on save, and the message that says so.
 struct RequiredField {
   int field = 0;
@@ -47,12 +42,6 @@ struct FieldList {
   Label label;
 };
 
-// One search order and the label shown highlighted while it is current.
-struct TransactionOrder {
-  SearchOrder order;
-  Label label;
-};
-
 struct TransactionScreen {
   const TransactionKind* kind = nullptr;
   std::string form_name;
@@ -72,7 +61,7 @@ struct TransactionScreen {
   std::vector<int> invoice_copies;
   int after_invoice_copy = 0;
 
-  std::vector<TransactionOrder> orders;
+  std::vector<SearchOrder> orders;  // each with the label lit while it is current
   std::vector<FieldList> lists;
 
   // Differences of the physical inventory screen; the others leave them

@@ -13,30 +13,19 @@ namespace f = fields::CUSTOMER;
 
 constexpr std::string_view kNameRequired = "You must enter a customer name";
 
-// The label of each search order's field, lit while that order is current.
-struct OrderLabel {
-  int row, first_column, last_column;
-};
-constexpr OrderLabel kOrderLabels[] = {{4, 11, 25}, {17, 29, 45}};
 constexpr int kByContract = 1;  // the search order number of the contract order
 
 ModuleMemory g_memory;
 
-void ShowOrderLabels(MaintenanceVisit& v) {
-  for (int order = 0; order < 2; ++order) {
-    const OrderLabel& l = kOrderLabels[order];
-    PaintAttr(l.row, l.first_column, l.row, l.last_column,
-              order == v.SearchOrderNumber() ? v.HighlightAttr() : v.NormalAttr());
-  }
-}
-
-SearchOrder Order(int index, int field, std::vector<int> fields) {
+// An order by one field, with the label lit while it is current.
+SearchOrder Order(int index, int field, std::vector<int> fields, Label label) {
   SearchOrder order;
   order.index = index;
   order.first_field = field;
   order.fields = std::move(fields);
   order.pick_field = field;
   order.pick = {kCustomers, field};
+  order.label = label;
   return order;
 }
 
@@ -49,7 +38,8 @@ MaintenanceModule MakeModule() {
   m.duplicate_message = "This customer is already on file";
   // By name (index 1), and by contract number and name (index 2): a search
   // in that order runs with either field typed.
-  m.search_orders = {Order(1, f::NAME, {f::NAME}), Order(2, f::CONTRACT, {f::CONTRACT, f::NAME})};
+  m.search_orders = {Order(1, f::NAME, {f::NAME}, {4, 11, 25}),
+                     Order(2, f::CONTRACT, {f::CONTRACT, f::NAME}, {17, 29, 45})};
   // Without a name there is nothing to save; with a contract number in the
   // contract order, the save key searches by it instead.
   m.save_checks = {Check([](MaintenanceVisit& v) {
@@ -59,8 +49,6 @@ MaintenanceModule MakeModule() {
     return Verdict::Refuse(std::string(kNameRequired), f::NAME);
   })};
   m.blank_search = Refusal{std::string(kNameRequired), f::NAME};
-  m.mode_entered = ShowOrderLabels;
-  m.search_order_changed = ShowOrderLabels;
   m.copies_elsewhere = &CustomerCopies();
   return m;
 }

@@ -169,6 +169,41 @@ TEST_F(AcquisitionScreenTest, ChangesAndDeletesMoveTheLevel) {
   EXPECT_TRUE(Column(kAcquisitions, 1).empty());
 }
 
+// Browse and Search mode light the current search order's label (F5 moves
+// it); Add mode lights instead the label of a field with a list while the
+// cursor is in it.
+TEST_F(AcquisitionScreenTest, LabelsMarkTheSearchOrderOrAList) {
+  constexpr int kNormal = 31, kLit = 159;
+  auto lit = [&](int row, int col) { return console_.AttrAt(row, col) == kLit; };
+  Enter("B7", "04-10-1993", "R-22", "30");
+  console_.Key(key::kF10)
+      .Key(key::kF2)
+      .Then([&] {
+        EXPECT_EQ(ModeLabel(), " Browse ");
+        EXPECT_TRUE(lit(4, 11));  // invoice order
+        EXPECT_EQ(console_.AttrAt(6, 4), kNormal);
+      })
+      .Key(key::kF5)
+      .Then([&] {
+        EXPECT_EQ(console_.AttrAt(4, 11), kNormal);
+        EXPECT_TRUE(lit(6, 4));  // type order
+      })
+      .Key(key::kF1)
+      .Then([&] {
+        EXPECT_EQ(ModeLabel(), "  Add   ");
+        EXPECT_EQ(console_.AttrAt(4, 11), kNormal);
+        EXPECT_EQ(console_.AttrAt(6, 4), kNormal);
+      })
+      .Key(key::kTab)
+      .Key(key::kTab)
+      .Then([&] { EXPECT_TRUE(lit(6, 4)); })  // the type field offers a list
+      .Key(key::kTab)
+      .Then([&] { EXPECT_EQ(console_.AttrAt(6, 4), kNormal); })
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+}
+
 TEST_F(AcquisitionScreenTest, ClosedRecordsCanBeNeitherChangedNorDeleted) {
   AddRecord(kAcquisitions, {"OLD", "19930331", "R-22", "     40.00"});
   console_.Then([&] { EXPECT_EQ(console_.Text(1, 10, 8), " Closed "); })

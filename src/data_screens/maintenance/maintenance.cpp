@@ -136,6 +136,7 @@ void MaintenanceVisit::ResetHints() {
   for (std::size_t i = 0; i < module_.label_hints.size(); ++i) PaintHint(static_cast<int>(i), false);
   painted_hint_ = -1;
   if (module_.mode_entered) module_.mode_entered(*this);
+  ShowOrderLabels();
 }
 
 void MaintenanceVisit::PaintHint(int hint, bool highlighted) {
@@ -160,11 +161,20 @@ void MaintenanceVisit::UpdateHints() {
   painted_hint_ = wanted;
 }
 
-void MaintenanceVisit::PaintOrderLabel(int order, bool highlighted) {
-  if (order < 0 || static_cast<std::size_t>(order) >= module_.search_orders.size()) return;
-  const SearchOrder& o = module_.search_orders[static_cast<std::size_t>(order)];
-  if (o.label_row > 0)
-    PaintAttr(o.label_row, o.label_left, o.label_row, o.label_right, highlighted ? highlight_attr_ : normal_attr_);
+// Every search order's label in the normal attribute, the current one's
+// highlighted where the module lights it in this mode.
+void MaintenanceVisit::ShowOrderLabels() {
+  for (const SearchOrder& o : module_.search_orders)
+    if (o.label.row > 0) PaintAttr(o.label.row, o.label.first_column, o.label.row, o.label.last_column, normal_attr_);
+  const Label& lit = CurrentSearchOrder().label;
+  if (lit.row > 0 && (mode_ != mode::kAdd || module_.order_label_in_add))
+    PaintAttr(lit.row, lit.first_column, lit.row, lit.last_column, highlight_attr_);
+}
+
+bool MaintenanceVisit::OrderLabelLit(const Label& label) const {
+  if (mode_ == mode::kAdd && !module_.order_label_in_add) return false;
+  const Label& lit = CurrentSearchOrder().label;
+  return lit.row > 0 && lit.row == label.row && lit.first_column == label.first_column;
 }
 
 void MaintenanceVisit::ClearForm() {
@@ -663,11 +673,10 @@ bool MaintenanceVisit::PickList() {
 // The next search order; in Browse mode the record shown stays, now
 // positioned in the new order.
 bool MaintenanceVisit::NextSearchOrder() {
-  PaintOrderLabel(search_order_, false);
   search_order_ = (search_order_ + 1) % static_cast<int>(module_.search_orders.size());
-  PaintOrderLabel(search_order_, true);
   SetIndex(module_.table, CurrentSearchOrder().index);
   if (module_.search_order_changed) module_.search_order_changed(*this);
+  ShowOrderLabels();
   if (mode_ == mode::kSearch) {
     GoToField(CurrentSearchOrder().first_field);
     return true;

@@ -95,6 +95,11 @@ struct PickListSpec {
 // every field; a search order's list then fills the order's first field.
 inline constexpr int kAnyField = -1;
 
+// A stretch of one screen row: a field's label.
+struct Label {
+  int row = 0, first_column = 0, last_column = 0;
+};
+
 // One order in which Search mode looks records up (F5 steps through them).
 struct SearchOrder {
   int index = 1;            // index of the main table
@@ -103,7 +108,7 @@ struct SearchOrder {
   int pick_field = 0;       // Search mode: the field (or kAnyField) in which F8 lists ...
   PickListSpec pick;        // ... this table's field (the choice is searched at once)
   // The order's label, highlighted while the order is current (row 0: none).
-  int label_row = 0, label_left = 0, label_right = 0;
+  Label label;
 };
 
 // F8 in a field (beyond the search orders' lists): a list of one field of
@@ -243,6 +248,9 @@ struct MaintenanceModule {
   // The cursor left `field` by `key` (the key that ended editing).
   std::function<void(MaintenanceVisit&, int field, int key)> field_left;
   std::function<void(MaintenanceVisit&, int field)> field_entered;
+  // The current search order's label is lit in every mode, or (false) in
+  // Browse and Search mode only, where Add mode's labels mark lists.
+  bool order_label_in_add = true;
   std::function<void(MaintenanceVisit&)> mode_entered;  // after every mode change
   std::function<void(MaintenanceVisit&)> search_order_changed;
   std::function<bool(MaintenanceVisit&)> record_closed;  // transactions: after a record is shown
@@ -281,6 +289,8 @@ class MaintenanceVisit {
   bool RecordClosed() const { return closed_; }
   const SearchOrder& CurrentSearchOrder() const;
   int SearchOrderNumber() const { return search_order_; }
+  // True when the label is the current search order's and lit.
+  bool OrderLabelLit(const Label& label) const;
 
   Form& GetForm() { return form_; }
   // Field i's descriptor; an empty one for a number outside the form.
@@ -321,7 +331,7 @@ class MaintenanceVisit {
   void HandleFailedCheck();
   void UpdateHints();
   void PaintHint(int hint, bool highlighted);
-  void PaintOrderLabel(int order, bool highlighted);
+  void ShowOrderLabels();
   // Each returns false when a data error must end the visit.
   bool Dispatch(int key);
   bool Save();
