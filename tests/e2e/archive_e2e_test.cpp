@@ -56,18 +56,18 @@ class ArchiveEndToEnd : public EndToEndTest {
 TEST_F(ArchiveEndToEnd, ArchiveTwoYearsAndBringOneBack) {
   ASSERT_TRUE(HavePythonDbf());
   ASSERT_TRUE(HavePerlXBase());
-  AddRecords(kRefrigerants, {{"R-22"}});
-  AddRecords(kPhysicalInventories, {{"19931231", "R-22", "TECH", "100.00", "90.00", "-10.00"},
-                                    {"19941231", "R-22", "TECH", "90.00", "80.00", "-10.00"}});
-  AddRecords(kAcquisitions, {{"A1993", "19930601", "R-22", "10.00"},
-                             {"A1994", "19940601", "R-22", "10.00"},
-                             {"A1995", "19950601", "R-22", "10.00"}});
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(AddRecords(kRefrigerants, {{"R-22"}}));
+  ASSERT_NO_FATAL_FAILURE(AddRecords(kPhysicalInventories, {{"19931231", "R-22", "TECH", "100.00", "90.00", "-10.00"},
+                                                            {"19941231", "R-22", "TECH", "90.00", "80.00", "-10.00"}}));
+  ASSERT_NO_FATAL_FAILURE(AddRecords(kAcquisitions, {{"A1993", "19930601", "R-22", "10.00"},
+                                                     {"A1994", "19940601", "R-22", "10.00"},
+                                                     {"A1995", "19950601", "R-22", "10.00"}}));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   session_->SendText("f");
   ASSERT_TRUE(WaitFor("File Utility Menu")) << Screen();
 
-  RunTool("a", "Archive Data to Disk", "01-01-1993", "12-31-1994");
-  RunTool("u", "Unarchive Data from Disk", "01-01-1994", "12-31-1994");
+  ASSERT_NO_FATAL_FAILURE(RunTool("a", "Archive Data to Disk", "01-01-1993", "12-31-1994"));
+  ASSERT_NO_FATAL_FAILURE(RunTool("u", "Unarchive Data from Disk", "01-01-1994", "12-31-1994"));
 
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu")) << Screen();
@@ -98,9 +98,9 @@ TEST_F(ArchiveEndToEnd, ArchiveTwoYearsAndBringOneBack) {
 // once, with the level untouched.
 TEST_F(ArchiveEndToEnd, ArchiveKilledIsFinishedAtTheNextStart) {
   ASSERT_TRUE(HavePythonDbf());
-  AddRecords(kRefrigerants, {{"R-22", "", "", "", "", "", "", "", "", "    500.00"}});
-  AddRecords(kPhysicalInventories, {{"19931231", "R-22", "TECH", "100.00", "90.00", "-10.00"},
-                                    {"19941231", "R-22", "TECH", "90.00", "80.00", "-10.00"}});
+  ASSERT_NO_FATAL_FAILURE(AddRecords(kRefrigerants, {{"R-22", "", "", "", "", "", "", "", "", "    500.00"}}));
+  ASSERT_NO_FATAL_FAILURE(AddRecords(kPhysicalInventories, {{"19931231", "R-22", "TECH", "100.00", "90.00", "-10.00"},
+                                                            {"19941231", "R-22", "TECH", "90.00", "80.00", "-10.00"}}));
   std::vector<std::vector<std::string>> acquisitions;
   std::vector<std::string> invoices;
   for (int i = 0; i < 3000; ++i) {
@@ -108,10 +108,10 @@ TEST_F(ArchiveEndToEnd, ArchiveKilledIsFinishedAtTheNextStart) {
     acquisitions.push_back({invoices.back(), i % 2 ? "19930601" : "19940601", "R-22", "1.00"});
   }
   std::sort(invoices.begin(), invoices.end());
-  AddRecords(kAcquisitions, acquisitions);
+  ASSERT_NO_FATAL_FAILURE(AddRecords(kAcquisitions, acquisitions));
   std::string read_error;
   const auto levels_before = PythonDbfRecords((data_dir_ / "KVINVENT.DBF").string(), read_error);
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   session_->SendText("f");
   ASSERT_TRUE(WaitFor("File Utility Menu")) << Screen();
   session_->SendText("a");
@@ -121,7 +121,7 @@ TEST_F(ArchiveEndToEnd, ArchiveKilledIsFinishedAtTheNextStart) {
   session_->Tmux("run-shell 'kill -KILL " + std::to_string(session_->Pid()) + "'");
   ASSERT_TRUE(session_->WaitForExit(10000));
 
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");

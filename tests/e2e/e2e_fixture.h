@@ -30,8 +30,8 @@ class EndToEndTest : public ::testing::Test {
   // Starts the program and waits for the main menu. A fresh data directory
   // opens the configuration first, which is saved as it comes.
   void StartProgram(const std::string& term = "xterm-256color") {
-    StartSession(term);
-    WaitForMainMenu();
+    ASSERT_NO_FATAL_FAILURE(StartSession(term));
+    ASSERT_NO_FATAL_FAILURE(WaitForMainMenu());
   }
   // Waits for the main menu of a program just started; the configuration
   // a fresh data directory opens first is saved as it comes.

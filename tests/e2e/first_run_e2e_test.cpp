@@ -7,7 +7,7 @@ class FirstRunEndToEnd : public EndToEndTest {};
 
 TEST_F(FirstRunEndToEnd, ConfigurationComesFirstUntilItIsSaved) {
   // A new data directory: Esc on the configuration ends the program.
-  StartSession();
+  ASSERT_NO_FATAL_FAILURE(StartSession());
   ASSERT_TRUE(WaitFor("Program Configuration", 10000)) << Screen();
   EXPECT_EQ(Screen().find("Kelvo Manager Main Menu"), std::string::npos);
   session_->SendKeys({"Escape"});
@@ -16,7 +16,7 @@ TEST_F(FirstRunEndToEnd, ConfigurationComesFirstUntilItIsSaved) {
   EXPECT_NE(Screen().find("Thank you for using Kelvo Manager."), std::string::npos) << Screen();
 
   // Still no configuration: it comes again; F10 saves it and the menu follows.
-  StartSession();
+  ASSERT_NO_FATAL_FAILURE(StartSession());
   ASSERT_TRUE(WaitFor("Program Configuration", 10000)) << Screen();
   session_->SendText("Cold Air Service");
   session_->SendKeys({"F10"});
@@ -27,7 +27,7 @@ TEST_F(FirstRunEndToEnd, ConfigurationComesFirstUntilItIsSaved) {
   ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
 
   // From now on the main menu opens first; Program Settings shows the record.
-  StartSession();
+  ASSERT_NO_FATAL_FAILURE(StartSession());
   ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu", 10000)) << Screen();
   session_->SendText("s");
   ASSERT_TRUE(WaitFor("Cold Air Service")) << Screen();

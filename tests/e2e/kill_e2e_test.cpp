@@ -74,7 +74,7 @@ TEST_F(KillEndToEnd, EveryAcknowledgedSaveSurvivesKills) {
   std::mt19937 rng(seed);
   std::set<std::string> acknowledged;
   int next = 100;
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   for (int kill = 1; kill <= 5; ++kill) {
     std::string context = "kill " + std::to_string(kill);
     // The refrigerant screen, in Add mode.
@@ -119,7 +119,7 @@ TEST_F(KillEndToEnd, EveryAcknowledgedSaveSurvivesKills) {
     }
     // The next start repairs what the kill left, then the files agree.
     session_.reset();
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     std::vector<std::string> types = CheckedTypes(context);
     for (const std::string& t : acknowledged)
       EXPECT_NE(std::find(types.begin(), types.end(), t), types.end()) << context << ": " << t << " lost";

@@ -10,7 +10,7 @@ namespace {
 class MainMenuEndToEnd : public EndToEndTest {};
 
 TEST_F(MainMenuEndToEnd, MenuMovesAskesAndExitsRestoringTheTerminal) {
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   std::string screen = Screen();
   EXPECT_NE(screen.find("Refrigerants"), std::string::npos);
   EXPECT_NE(screen.find("Recovery Equipment"), std::string::npos);
@@ -52,7 +52,7 @@ TEST_F(MainMenuEndToEnd, MenuMovesAskesAndExitsRestoringTheTerminal) {
 }
 
 TEST_F(MainMenuEndToEnd, AltHShowsTheMainMenuHelpPage) {
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   std::string menu = Screen();
   session_->SendKeys({"M-h"});
   ASSERT_TRUE(WaitFor("keeps your refrigerant records")) << Screen();
@@ -62,7 +62,7 @@ TEST_F(MainMenuEndToEnd, AltHShowsTheMainMenuHelpPage) {
 }
 
 TEST_F(MainMenuEndToEnd, SecondCopyOnTheSameDirectoryIsRefused) {
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   TmuxSession::Options options;
   options.directory = data_dir_.string();
   TmuxSession second(ShellQuote(KELVO_BINARY), options);
@@ -84,7 +84,7 @@ TEST_F(MainMenuEndToEnd, MissingSupportFilesAreReportedAndNothingIsCreated) {
 }
 
 TEST_F(MainMenuEndToEnd, SigtermShutsDownInOrder) {
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   session_->Tmux("run-shell 'kill -TERM " + std::to_string(session_->Pid()) + "'");
   ASSERT_TRUE(session_->WaitForExit(10000));
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
@@ -95,7 +95,7 @@ TEST_F(MainMenuEndToEnd, SigtermShutsDownInOrder) {
 // "very visible" request), and, hidden, parked on the highlighted menu
 // item for screen readers.
 TEST_F(MainMenuEndToEnd, CursorShowsInBothModesAndParksOnTheChoice) {
-  StartProgram("tmux-256color");
+  ASSERT_NO_FATAL_FAILURE(StartProgram("tmux-256color"));
   auto cursor = [&] { return session_->Tmux("display-message -p -t main '#{cursor_flag} #{cursor_x},#{cursor_y}'"); };
   // "Refrigerants" is highlighted at row 5, column 16.
   EXPECT_EQ(cursor(), "0 15,4\n");

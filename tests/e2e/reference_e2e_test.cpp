@@ -13,21 +13,21 @@ using ReferenceEndToEnd = EndToEndTest;
 TEST_F(ReferenceEndToEnd, RenamedVendorReachesRefrigerantAndAcquisition) {
   ASSERT_TRUE(HavePythonDbf());
   ASSERT_TRUE(HavePerlXBase());
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
 
-  Open("v", "Vendor Name:");
+  ASSERT_NO_FATAL_FAILURE(Open("v", "Vendor Name:"));
   session_->SendText("Zenith Gas");
   for (int i = 0; i < 6; ++i) session_->SendKeys({"Tab"});
   session_->SendText("8005550000");
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
 
-  Open("r", "Refrigerant Type:");
+  ASSERT_NO_FATAL_FAILURE(Open("r", "Refrigerant Type:"));
   session_->SendText("R-22");
   for (int i = 0; i < 7; ++i) session_->SendKeys({"Tab"});
   session_->SendText("Zenith Gas");
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
 
-  Open("a", "Refrigerant Acquisitions");
+  ASSERT_NO_FATAL_FAILURE(Open("a", "Refrigerant Acquisitions"));
   session_->SendText("A-100");
   session_->SendKeys({"Tab"});
   TypeDate("04-01-1993");
@@ -36,9 +36,9 @@ TEST_F(ReferenceEndToEnd, RenamedVendorReachesRefrigerantAndAcquisition) {
   session_->SendText("30");
   session_->SendKeys({"Tab"});
   session_->SendText("Zenith Gas");  // F10 in this field copies the vendor's details
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
 
-  Open("v", "Zenith Gas");
+  ASSERT_NO_FATAL_FAILURE(Open("v", "Zenith Gas"));
   session_->SendKeys({"End"});
   session_->SendText(" Co");
   session_->SendKeys({"F10"});

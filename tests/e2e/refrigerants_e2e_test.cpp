@@ -33,8 +33,8 @@ class RefrigerantsEndToEnd : public EndToEndTest {
 };
 
 TEST_F(RefrigerantsEndToEnd, AddWithKeysPickAVendorWithTheMouse) {
-  AddVendors({{"Acme Supply", "5551234567"}, {"Zenith Gas", "8005550000"}});
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(AddVendors({{"Acme Supply", "5551234567"}, {"Zenith Gas", "8005550000"}}));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   session_->SendText("r");
   ASSERT_TRUE(WaitFor("Refrigerant Type:")) << Screen();
   session_->SendText("R-22");

@@ -42,8 +42,8 @@ class ReportsEndToEnd : public EndToEndTest {
 };
 
 TEST_F(ReportsEndToEnd, ScreenOpensTheViewerAndAFileKeepsTheExactText) {
-  AddRefrigerant("R-22", "Chlorodifluoromethane", "     12.50");
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(AddRefrigerant("R-22", "Chlorodifluoromethane", "     12.50"));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   session_->SendText("p");
   ASSERT_TRUE(WaitFor("Reporting Options Menu")) << Screen();
   session_->SendText("i");

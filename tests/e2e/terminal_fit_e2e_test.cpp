@@ -27,8 +27,8 @@ class TerminalFitEndToEnd : public EndToEndTest {
   void StartAt(int cols, int rows, TmuxSession::Options options = {}) {
     options.cols = cols;
     options.rows = rows;
-    StartShell("\"$KELVO\"", options);
-    WaitForMainMenu();
+    ASSERT_NO_FATAL_FAILURE(StartShell("\"$KELVO\"", options));
+    ASSERT_NO_FATAL_FAILURE(WaitForMainMenu());
   }
   std::string Line(int row) const {
     const auto lines = session_->CaptureLines();
@@ -46,7 +46,7 @@ class TerminalFitEndToEnd : public EndToEndTest {
 };
 
 TEST_F(TerminalFitEndToEnd, At80x24EverythingIsShownAndClicksLandWhereDrawn) {
-  StartAt(80, 24);
+  ASSERT_NO_FATAL_FAILURE(StartAt(80, 24));
   // Main menu: only the buttons' shadows (row 25) are folded away.
   EXPECT_EQ(session_->CaptureLines().size(), 24u);
   EXPECT_NE(Line(1).find("Kelvo Manager Main Menu"), std::string::npos) << Screen();
@@ -79,12 +79,12 @@ TEST_F(TerminalFitEndToEnd, At80x24EverythingIsShownAndClicksLandWhereDrawn) {
   Click(23, 21);
   ASSERT_TRUE(WaitFor("Kelvo Manager Main Menu")) << Screen();
   EXPECT_EQ(Line(23).rfind("╘═", 0), 0u) << Screen();
-  ExitProgram();
+  ASSERT_NO_FATAL_FAILURE(ExitProgram());
   EXPECT_EQ(session_->ExitStatus(), 0);
 }
 
 TEST_F(TerminalFitEndToEnd, KeysBehindTheTooSmallNoticeAreIgnored) {
-  StartAt(80, 25);
+  ASSERT_NO_FATAL_FAILURE(StartAt(80, 25));
   session_->Resize(80, 20);
   ASSERT_TRUE(WaitFor("Please enlarge the window.")) << Screen();
   // Esc, y would end the program; r would open a screen.
@@ -98,7 +98,7 @@ TEST_F(TerminalFitEndToEnd, KeysBehindTheTooSmallNoticeAreIgnored) {
   EXPECT_FALSE(session_->Exited());
   EXPECT_EQ(Screen().find("Really want to exit"), std::string::npos) << Screen();
   EXPECT_EQ(Screen().find("Refrigerant Type:"), std::string::npos) << Screen();
-  ExitProgram();
+  ASSERT_NO_FATAL_FAILURE(ExitProgram());
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -111,7 +111,7 @@ std::string ReadText(const std::filesystem::path& path) {
 TEST_F(TerminalFitEndToEnd, DumbTerminalIsRefusedOnStandardErrorAndNothingIsCreated) {
   TmuxSession::Options options;
   options.term = "dumb";
-  StartShell("\"$KELVO\" 2> err.txt; echo STATUS=$?", options);
+  ASSERT_NO_FATAL_FAILURE(StartShell("\"$KELVO\" 2> err.txt; echo STATUS=$?", options));
   ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
   EXPECT_NE(session_->Capture(false, 50).find("STATUS=1"), std::string::npos) << session_->Capture(false, 50);
   EXPECT_NE(
@@ -125,7 +125,7 @@ TEST_F(TerminalFitEndToEnd, DumbTerminalIsRefusedOnStandardErrorAndNothingIsCrea
 
 TEST_F(TerminalFitEndToEnd, RefusedStartsSayWhyOnStandardError) {
   // Standard output redirected: no terminal to run on, and nothing made.
-  StartShell("\"$KELVO\" > out.txt; echo STATUS=$?");
+  ASSERT_NO_FATAL_FAILURE(StartShell("\"$KELVO\" > out.txt; echo STATUS=$?"));
   ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
   const std::string shown = session_->Capture(false, 50);
   EXPECT_NE(shown.find("STATUS=1"), std::string::npos) << shown;
@@ -134,7 +134,7 @@ TEST_F(TerminalFitEndToEnd, RefusedStartsSayWhyOnStandardError) {
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "KELVO.LCK"));
   session_.reset();
   // A second copy on the same data.
-  StartAt(80, 25);
+  ASSERT_NO_FATAL_FAILURE(StartAt(80, 25));
   TmuxSession::Options options;
   options.directory = data_dir_.string();
   TmuxSession second("sh -c " + ShellQuote(ShellQuote(KELVO_BINARY) + " 2> err.txt; echo STATUS=$?"), options);
@@ -144,10 +144,10 @@ TEST_F(TerminalFitEndToEnd, RefusedStartsSayWhyOnStandardError) {
 }
 
 TEST_F(TerminalFitEndToEnd, CtrlZAndFgGiveBackTheScreenAndTheHiddenCursor) {
-  StartShell("PS1='ready> '; export PS1; exec bash --norc --noprofile -i");
+  ASSERT_NO_FATAL_FAILURE(StartShell("PS1='ready> '; export PS1; exec bash --norc --noprofile -i"));
   ASSERT_TRUE(WaitFor("ready>")) << Screen();
   session_->SendText("\"$KELVO\"\n");
-  WaitForMainMenu();
+  ASSERT_NO_FATAL_FAILURE(WaitForMainMenu());
   const std::string menu = Screen();
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{cursor_flag}#{alternate_on}'"), "01\n");
   session_->SendKeys({"C-z"});
@@ -164,8 +164,8 @@ TEST_F(TerminalFitEndToEnd, CtrlZAndFgGiveBackTheScreenAndTheHiddenCursor) {
 }
 
 TEST_F(TerminalFitEndToEnd, ExitPageKeepsItsColoursAndNamesTheDataDirectory) {
-  StartShell("umask 002; \"$KELVO\"; echo STATUS=$?");
-  WaitForMainMenu();
+  ASSERT_NO_FATAL_FAILURE(StartShell("umask 002; \"$KELVO\"; echo STATUS=$?"));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainMenu());
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?")) << Screen();
   session_->SendText("y");
@@ -190,8 +190,8 @@ TEST_F(TerminalFitEndToEnd, AsciiLocaleAndEightColours) {
   TmuxSession::Options options;
   options.locale = "C";
   options.term = "screen";
-  StartShell("\"$KELVO\"; echo STATUS=$?", options);
-  WaitForMainMenu();
+  ASSERT_NO_FATAL_FAILURE(StartShell("\"$KELVO\"; echo STATUS=$?", options));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainMenu());
   // Frames through the terminal's line drawing; no "#" for the shadows.
   EXPECT_NE(Screen().find("Alt H"), std::string::npos);
   EXPECT_EQ(Screen().find('#'), std::string::npos) << Screen();
@@ -200,7 +200,7 @@ TEST_F(TerminalFitEndToEnd, AsciiLocaleAndEightColours) {
   const std::size_t button = coloured.find(" Alt H ");
   ASSERT_NE(button, std::string::npos);
   EXPECT_NE(coloured.rfind("47m", button), std::string::npos) << coloured.substr(button - 40, 60);
-  ExitProgram();
+  ASSERT_NO_FATAL_FAILURE(ExitProgram());
   ASSERT_TRUE(WaitFor("STATUS=0")) << Screen();
   // The exit page in ASCII: frames of "+=|", no UTF-8 bytes.
   const std::string page = session_->Capture(false, 50);

@@ -37,28 +37,28 @@ class TransactionsEndToEnd : public EndToEndTest {
 TEST_F(TransactionsEndToEnd, OneOfEachKindMovesTheLevel) {
   ASSERT_TRUE(HavePythonDbf());
   ASSERT_TRUE(HavePerlXBase());
-  AddRefrigerant("R-22", "100.00");
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(AddRefrigerant("R-22", "100.00"));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
 
-  Open("a", "Refrigerant Acquisitions");
+  ASSERT_NO_FATAL_FAILURE(Open("a", "Refrigerant Acquisitions"));
   session_->SendText("A-100");
   session_->SendKeys({"Tab"});
   TypeDate("04-01-1993");
   session_->SendText("r-2");  // completed to R-22 on leaving the field
   session_->SendKeys({"Tab"});
   session_->SendText("30.25");
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
 
-  Open("d", "Refrigerant Disposal");
+  ASSERT_NO_FATAL_FAILURE(Open("d", "Refrigerant Disposal"));
   session_->SendText("D-7");
   session_->SendKeys({"Tab"});
   TypeDate("04-02-1993");
   session_->SendText("R-22");
   session_->SendKeys({"Tab"});
   session_->SendText("5.1");
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
 
-  Open("j", "Technician:");
+  ASSERT_NO_FATAL_FAILURE(Open("j", "Technician:"));
   session_->SendText("J-42");
   session_->SendKeys({"Tab"});
   TypeDate("04-03-1993");
@@ -68,14 +68,14 @@ TEST_F(TransactionsEndToEnd, OneOfEachKindMovesTheLevel) {
   session_->SendText("1.5");
   session_->SendKeys({"Tab"});
   session_->SendText("4");
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
 
-  Open("i", "Inventory Date:");
+  ASSERT_NO_FATAL_FAILURE(Open("i", "Inventory Date:"));
   TypeDate("04-30-1993");
   session_->SendText("R-22");
   session_->SendKeys({"Tab", "Tab", "Tab"});
   session_->SendText("118");
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
 
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
@@ -121,11 +121,11 @@ TEST_F(TransactionsEndToEnd, OneOfEachKindMovesTheLevel) {
 // and a four-digit year typed straight through, both land in this century.
 TEST_F(TransactionsEndToEnd, DatesTypedTodayAreStoredInThisCentury) {
   ASSERT_TRUE(HavePythonDbf());
-  AddRefrigerant("R-22", "100.00");
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(AddRefrigerant("R-22", "100.00"));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   const std::string year = std::to_string(CurrentYear());
 
-  Open("a", "Refrigerant Acquisitions");
+  ASSERT_NO_FATAL_FAILURE(Open("a", "Refrigerant Acquisitions"));
   session_->SendText("A-1");
   session_->SendKeys({"Tab"});
   session_->SendText("0102" + year.substr(2));
@@ -141,7 +141,7 @@ TEST_F(TransactionsEndToEnd, DatesTypedTodayAreStoredInThisCentury) {
   session_->SendText("R-22");
   session_->SendKeys({"Tab"});
   session_->SendText("5");
-  SaveAndLeave();
+  ASSERT_NO_FATAL_FAILURE(SaveAndLeave());
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
