@@ -1,5 +1,6 @@
 #include "inventory/acquisitions.h"
 
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "fields/form_fields.h"
 #include "shell/ui/messages.h"
@@ -17,8 +18,6 @@ constexpr int kVendorCopies = f::PHONE - f::VENDOR + 1;
 constexpr Label kInvoiceLabel{4, 11, 21};
 constexpr Label kTypeLabel{6, 4, 21};
 constexpr Label kVendorLabel{10, 6, 21};
-
-ModuleMemory g_memory;
 
 }  // namespace
 
@@ -44,10 +43,9 @@ TransactionScreen VendorInvoiceScreen(const TransactionKind& kind, std::string f
   return s;
 }
 
-void ForgetAcquisitionScreen() { g_memory = ModuleMemory{}; }
-
 int RunAcquisitions() {
-  static const TransactionScreen screen = VendorInvoiceScreen(kAcquisitionKind, "AQUISIT", g_memory);
+  static const TransactionScreen screen =
+      VendorInvoiceScreen(kAcquisitionKind, "AQUISIT", ScreenMemory(ScreenId::kAcquisitions));
   return RunTransactionScreen(screen);
 }
 

@@ -10,8 +10,6 @@ namespace kelvo {
 
 // Main menu item 3. Returns 0 when the user leaves, -1 after a data error.
 int RunAcquisitions();
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetAcquisitionScreen();
 
 // The screen of refrigerant moved under a vendor's invoice, on the table
 // of `kind` with the form `form_name`: what acquisitions and disposals

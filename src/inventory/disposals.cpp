@@ -1,20 +1,16 @@
 #include "inventory/disposals.h"
 
+#include "data_screens/maintenance/session.h"
 #include "inventory/acquisitions.h"
 
 namespace kelvo {
-namespace {
-
-ModuleMemory g_memory;
-
-}  // namespace
-
-void ForgetDisposalScreen() { g_memory = ModuleMemory{}; }
+namespace {}  // namespace
 
 // The acquisition screen on the disposal table; the disposal kind takes
 // the amount off the level.
 int RunDisposals() {
-  static const TransactionScreen screen = VendorInvoiceScreen(kDisposalKind, "DISPOSAL", g_memory);
+  static const TransactionScreen screen =
+      VendorInvoiceScreen(kDisposalKind, "DISPOSAL", ScreenMemory(ScreenId::kDisposals));
   return RunTransactionScreen(screen);
 }
 

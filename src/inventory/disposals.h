@@ -6,7 +6,5 @@ namespace kelvo {
 
 // Main menu item 4. Returns 0 when the user leaves, -1 after a data error.
 int RunDisposals();
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetDisposalScreen();
 
 }  // namespace kelvo

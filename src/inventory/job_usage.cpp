@@ -1,5 +1,6 @@
 #include "inventory/job_usage.h"
 
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "fields/form_fields.h"
 #include "inventory/transaction_screen.h"
@@ -18,13 +19,11 @@ constexpr Label kTechnicianLabel{6, 9, 20};
 constexpr Label kCustomerLabel{8, 6, 20};
 constexpr Label kTypeLabel{17, 3, 20};
 
-ModuleMemory g_memory;
-
 TransactionScreen Describe() {
   TransactionScreen s;
   s.kind = &kJobUsageKind;
   s.form_name = "USAGE";
-  s.memory = &g_memory;
+  s.memory = &ScreenMemory(ScreenId::kJobUsage);
   s.duplicate_message = MessageText(msg::kAlreadyListed);
   s.invoice_field = f::INVOICE;
   // No quantity is required: a job may record only a visit.
@@ -45,8 +44,6 @@ TransactionScreen Describe() {
 }
 
 }  // namespace
-
-void ForgetJobUsageScreen() { g_memory = ModuleMemory{}; }
 
 int RunJobUsage() {
   static const TransactionScreen screen = Describe();

@@ -6,7 +6,5 @@ namespace kelvo {
 
 // Main menu item 2. Returns 0 when the user leaves, -1 after a data error.
 int RunJobUsage();
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetJobUsageScreen();
 
 }  // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
@@ -22,8 +23,6 @@ constexpr Label kTypeLabel{6, 8, 25};
 constexpr Label kTechnicianLabel{8, 12, 25};
 
 constexpr std::string_view kNewerOnFile = "Newer inventory on file for this refrigerant";
-
-ModuleMemory g_memory;
 
 std::string Field(const std::string& record, int field) {
   return TrimRight(RecordField(kPhysicalInventories, record, field));
@@ -159,7 +158,7 @@ TransactionScreen Describe() {
   TransactionScreen s;
   s.kind = &kInventoryKind;
   s.form_name = "PHYSINVE";
-  s.memory = &g_memory;
+  s.memory = &ScreenMemory(ScreenId::kPhysicalInventory);
   s.duplicate_message = "Inventory already on file for this refrigerant type and date";
   s.required = {{f::DATE, "You must enter a date"},
                 {f::TYPE, "You must enter a refrigerant type"},
@@ -179,8 +178,6 @@ TransactionScreen Describe() {
 }
 
 }  // namespace
-
-void ForgetPhysicalInventoryScreen() { g_memory = ModuleMemory{}; }
 
 int RunPhysicalInventory() {
   static const TransactionScreen screen = Describe();

@@ -8,7 +8,5 @@ namespace kelvo {
 
 // Main menu item 5. Returns 0 when the user leaves, -1 after a data error.
 int RunPhysicalInventory();
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetPhysicalInventoryScreen();
 
 }  // namespace kelvo

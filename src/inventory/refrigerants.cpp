@@ -2,6 +2,7 @@
 
 #include "core/error_cell.h"
 #include "data_screens/maintenance/maintenance.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/copy_cascade.h"
 #include "datastore/record_ops.h"
@@ -11,8 +12,6 @@ namespace kelvo {
 namespace {
 
 namespace f = fields::KELVO;
-
-ModuleMemory g_memory;
 
 // Every transaction table names the refrigerant type; a renamed type is
 // carried into them and a deleted type takes its transactions with it. A
@@ -35,7 +34,7 @@ MaintenanceModule MakeModule() {
   MaintenanceModule m;
   m.table = kRefrigerants;
   m.form_name = f::kFormName;
-  m.memory = &g_memory;
+  m.memory = &ScreenMemory(ScreenId::kRefrigerants);
   m.duplicate_message = "Refrigerant type specified is already on file";
   m.search_orders = {{.index = 1,
                       .first_field = f::TYPE,
@@ -72,8 +71,6 @@ void DeleteTypeFromTransactions(const std::string& type) {
   if (!IsError()) DeleteCopies(TypeCopies(), record);
   SetError(0);
 }
-
-void ForgetRefrigerantScreen() { g_memory = ModuleMemory{}; }
 
 int RunRefrigerants() {
   MaintenanceModule module = MakeModule();

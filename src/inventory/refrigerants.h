@@ -9,8 +9,6 @@ namespace kelvo {
 // Main menu item 1. Returns 0 when the user leaves, -1 after a data error.
 int RunRefrigerants();
 
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetRefrigerantScreen();
 
 // Carries a changed refrigerant type into every transaction of the old
 // type, or deletes every transaction of a deleted type. Errors end the work

@@ -1,6 +1,7 @@
 #include "reference/customers.h"
 
 #include "data_screens/maintenance/maintenance.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "domain/reference_copies.h"
 #include "fields/form_fields.h"
@@ -14,8 +15,6 @@ namespace f = fields::CUSTOMER;
 constexpr std::string_view kNameRequired = "You must enter a customer name";
 
 constexpr int kByContract = 1;  // the search order number of the contract order
-
-ModuleMemory g_memory;
 
 // An order by one field, with the label lit while it is current.
 SearchOrder Order(int index, int field, std::vector<int> fields, Label label) {
@@ -34,7 +33,7 @@ MaintenanceModule MakeModule() {
   m.table = kCustomers;
   m.form_name = f::kFormName;
   m.help_page = 1;
-  m.memory = &g_memory;
+  m.memory = &ScreenMemory(ScreenId::kCustomers);
   m.duplicate_message = "This customer is already on file";
   // By name (index 1), and by contract number and name (index 2): a search
   // in that order runs with either field typed.
@@ -54,8 +53,6 @@ MaintenanceModule MakeModule() {
 }
 
 }  // namespace
-
-void ForgetCustomerScreen() { g_memory = ModuleMemory{}; }
 
 int RunCustomers() {
   MaintenanceModule module = MakeModule();

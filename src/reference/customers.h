@@ -10,7 +10,5 @@ namespace kelvo {
 // Main menu item 7. Returns 0 when the user leaves, -1 after a data error.
 int RunCustomers();
 
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetCustomerScreen();
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include "reference/recovery_equipment.h"
 
 #include "data_screens/maintenance/maintenance.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "fields/form_fields.h"
 
@@ -13,14 +14,12 @@ namespace f = fields::EQUIP;
 
 constexpr std::string_view kNameRequired = "You must enter an equipment name";
 
-ModuleMemory g_memory;
-
 MaintenanceModule MakeModule() {
   MaintenanceModule m;
   m.table = kRecoveryEquipment;
   m.form_name = f::kFormName;
   m.help_page = 1;
-  m.memory = &g_memory;
+  m.memory = &ScreenMemory(ScreenId::kRecoveryEquipment);
   m.duplicate_message = "This equipment is already on file";
   m.support_files_message = "Unable to locate support files";
   SearchOrder by_name;
@@ -43,8 +42,6 @@ MaintenanceModule MakeModule() {
 }
 
 }  // namespace
-
-void ForgetRecoveryEquipmentScreen() { g_memory = ModuleMemory{}; }
 
 int RunRecoveryEquipment() {
   MaintenanceModule module = MakeModule();

@@ -1,6 +1,7 @@
 #include "reference/technicians.h"
 
 #include "data_screens/maintenance/maintenance.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "domain/reference_copies.h"
 #include "fields/form_fields.h"
@@ -12,14 +13,12 @@ namespace f = fields::CERTIFY;
 
 constexpr std::string_view kNameRequired = "You must enter an employee's name";
 
-ModuleMemory g_memory;
-
 MaintenanceModule MakeModule() {
   MaintenanceModule m;
   m.table = kTechnicians;
   m.form_name = f::kFormName;
   m.help_page = 1;
-  m.memory = &g_memory;
+  m.memory = &ScreenMemory(ScreenId::kTechnicians);
   m.duplicate_message = "This technician is already on file";
   m.support_files_message = "Unable to locate support files";
   SearchOrder by_name;
@@ -36,8 +35,6 @@ MaintenanceModule MakeModule() {
 }
 
 }  // namespace
-
-void ForgetTechnicianScreen() { g_memory = ModuleMemory{}; }
 
 int RunTechnicians() {
   MaintenanceModule module = MakeModule();

@@ -10,7 +10,5 @@ namespace kelvo {
 // Main menu item 8. Returns 0 when the user leaves, -1 after a data error.
 int RunTechnicians();
 
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetTechnicianScreen();
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include "reference/vendors.h"
 
 #include "data_screens/maintenance/maintenance.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "domain/reference_copies.h"
 #include "fields/form_fields.h"
@@ -12,14 +13,12 @@ namespace f = fields::VENDOR;
 
 constexpr std::string_view kNameRequired = "You must enter a vendor name";
 
-ModuleMemory g_memory;
-
 MaintenanceModule MakeModule() {
   MaintenanceModule m;
   m.table = kVendors;
   m.form_name = f::kFormName;
   m.help_page = 1;
-  m.memory = &g_memory;
+  m.memory = &ScreenMemory(ScreenId::kVendors);
   m.duplicate_message = "This vendor is already on file";
   SearchOrder by_name;
   by_name.index = 1;
@@ -35,8 +34,6 @@ MaintenanceModule MakeModule() {
 }
 
 }  // namespace
-
-void ForgetVendorScreen() { g_memory = ModuleMemory{}; }
 
 int RunVendors() {
   MaintenanceModule module = MakeModule();

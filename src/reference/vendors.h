@@ -10,7 +10,5 @@ namespace kelvo {
 // Main menu item 6. Returns 0 when the user leaves, -1 after a data error.
 int RunVendors();
 
-// Forgets the record and visit remembered between visits (a new run).
-void ForgetVendorScreen();
 
 }  // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include "core/error_cell.h"
 #include "data_screens/maintenance/maintenance.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "fields/form_fields.h"
@@ -21,8 +22,6 @@ constexpr int kLabelRow = 10, kLabelCol = 7;
 
 constexpr std::string_view kDataError = "Error reading printer data file";
 
-ModuleMemory g_memory;
-
 void ShowPrinterModeLabel(int mode) {
   const char* word = mode == mode::kAdd ? " Add  " : mode == mode::kBrowse ? "Browse" : "Search";
   std::string label = std::string(1, static_cast<char>(181)) + word + static_cast<char>(198);
@@ -36,7 +35,7 @@ MaintenanceModule MakeModule(const std::string& printer_name) {
   m.table = kPrinters;
   m.form_name = f::kFormName;
   m.help_page = help_page::kPrinters;
-  m.memory = &g_memory;
+  m.memory = &ScreenMemory(ScreenId::kPrinters);
   m.within_caller = true;
   m.can_delete = false;
   m.support_files_message = "Unable to locate support files";
@@ -72,7 +71,5 @@ std::string EditPrinters(std::string_view printer_name) {
   SetError(0);
   return name;
 }
-
-void ForgetPrinterScreen() { g_memory = ModuleMemory{}; }
 
 }  // namespace kelvo

@@ -13,7 +13,5 @@ namespace kelvo {
 // otherwise).
 std::string EditPrinters(std::string_view printer_name);
 
-// Forgets the printer shown last (a new run).
-void ForgetPrinterScreen();
 
 }  // namespace kelvo

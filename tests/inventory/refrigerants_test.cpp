@@ -5,6 +5,7 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "screen/input.h"
 #include "shell/ui/window.h"
@@ -20,7 +21,7 @@ class RefrigerantScreenTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ForgetRefrigerantScreen();
+    BeginSession();
   }
   std::string ShownType() { return TrimRight(console_.Text(kTypeRow, kFieldCol, 30)); }
   std::string ModeLabel() { return console_.Text(1, 1, 8); }

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/data_recovery.h"
 #include "datastore/db/dbase.h"
@@ -186,7 +187,7 @@ TEST_F(SaveFaultTest, AddingAnAcquisition) {
   for (int n = 10; n < 40; ++n) AddRecord(kAcquisitions, {"B" + std::to_string(n), "19930401", "R-22", "1.00"});
   Keep();
   RunEveryFault({.what = "adding an acquisition",
-                 .forget = [] { ForgetAcquisitionScreen(); },
+                 .forget = [] { BeginSession(); },
                  .to_save =
                      [&] {
                        console_.Key(key::kF1).Type("B35A").Key(key::kTab);
@@ -210,7 +211,7 @@ TEST_F(SaveFaultTest, DeletingAnAcquisition) {
   AddRecord(kAcquisitions, {"X1", "19930401", "R-22", "30.00"});
   Keep();
   RunEveryFault({.what = "deleting an acquisition",
-                 .forget = [] { ForgetAcquisitionScreen(); },
+                 .forget = [] { BeginSession(); },
                  .to_save = [&] { console_.Key(key::kF4); },
                  .save_key = 'y',
                  .done = "deleted",
@@ -236,7 +237,7 @@ TEST_F(SaveFaultTest, RenamingARefrigerant) {
   AddRecord(kPhysicalInventories, {"19930106", "R-22"});
   Keep();
   RunEveryFault({.what = "renaming a refrigerant",
-                 .forget = [] { ForgetRefrigerantScreen(); },
+                 .forget = [] { BeginSession(); },
                  .to_save =
                      [&] {
                        // Browse shows R-12 first; on to R-22.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "data_screens/maintenance/session.h"
 #include "inventory/acquisitions.h"
 #include "inventory/disposals.h"
 #include "inventory/job_usage.h"
@@ -40,11 +41,7 @@ class TransactionTest : public ScreenTest {
 
 inline void TransactionTest::SetUp() {
   ScreenTest::SetUp();
-  ForgetRefrigerantScreen();
-  ForgetAcquisitionScreen();
-  ForgetDisposalScreen();
-  ForgetJobUsageScreen();
-  ForgetPhysicalInventoryScreen();
+  BeginSession();
 }
 
 inline void TransactionTest::AddRefrigerant(const std::string& type, const std::string& level) {

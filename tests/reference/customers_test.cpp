@@ -5,6 +5,7 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "reference_fixture.h"
 #include "screen/input.h"
@@ -20,7 +21,7 @@ class CustomerScreenTest : public test::ReferenceScreenTest {
  protected:
   void SetUp() override {
     ReferenceScreenTest::SetUp();
-    ForgetCustomerScreen();
+    BeginSession();
   }
   std::string ShownName() { return TrimRight(console_.Text(kNameRow, kFieldCol, 30)); }
   void ExpectOrderLit(int order) {

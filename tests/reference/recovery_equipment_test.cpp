@@ -1,6 +1,7 @@
 #include "reference/recovery_equipment.h"
 
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "reference_fixture.h"
 #include "screen/input.h"
@@ -15,7 +16,7 @@ class EquipmentScreenTest : public test::ReferenceScreenTest {
  protected:
   void SetUp() override {
     ReferenceScreenTest::SetUp();
-    ForgetRecoveryEquipmentScreen();
+    BeginSession();
   }
   std::string ShownName() { return TrimRight(console_.Text(kNameRow, kFieldCol, 30)); }
   // Identification, model number and serial number, then save.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "formdata/form_library.h"
 #include "formdata/support_files.h"
@@ -19,7 +20,7 @@ class TechnicianScreenTest : public test::ReferenceScreenTest {
  protected:
   void SetUp() override {
     ReferenceScreenTest::SetUp();
-    ForgetTechnicianScreen();
+    BeginSession();
   }
   std::string ShownName() { return TrimRight(console_.Text(kNameRow, kFieldCol, 30)); }
   void ReplaceName(int length, const std::string& name) {

@@ -1,6 +1,7 @@
 #include "reference/vendors.h"
 
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "reference_fixture.h"
 #include "screen/input.h"
@@ -14,7 +15,7 @@ class VendorScreenTest : public test::ReferenceScreenTest {
  protected:
   void SetUp() override {
     ReferenceScreenTest::SetUp();
-    ForgetVendorScreen();
+    BeginSession();
   }
   std::string ShownName() { return TrimRight(console_.Text(kNameRow, kFieldCol, 30)); }
   // Refrigerants and transactions that name Zenith Gas (address 1 Dock Rd,

@@ -6,6 +6,7 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "screen/input.h"
 #include "settings/printers.h"
@@ -21,7 +22,7 @@ class ConfigurationTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ForgetPrinterScreen();
+    BeginSession();
   }
   std::string Shown(int row, int length) { return TrimRight(Text(row, kFieldCol, length)); }
   // Tab from field 1 to field n.

@@ -5,6 +5,7 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "screen/input.h"
 #include "screen/video.h"
@@ -20,7 +21,7 @@ class PrintersTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ForgetPrinterScreen();
+    BeginSession();
   }
   std::string ModeWord() { return Text(10, 8, 6); }
   std::string ShownName() { return TrimRight(Text(kNameRow, kNameCol, 30)); }

@@ -5,6 +5,7 @@
 
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "data_screens/maintenance/session.h"
 #include "data_screens/report/report_settings.h"
 #include "datastore/catalogue.h"
 #include "screen/input.h"
@@ -20,7 +21,7 @@ class FirstRunTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ForgetPrinterScreen();
+    BeginSession();
   }
   void TearDown() override {
     CurrentReportSettings() = ReportSettings{};
