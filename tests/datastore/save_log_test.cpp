@@ -218,6 +218,26 @@ TEST_F(SaveLog, ASaveCostsOneSync) {
   EXPECT_FALSE(LogHoldsSaves());
 }
 
+TEST_F(SaveLog, AQuietSpellAfterASaveIsTheCheckpoint) {
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(OpenTable(kAcquisitions), 0);
+  ASSERT_EQ(SaveAcquisition(810, "R-12", 1), 0);
+  EXPECT_TRUE(LogHoldsSaves());
+  DbCheckpointWhenIdle(60000);  // not quiet long enough yet
+  EXPECT_TRUE(LogHoldsSaves());
+  FaultPlan seam;
+  DbCheckpointWhenIdle(0);
+  EXPECT_FALSE(LogHoldsSaves());
+  EXPECT_GE(seam.syncs, 3);  // the two tables' files, then the log
+  // The tables hold the save on their own now.
+  std::filesystem::remove(kSaveLogFileName);
+  const std::vector<std::string> books = Books();
+  EXPECT_NE(std::find_if(books.begin(), books.end(),
+                         [](const std::string& r) { return r.find("INV810") != std::string::npos; }),
+            books.end());
+}
+
 TEST_F(SaveLog, ALogWithATornOrDamagedTailReplaysItsWholeSavesOnly) {
   const std::vector<std::string> before = Books();
   const auto pristine = Snapshot();
