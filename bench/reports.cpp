@@ -223,7 +223,10 @@ int main(int argc, char** argv) {
   for (Bench& b : benches) {
     double floor = 1e9, seconds = 1e9;
     std::size_t bytes = 0;
-    for (int round = 0; round < 3; ++round) {
+    // More rounds (KELVO_BENCH_ROUNDS) make the reports the bulk of a profile.
+    const char* rounds_text = std::getenv("KELVO_BENCH_ROUNDS");
+    const int rounds = rounds_text != nullptr ? std::max(1, std::atoi(rounds_text)) : 3;
+    for (int round = 0; round < rounds; ++round) {
       seconds = std::min(seconds, RunToFile(console, b.report, b.keys, b.typed, bytes));
       floor = std::min(floor, CatFloor(b.tables, bytes));
     }
