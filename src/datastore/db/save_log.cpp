@@ -337,103 +337,81 @@ void LogCloseFile(int fd) {
 
 void LogNameFile(int fd, std::string_view name) { L().names[fd] = std::string(name); }
 
-int LogReplay(std::string_view name, int& saves) {
-  saves = 0;
-  // A start: whatever this process held of a log is gone, as in a new one.
-  {
-    Log& l = L();
-    if (l.fd >= 0) Files().Close(l.fd);
-    for (int kept : l.kept) Files().Close(kept);
-    const LogCounters counters = l.counters;
-    l = Log{};
-    l.counters = counters;
-  }
-  std::string path(name);
-  int fd = -1;
-  if (int rc = OpenFile(path, O_RDWR, fd); rc != 0) return rc == IoErrorCode(ENOENT) ? 0 : rc;
-  L().names.erase(fd);
-  std::int64_t length = DiskLength(fd);
-  if (length < 0) {
-    Files().Close(fd);
-    return IoErrorCode(errno);
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  if (length > 0) {
-    if (int rc = DiskReadAt(fd, bytes.data(), bytes.size(), 0); rc != 0) {
-      Files().Close(fd);
-      return rc;
+namespace {
+
+// One change of a logged save, pointing into the log's bytes.
+struct LoggedChange {
+  char kind;  // 'C' cut, 'W' write, 'Z' final size
+  std::uint32_t file;
+  std::int64_t value;  // offset, cut or size
+  const std::uint8_t* data = nullptr;
+  std::size_t length = 0;
+};
+
+struct LoggedSave {
+  std::map<std::uint32_t, std::string> files;  // number -> name
+  std::vector<LoggedChange> changes;
+};
+
+// The complete saves of a log's bytes, up to the first entry that does not
+// check (a save cut short, a torn or damaged tail).
+std::vector<LoggedSave> CompleteSaves(const std::vector<std::uint8_t>& bytes) {
+  std::vector<LoggedSave> saves;
+  if (bytes.size() < kHeadSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
+      Get32(bytes.data() + 8) != kVersion)
+    return saves;
+  const std::uint32_t salt = Get32(bytes.data() + 12);
+  std::size_t at = kHeadSize;
+  LoggedSave save;
+  std::uint32_t entries = 0;
+  while (bytes.size() - at >= kEntryOverhead) {
+    const std::uint8_t* e = bytes.data() + at;
+    const std::uint32_t unit = Get32(e + 1);
+    const std::uint32_t size = Get32(e + 5);
+    if (size > bytes.size() - at - kEntryOverhead) break;
+    if (EntryCrc(salt, e, 9 + std::size_t(size)) != Get32(e + 9 + size)) break;
+    if (unit != saves.size() + 1) break;
+    const std::uint8_t* p = e + 9;
+    const char kind = char(e[0]);
+    at += kEntryOverhead + size;
+    if (kind == 'E' && size == 4) {
+      if (Get32(p) != entries) break;
+      saves.push_back(std::move(save));
+      save = LoggedSave{};
+      entries = 0;
+      continue;
     }
+    ++entries;
+    const bool named = size >= 12 && save.files.count(Get32(p)) != 0 && Get64(p + 4) >= 0;
+    if (kind == 'F' && size >= 4)
+      save.files[Get32(p)] = std::string(reinterpret_cast<const char*>(p + 4), size - 4);
+    else if ((kind == 'C' || kind == 'Z') && size == 12 && named)
+      save.changes.push_back(LoggedChange{kind, Get32(p), Get64(p + 4)});
+    else if (kind == 'W' && named)
+      save.changes.push_back(LoggedChange{kind, Get32(p), Get64(p + 4), p + 12, std::size_t(size - 12)});
+    else
+      break;
   }
-  struct Change {
-    char kind;
-    std::uint32_t file;
-    std::int64_t value;  // offset, cut or size
-    const std::uint8_t* data = nullptr;
-    std::size_t length = 0;
-  };
-  struct Unit {
-    std::map<std::uint32_t, std::string> files;
-    std::vector<Change> changes;
-  };
-  std::vector<Unit> units;
-  if (bytes.size() >= kHeadSize && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0 &&
-      Get32(bytes.data() + 8) == kVersion) {
-    const std::uint32_t salt = Get32(bytes.data() + 12);
-    std::size_t at = kHeadSize;
-    Unit unit;
-    std::uint32_t entries = 0;
-    std::uint32_t expected = 1;
-    while (bytes.size() - at >= kEntryOverhead) {
-      const std::uint8_t* e = bytes.data() + at;
-      const std::uint32_t number = Get32(e + 1);
-      const std::uint32_t size = Get32(e + 5);
-      if (size > bytes.size() - at - kEntryOverhead) break;
-      if (EntryCrc(salt, e, 9 + std::size_t(size)) != Get32(e + 9 + size)) break;
-      if (number != expected) break;
-      const std::uint8_t* p = e + 9;
-      const char kind = char(e[0]);
-      bool sound = true;
-      if (kind == 'E' && size == 4) {
-        if (Get32(p) != entries) break;
-        units.push_back(std::move(unit));
-        unit = Unit{};
-        entries = 0;
-        ++expected;
-        at += kEntryOverhead + size;
-        continue;
-      }
-      if (kind == 'F' && size >= 4) {
-        unit.files[Get32(p)] = std::string(reinterpret_cast<const char*>(p + 4), size - 4);
-      } else if ((kind == 'C' || kind == 'Z') && size == 12 && unit.files.count(Get32(p)) != 0 && Get64(p + 4) >= 0) {
-        unit.changes.push_back(Change{kind, Get32(p), Get64(p + 4)});
-      } else if (kind == 'W' && size >= 12 && unit.files.count(Get32(p)) != 0 && Get64(p + 4) >= 0) {
-        unit.changes.push_back(Change{kind, Get32(p), Get64(p + 4), p + 12, std::size_t(size - 12)});
-      } else {
-        sound = false;
-      }
-      if (!sound) break;
-      ++entries;
-      at += kEntryOverhead + size;
-    }
-  }
+  return saves;
+}
+
+// Writes the saves into their files, in order, and syncs the files. The
+// first failure's code (the rest is still tried).
+int WriteSaves(const std::vector<LoggedSave>& saves) {
   int first = 0;
   auto note = [&first](int rc) {
     if (rc != 0 && first == 0) first = rc;
   };
   std::map<std::string, int> open;
-  for (const Unit& unit : units) {
-    for (const Change& c : unit.changes) {
-      const std::string& file = unit.files.at(c.file);
+  for (const LoggedSave& save : saves) {
+    for (const LoggedChange& c : save.changes) {
+      const std::string& file = save.files.at(c.file);
       auto it = open.find(file);
       if (it == open.end()) {
         int data = -1;
-        int rc = OpenFile(file, O_RDWR, data);
         // A file that is gone (removed by a utility after the save) has
         // nothing to receive.
-        if (rc == IoErrorCode(ENOENT))
-          data = -1;
-        else
-          note(rc);
+        if (int rc = OpenFile(file, O_RDWR, data); rc != 0 && rc != IoErrorCode(ENOENT)) note(rc);
         L().names.erase(data);
         it = open.emplace(file, data).first;
       }
@@ -453,13 +431,39 @@ int LogReplay(std::string_view name, int& saves) {
     note(SyncFileData(data));
     Files().Close(data);
   }
-  if (first == 0 && length > 0) {
-    note(DiskTruncate(fd, 0));
-    if (first == 0) note(SyncFileData(fd));
+  return first;
+}
+
+}  // namespace
+
+int LogReplay(std::string_view name, int& saves) {
+  saves = 0;
+  // A start: whatever this process held of a log is gone, as in a new one.
+  {
+    Log& l = L();
+    if (l.fd >= 0) Files().Close(l.fd);
+    for (int kept : l.kept) Files().Close(kept);
+    const LogCounters counters = l.counters;
+    l = Log{};
+    l.counters = counters;
+  }
+  int fd = -1;
+  if (int rc = OpenFile(name, O_RDWR, fd); rc != 0) return rc == IoErrorCode(ENOENT) ? 0 : rc;
+  L().names.erase(fd);
+  const std::int64_t length = DiskLength(fd);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
+  int rc = length < 0 ? IoErrorCode(errno) : 0;
+  if (rc == 0 && length > 0) rc = DiskReadAt(fd, bytes.data(), bytes.size(), 0);
+  const std::vector<LoggedSave> complete = rc == 0 ? CompleteSaves(bytes) : std::vector<LoggedSave>{};
+  if (rc == 0) rc = WriteSaves(complete);
+  // Everything is in the files and synced: the log is emptied.
+  if (rc == 0 && length > 0) {
+    rc = DiskTruncate(fd, 0);
+    if (rc == 0) rc = SyncFileData(fd);
   }
   Files().Close(fd);
-  if (first == 0) saves = int(units.size());
-  return first;
+  if (rc == 0) saves = int(complete.size());
+  return rc;
 }
 
 LogCounters LogStats() { return L().counters; }
