@@ -53,7 +53,10 @@ class TerminalE2e : public ::testing::Test {
 
   std::unique_ptr<TmuxSession> StartTool(TmuxSession::Options options = {}, const std::string& args = "") {
     options.directory = dir_.string();
-    auto session = std::make_unique<TmuxSession>(ShellQuote(tool_) + args, options);
+    // In a sanitizer build the leak check at the tool's exit cannot stop
+    // the process's threads once its terminal is gone and spins for ever:
+    // the tool is checked for leaks elsewhere, not here.
+    auto session = std::make_unique<TmuxSession>("ASAN_OPTIONS=detect_leaks=0 " + ShellQuote(tool_) + args, options);
     EXPECT_TRUE(session->Started());
     return session;
   }
@@ -153,8 +156,8 @@ TEST_P(TerminalRestored, AfterEveryWayOfEnding) {
   const EndCase& c = GetParam();
   // The shell catches SIGINT (its child still gets the default) so that
   // Ctrl-C, which goes to both, leaves the shell running to report.
-  const std::string script =
-      "trap : INT; stty -g > before; " + ShellQuote(tool_) + "; echo EXIT=$?; stty -g > after; sleep 30";
+  const std::string script = "trap : INT; stty -g > before; ASAN_OPTIONS=detect_leaks=0 " + ShellQuote(tool_) +
+                             "; echo EXIT=$?; stty -g > after; sleep 30";
   TmuxSession::Options options;
   options.directory = dir_.string();
   TmuxSession session("sh -c " + ShellQuote(script), options);

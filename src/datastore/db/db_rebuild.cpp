@@ -342,46 +342,44 @@ int WriteBuild(Build& b, std::uint64_t total) {
   return rc;
 }
 
-// The build in three steps: a first pass over the table finds the byte
-// ranges of the keys, a second one gathers every key as a short code
-// (sorting and spilling runs when the memory allowance fills), and then each
-// index is sorted and written on its own, two at a time.
-int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source, bool skip_deleted) {
-  db::DbfTable* table = db::TableForHandle(table_handle);
-  if (table == nullptr) return dberr::kBadHandle;
-  if (table->defining()) return dberr::kWrongState;
-  std::vector<Build> builds(index_handles.size());
-  for (std::size_t i = 0; i < builds.size(); ++i) {
-    builds[i].index = db::IndexForHandle(index_handles[i]);
-    if (builds[i].index == nullptr) return dberr::kBadHandle;
-    builds[i].key_length = std::size_t(builds[i].index->key_length());
-  }
-  if (builds.empty()) return 0;
-  const std::size_t record_length = std::size_t(table->record_length());
-
+// The state one build shares between its steps.
+struct Rebuild {
+  db::DbfTable* table = nullptr;
+  const KeySource* source = nullptr;
+  bool skip_deleted = false;
+  std::vector<Build> builds;
+  std::size_t record_length = 0;
+  std::size_t longest_key = 0;
   // The table in two halves, scanned side by side when there is a second
   // processor and the keys come from field lists (a key function may not
   // be safe to call from two threads).
-  const std::uint32_t count = table->record_count();
-  const bool two =
-      source.function == nullptr && count >= 2 * kParallelRecords && std::thread::hardware_concurrency() >= 2;
-  const std::uint32_t half = two ? count / 2 : count;
-  auto first_of = [&](int part) { return part == 0 ? 1u : half + 1; };
-  auto last_of = [&](int part) { return part == 0 ? half : count; };
+  std::uint32_t count = 0, half = 0;
+  bool two = false;
+  std::uint64_t live[2] = {0, 0};  // live records of each half
+  std::uint64_t total = 0;
+  std::size_t held_max = 0;  // entries each index holds in memory
+  std::uint32_t FirstOf(int part) const { return part == 0 ? 1u : half + 1; }
+  std::uint32_t LastOf(int part) const { return part == 0 ? half : count; }
+  bool KeysFromFunction() const { return source->function != nullptr; }
+  // The key of index s for a record, where its coder reads it: the record
+  // itself (field lists) or the function's key padded into `padded`.
+  const std::uint8_t* KeyBytes(std::size_t s, const std::uint8_t* record, std::string& key,
+                               std::uint8_t* padded) const {
+    if (!KeysFromFunction()) return record;
+    FunctionKey(*source, s, record, record_length, key, padded, builds[s].key_length);
+    return padded;
+  }
+};
 
-  // First pass: byte ranges of the records (field lists) or of the keys,
-  // and the number of live records in each half.
-  std::uint64_t live[2] = {0, 0};
-  std::vector<db::ByteRanges> ranges;
+// First pass: the byte ranges of the records' key fields (or of the
+// function's keys), and the number of live records in each half.
+int MeasureKeys(Rebuild& r, std::vector<db::ByteRanges>& ranges) {
   std::string key;
-  std::size_t longest_key = 0;
-  for (const Build& b : builds) longest_key = std::max(longest_key, b.key_length);
-  std::vector<std::uint8_t> padded(longest_key + 1);
-  int rc = 0;
-  if (source.function == nullptr) {
+  std::vector<std::uint8_t> padded(r.longest_key + 1);
+  if (!r.KeysFromFunction()) {
     // Only the bytes from the first key field to the end of the last.
-    std::size_t span_first = record_length, span_end = 0;
-    for (const auto& parts : source.parts) {
+    std::size_t span_first = r.record_length, span_end = 0;
+    for (const auto& parts : r.source->parts) {
       for (const KeySource::Part& part : parts) {
         span_first = std::min(span_first, part.offset);
         span_end = std::max(span_end, part.offset + part.width);
@@ -389,46 +387,38 @@ int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySo
     }
     if (span_end <= span_first) span_first = span_end = 0;
     ranges.assign(2, db::ByteRanges(span_first, span_end - span_first));
-    rc = InTwoParts(two, [&](int part) {
-      return ScanTable(*table, first_of(part), last_of(part), skip_deleted,
+    int rc = InTwoParts(r.two, [&](int part) {
+      return ScanTable(*r.table, r.FirstOf(part), r.LastOf(part), r.skip_deleted,
                        [&](const std::uint8_t* record, std::uint32_t) {
                          ranges[std::size_t(part)].Add(record);
-                         ++live[part];
+                         ++r.live[part];
                          return 0;
                        });
     });
     ranges[0].Merge(ranges[1]);
-  } else {
-    for (const Build& b : builds) ranges.emplace_back(0, b.key_length);
-    rc = ScanTable(*table, 1, count, skip_deleted, [&](const std::uint8_t* record, std::uint32_t) {
-      for (std::size_t s = 0; s < builds.size(); ++s) {
-        FunctionKey(source, s, record, record_length, key, padded.data(), builds[s].key_length);
-        ranges[s].Add(padded.data());
-      }
-      ++live[0];
-      return 0;
-    });
+    return rc;
   }
-  // A build that cannot go on leaves every index empty, as a failed one does.
-  auto fail = [&](int code) {
-    for (Build& b : builds) LeaveEmpty(*b.index);
-    return code;
-  };
-  if (rc != 0) return fail(rc);
-  const std::uint64_t total = live[0] + live[1];
+  for (const Build& b : r.builds) ranges.emplace_back(0, b.key_length);
+  return ScanTable(*r.table, 1, r.count, r.skip_deleted, [&](const std::uint8_t* record, std::uint32_t) {
+    for (std::size_t s = 0; s < r.builds.size(); ++s) ranges[s].Add(r.KeyBytes(s, record, key, padded.data()));
+    ++r.live[0];
+    return 0;
+  });
+}
 
+// Each index's key coder from the measured ranges; the sum of their entry
+// sizes.
+std::size_t MakeCoders(Rebuild& r, const std::vector<db::ByteRanges>& ranges) {
   std::size_t all_sizes = 0;
-  for (std::size_t s = 0; s < builds.size(); ++s) {
-    Build& b = builds[s];
+  for (std::size_t s = 0; s < r.builds.size(); ++s) {
+    Build& b = r.builds[s];
     std::vector<int> from(b.key_length, -1);
-    if (source.function == nullptr) {
+    if (!r.KeysFromFunction()) {
       std::size_t p = 0;
-      for (const KeySource::Part& part : source.parts[s]) {
-        for (std::size_t k = 0; k < part.width && p < b.key_length; ++k) {
-          from[p++] = int(part.offset + k);
-        }
+      for (const KeySource::Part& part : r.source->parts[s]) {
+        for (std::size_t k = 0; k < part.width && p < b.key_length; ++k) from[p++] = int(part.offset + k);
       }
-      b.coder = std::make_unique<KeyCoder>(std::move(from), source.upper[s], ranges[0]);
+      b.coder = std::make_unique<KeyCoder>(std::move(from), r.source->upper[s], ranges[0]);
     } else {
       for (std::size_t p = 0; p < b.key_length; ++p) from[p] = int(p);
       b.coder = std::make_unique<KeyCoder>(std::move(from), false, ranges[s]);
@@ -438,101 +428,131 @@ int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySo
     std::filesystem::path dir = std::filesystem::path(b.index->file_name()).parent_path();
     b.runs.set_directory(dir.string());
   }
-  ranges.clear();
+  return all_sizes;
+}
 
-  // The entries of every index within the allowance (they sort in place).
-  const std::size_t limit = std::max<std::size_t>(64, g_sort_memory / std::max<std::size_t>(1, all_sizes));
-  const std::size_t held_max = std::size_t(std::min<std::uint64_t>(limit, total));
-  for (Build& b : builds) {
-    b.entries.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(1, held_max * b.size)]);
-    if (b.entries == nullptr) return fail(dberr::kOutOfMemory);
-  }
-
-  // Second pass: the codes. When they all fit, the two halves fill their
-  // own parts of the entry lists side by side; otherwise one scan sorts and
-  // spills a run whenever the lists fill.
-  if (held_max == total) {
-    rc = InTwoParts(two, [&](int part) {
-      std::vector<std::size_t> at(builds.size(), part == 0 ? 0 : std::size_t(live[0]));
-      std::string part_key;
-      std::vector<std::uint8_t> part_padded(longest_key + 1);
-      return ScanTable(*table, first_of(part), last_of(part), skip_deleted,
+// Second pass: the codes. When they all fit, the two halves fill their own
+// parts of the entry lists side by side; otherwise one scan sorts and
+// spills a run whenever the lists fill. A key the first pass did not see
+// (a key function that changed its mind) is refused.
+int GatherKeys(Rebuild& r) {
+  if (r.held_max == r.total) {
+    int rc = InTwoParts(r.two, [&](int part) {
+      std::vector<std::size_t> at(r.builds.size(), part == 0 ? 0 : std::size_t(r.live[0]));
+      std::string key;
+      std::vector<std::uint8_t> padded(r.longest_key + 1);
+      return ScanTable(*r.table, r.FirstOf(part), r.LastOf(part), r.skip_deleted,
                        [&](const std::uint8_t* record, std::uint32_t number) {
-                         for (std::size_t s = 0; s < builds.size(); ++s) {
-                           Build& b = builds[s];
-                           const std::uint8_t* from = record;
-                           if (source.function != nullptr) {
-                             FunctionKey(source, s, record, record_length, part_key, part_padded.data(), b.key_length);
-                             from = part_padded.data();
-                           }
-                           // More records or a key outside the first pass's ranges: a
-                           // key function that changed its mind.
-                           if (at[s] == held_max || !b.coder->Encode(from, number, &b.entries[at[s]++ * b.size])) {
+                         for (std::size_t s = 0; s < r.builds.size(); ++s) {
+                           Build& b = r.builds[s];
+                           const std::uint8_t* from = r.KeyBytes(s, record, key, padded.data());
+                           if (at[s] == r.held_max || !b.coder->Encode(from, number, &b.entries[at[s]++ * b.size]))
                              return int(dberr::kBadArgument);
-                           }
                          }
                          return 0;
                        });
     });
-    for (Build& b : builds) b.held = held_max;
-  } else {
-    rc = ScanTable(*table, 1, count, skip_deleted, [&](const std::uint8_t* record, std::uint32_t number) {
-      for (std::size_t s = 0; s < builds.size(); ++s) {
-        Build& b = builds[s];
-        if (b.held == held_max) {
-          db::SortEntries(b.entries.get(), b.held, b.size);
-          if (int r = b.runs.Spill(b.entries.get(), b.held, b.size); r != 0) return r;
-          b.held = 0;
-        }
-        const std::uint8_t* from = record;
-        if (source.function != nullptr) {
-          FunctionKey(source, s, record, record_length, key, padded.data(), b.key_length);
-          from = padded.data();
-        }
-        // A key outside the first pass's ranges: the key function gave a
-        // different key for the same record.
-        if (!b.coder->Encode(from, number, &b.entries[b.held * b.size])) {
-          return int(dberr::kBadArgument);
-        }
-        ++b.held;
+    for (Build& b : r.builds) b.held = r.held_max;
+    return rc;
+  }
+  std::string key;
+  std::vector<std::uint8_t> padded(r.longest_key + 1);
+  return ScanTable(*r.table, 1, r.count, r.skip_deleted, [&](const std::uint8_t* record, std::uint32_t number) {
+    for (std::size_t s = 0; s < r.builds.size(); ++s) {
+      Build& b = r.builds[s];
+      if (b.held == r.held_max) {
+        db::SortEntries(b.entries.get(), b.held, b.size);
+        if (int rc = b.runs.Spill(b.entries.get(), b.held, b.size); rc != 0) return rc;
+        b.held = 0;
       }
-      return 0;
-    });
+      if (!b.coder->Encode(r.KeyBytes(s, record, key, padded.data()), number, &b.entries[b.held * b.size]))
+        return int(dberr::kBadArgument);
+      ++b.held;
+    }
+    return 0;
+  });
+}
+
+// Each index sorted and written on its own, the largest first, on at most
+// two threads; each build's result in it.
+void WriteIndexes(Rebuild& r) {
+  // Dropping an index's cached blocks belongs to this thread; emptying its
+  // file (which may take a while for a large one) to the worker.
+  for (Build& b : r.builds) b.result = b.index->BeginRebuildKeepingFile();
+  std::vector<std::size_t> order(r.builds.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return r.builds[a].index->group_length() > r.builds[b].index->group_length();
+  });
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i = next++; i < order.size(); i = next++) {
+      Build& b = r.builds[order[i]];
+      if (b.result == 0) b.result = b.index->TruncateForRebuild();
+      if (b.result == 0) b.result = WriteBuild(b, r.total);
+      b.entries.reset();
+    }
+  };
+  const std::size_t workers =
+      std::min<std::size_t>({r.builds.size(), 2, std::max(1u, std::thread::hardware_concurrency())});
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // Fewer helpers: this thread takes what they would have.
+  }
+  worker();
+  for (std::thread& t : threads) t.join();
+}
+
+// The build in four steps: a first pass over the table finds the byte
+// ranges of the keys, the key coders follow from them, a second pass
+// gathers every key as a short code (sorting and spilling runs when the
+// memory allowance fills), and then each index is sorted and written on
+// its own, two at a time.
+int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySource& source, bool skip_deleted) {
+  Rebuild r;
+  r.table = db::TableForHandle(table_handle);
+  if (r.table == nullptr) return dberr::kBadHandle;
+  if (r.table->defining()) return dberr::kWrongState;
+  r.source = &source;
+  r.skip_deleted = skip_deleted;
+  r.builds = std::vector<Build>(index_handles.size());
+  for (std::size_t i = 0; i < r.builds.size(); ++i) {
+    r.builds[i].index = db::IndexForHandle(index_handles[i]);
+    if (r.builds[i].index == nullptr) return dberr::kBadHandle;
+    r.builds[i].key_length = std::size_t(r.builds[i].index->key_length());
+    r.longest_key = std::max(r.longest_key, r.builds[i].key_length);
+  }
+  if (r.builds.empty()) return 0;
+  r.record_length = std::size_t(r.table->record_length());
+  r.count = r.table->record_count();
+  r.two = !r.KeysFromFunction() && r.count >= 2 * kParallelRecords && std::thread::hardware_concurrency() >= 2;
+  r.half = r.two ? r.count / 2 : r.count;
+
+  // A build that cannot go on leaves every index empty, as a failed one does.
+  auto fail = [&](int code) {
+    for (Build& b : r.builds) LeaveEmpty(*b.index);
+    return code;
+  };
+  std::vector<db::ByteRanges> ranges;
+  if (int rc = MeasureKeys(r, ranges); rc != 0) return fail(rc);
+  r.total = r.live[0] + r.live[1];
+  const std::size_t all_sizes = MakeCoders(r, ranges);
+  ranges.clear();
+
+  // The entries of every index within the allowance (they sort in place).
+  const std::size_t limit = std::max<std::size_t>(64, g_sort_memory / std::max<std::size_t>(1, all_sizes));
+  r.held_max = std::size_t(std::min<std::uint64_t>(limit, r.total));
+  for (Build& b : r.builds) {
+    b.entries.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(1, r.held_max * b.size)]);
+    if (b.entries == nullptr) return fail(dberr::kOutOfMemory);
   }
 
-  // Each index sorted and written on its own, the largest first, on at
-  // most two threads.
-  for (Build& b : builds) b.result = rc;
-  if (rc == 0) {
-    // Dropping an index's cached blocks belongs to this thread; emptying its
-    // file (which may take a while for a large one) to the worker.
-    for (Build& b : builds) b.result = b.index->BeginRebuildKeepingFile();
-    std::vector<std::size_t> order(builds.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return builds[a].index->group_length() > builds[b].index->group_length();
-    });
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-      for (std::size_t i = next++; i < order.size(); i = next++) {
-        Build& b = builds[order[i]];
-        if (b.result == 0) b.result = b.index->TruncateForRebuild();
-        if (b.result == 0) b.result = WriteBuild(b, total);
-        b.entries.reset();
-      }
-    };
-    const std::size_t workers =
-        std::min<std::size_t>({builds.size(), 2, std::max(1u, std::thread::hardware_concurrency())});
-    std::vector<std::thread> threads;
-    try {
-      for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
-    } catch (const std::system_error&) {
-      // Fewer helpers: this thread takes what they would have.
-    }
-    worker();
-    for (std::thread& t : threads) t.join();
-  }
-  for (Build& b : builds) {
+  int rc = GatherKeys(r);
+  for (Build& b : r.builds) b.result = rc;
+  if (rc == 0) WriteIndexes(r);
+  for (Build& b : r.builds) {
     if (b.result != 0) {
       LeaveEmpty(*b.index);
       if (rc == 0) rc = b.result;
