@@ -134,6 +134,24 @@ class SaveLog : public StoreTest {
     return data;
   }
 
+  // R-22's level, the sum of R-22's amounts and the number of acquisitions
+  // on file, as the independent reader sees the tables.
+  void LevelAndSum(long& level, long& sum, std::size_t& count) {
+    RefTable r = ReadReferenceTable(TableFileName(kRefrigerants));
+    RefTable a = ReadReferenceTable(TableFileName(kAcquisitions));
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(a.error, "");
+    InitCatalogue();
+    ASSERT_EQ(OpenTable(kRefrigerants), 0);
+    ASSERT_EQ(OpenTable(kAcquisitions), 0);
+    level = std::stol(Field(kRefrigerants, kLevelField, r.records[1]));
+    sum = 0;
+    for (const std::string& rec : a.records)
+      if (TrimRight(Field(kAcquisitions, 2, rec)) == "R-22") sum += std::stol(Field(kAcquisitions, kAmountField, rec));
+    count = a.records.size();
+    CloseAllTables();
+  }
+
   static bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
@@ -534,20 +552,10 @@ TEST_F(SaveLog, EveryStateAPowerCutCanLeaveRecoversToWholeSaves) {
       for (const auto& [name, bytes] : disk)
         std::ofstream(data_dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
       NextStart();
-      RefTable r = ReadReferenceTable(TableFileName(kRefrigerants));
-      RefTable a = ReadReferenceTable(TableFileName(kAcquisitions));
-      ASSERT_EQ(r.error, "");
-      ASSERT_EQ(a.error, "");
-      InitCatalogue();
-      ASSERT_EQ(OpenTable(kRefrigerants), 0);
-      ASSERT_EQ(OpenTable(kAcquisitions), 0);
-      long sum = 0;
-      for (const std::string& rec : a.records)
-        if (TrimRight(Field(kAcquisitions, 2, rec)) == "R-22")
-          sum += std::stol(Field(kAcquisitions, kAmountField, rec));
-      const long level = std::stol(Field(kRefrigerants, kLevelField, r.records[1]));
-      CloseAllTables();
-      const std::size_t saved = a.records.size() - acquisitions_before;
+      long level = 0, sum = 0;
+      std::size_t count = 0;
+      ASSERT_NO_FATAL_FAILURE(LevelAndSum(level, sum, count));
+      const std::size_t saved = count - acquisitions_before;
       EXPECT_GE(saved, std::size_t(acknowledged)) << "an acknowledged save was lost";
       EXPECT_LE(saved, std::size_t(acknowledged) + 1) << "a save is on file twice";
       EXPECT_EQ(level, 100 + sum) << "the level does not match the transactions";
@@ -565,24 +573,10 @@ TEST_F(SaveLog, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
   // after every kill and the next start the level is 100 plus the sum of
   // R-22's amounts on file, every acknowledged save is there, and at most
   // the one in flight besides.
-  auto level_and_sum = [this](long& level, long& sum, std::size_t& count) {
-    RefTable r = ReadReferenceTable(TableFileName(kRefrigerants));
-    RefTable a = ReadReferenceTable(TableFileName(kAcquisitions));
-    ASSERT_EQ(r.error, "");
-    ASSERT_EQ(a.error, "");
-    InitCatalogue();
-    ASSERT_EQ(OpenTable(kRefrigerants), 0);
-    ASSERT_EQ(OpenTable(kAcquisitions), 0);
-    level = std::stol(Field(kRefrigerants, kLevelField, r.records[1]));
-    sum = 0;
-    for (const std::string& rec : a.records)
-      if (TrimRight(Field(kAcquisitions, 2, rec)) == "R-22") sum += std::stol(Field(kAcquisitions, kAmountField, rec));
-    count = a.records.size();
-    CloseAllTables();
-  };
+
   long level = 0, sum = 0;
   std::size_t count = 0;
-  level_and_sum(level, sum, count);
+  ASSERT_NO_FATAL_FAILURE(LevelAndSum(level, sum, count));
   const long offset = level - sum;
   std::mt19937 rng(10);
   int replayed = 0, invoice = 1000;
@@ -617,7 +611,7 @@ TEST_F(SaveLog, KilledSavesNeverLeaveALevelApartFromItsTransactions) {
     replayed += Mentions(lines, "written from the save log") ? 1 : 0;
     ASSERT_FALSE(LogHoldsSaves());
     std::size_t before = count;
-    level_and_sum(level, sum, count);
+    ASSERT_NO_FATAL_FAILURE(LevelAndSum(level, sum, count));
     ASSERT_EQ(level, offset + sum) << "the level does not match the transactions on file";
     ASSERT_GE(count, before + acknowledged);
     ASSERT_LE(count, before + acknowledged + 1);

@@ -372,15 +372,7 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
   ASSERT_EQ(DbCloseAll(), 0);
 
   // On disk: the table and every index as an independent reader sees them.
-  test::RefTable t = test::ReadReferenceTable(dir_.File("M.DBF"));
-  ASSERT_EQ(t.error, "");
-  ASSERT_EQ(t.records, records_);
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    test::RefIndex x = test::ReadReferenceIndex(IndexFile(i));
-    ASSERT_EQ(x.error, "") << i;
-    ASSERT_EQ(x.entries, std::vector<Entry>(model_[i].begin(), model_[i].end())) << i;
-    EXPECT_EQ(x.unique, kUnique[i]);
-  }
+  ASSERT_NO_FATAL_FAILURE(CheckFiles());
 
   // Reopened, and rebuilt in bulk: the same entries.
   ASSERT_EQ(DbOpen(table_, dir_.File("M.DBF"), kDbReadWrite), 0);
