@@ -113,6 +113,94 @@ std::optional<int> LinkAt(const HelpPageData& page, int row, int col) {
   return std::nullopt;
 }
 
+// The link after (forward) or before the reading position, in screen
+// order; past either end, round to the first or the last. The page has
+// links.
+const HelpLink& NeighbourLink(const std::vector<HelpLink>& links, int here, bool forward) {
+  const HelpLink* best = nullptr;
+  for (const HelpLink& l : links) {
+    const int pos = ReadingPos(l.row, l.first);
+    const bool beyond = forward ? pos > here : pos < here;
+    const bool nearer =
+        !best || (forward ? pos < ReadingPos(best->row, best->first) : pos > ReadingPos(best->row, best->first));
+    if (beyond && nearer) best = &l;
+  }
+  // After the last link: the first one; before the first: the last in
+  // screen order (not the last in the file, which may lie anywhere).
+  if (!best) best = forward ? FirstLink(links, std::less<>()) : FirstLink(links, std::greater<>());
+  return *best;
+}
+
+// One page shown: keys and clicks move the link cursor until a link is
+// followed (its number) or the viewer is left (nothing).
+std::optional<int> BrowsePage(const HelpPageData& data, const Placement& at) {
+  // The link cursor, in page coordinates (0-based from the top-left cell).
+  // It moves within rows top + 1 to bottom + 1 and columns left + 1 to
+  // right + 1, as far as the screen goes.
+  const int last_row = std::min(data.height, kScreenRows - at.top);
+  const int last_col = std::min(data.width, kScreenCols - at.left);
+  int cur_row = data.links.empty() ? 0 : data.links[0].row;
+  int cur_col = data.links.empty() ? 0 : data.links[0].first;
+  for (;;) {
+    if (data.links.empty()) {
+      HideCursor();
+    } else {
+      LocateCursor(at.top + cur_row, at.left + cur_col);
+      ShowCursor();
+    }
+    int key = 0, mrow = 0, mcol = 0;
+    do {
+      ShowClock(false);
+      key = GetKeyOrClick(mrow, mcol);
+    } while (key == 0);
+    MousePresses(1);
+
+    switch (key) {
+      case key::kLeftButton:
+        WaitMouseRelease();
+        // Pages carry their own frame: the cell just inside its top-left
+        // corner closes the viewer, and the cursor stays off the frame's
+        // first row and column. A click anywhere the keys can move the
+        // cursor puts it there.
+        if (mrow == at.top + 1 && mcol == at.left + 1) return std::nullopt;
+        if (mrow > at.top && mrow - at.top <= last_row && mcol > at.left && mcol - at.left <= last_col) {
+          cur_row = mrow - at.top;
+          cur_col = mcol - at.left;
+          if (std::optional<int> link = LinkAt(data, cur_row, cur_col)) return link;
+        }
+        break;
+      case key::kTab:
+      case key::kShiftTab:
+        if (!data.links.empty()) {
+          const HelpLink& next = NeighbourLink(data.links, ReadingPos(cur_row, cur_col), key == key::kTab);
+          cur_row = next.row;
+          cur_col = next.first;
+        }
+        break;
+      // The arrows move one cell, never onto the frame's first row or column.
+      case key::kRight:
+        if (cur_col < last_col) ++cur_col;
+        break;
+      case key::kLeft:
+        if (cur_col > 1) --cur_col;
+        break;
+      case key::kDown:
+        if (cur_row < last_row) ++cur_row;
+        break;
+      case key::kUp:
+        if (cur_row > 1) --cur_row;
+        break;
+      case key::kEnter:
+        if (std::optional<int> link = LinkAt(data, cur_row, cur_col)) return link;
+        break;
+      case key::kEsc:
+        return std::nullopt;
+      default:
+        break;
+    }
+  }
+}
+
 void MessageFor(HelpStatus status) {
   switch (status) {
     case HelpStatus::kMissing:
@@ -172,97 +260,8 @@ int ShowHelp(std::string_view file_name, int page, int top, int left, bool paint
       return page;
     }
 
-    // The link cursor, in page coordinates (0-based from the top-left cell).
-    // It moves within rows top + 1 to bottom + 1 and columns left + 1 to
-    // right + 1, as far as the screen goes.
-    const int last_row = std::min(data.height, kScreenRows - at.top);
-    const int last_col = std::min(data.width, kScreenCols - at.left);
-    int cur_row = data.links.empty() ? 0 : data.links[0].row;
-    int cur_col = data.links.empty() ? 0 : data.links[0].first;
-    std::optional<int> follow;
-    bool done = false;
-    while (!done && !follow) {
-      if (data.links.empty()) {
-        HideCursor();
-      } else {
-        LocateCursor(at.top + cur_row, at.left + cur_col);
-        ShowCursor();
-      }
-      int key = 0, mrow = 0, mcol = 0;
-      do {
-        ShowClock(false);
-        key = GetKeyOrClick(mrow, mcol);
-      } while (key == 0);
-      MousePresses(1);
-
-      const int here = ReadingPos(cur_row, cur_col);
-      switch (key) {
-        case key::kLeftButton: {
-          WaitMouseRelease();
-          // Pages carry their own frame: the cell just inside its top-left
-          // corner closes the viewer, and the cursor stays off the frame's
-          // first row and column. A click anywhere the keys can move the
-          // cursor puts it there.
-          if (mrow == at.top + 1 && mcol == at.left + 1) {
-            done = true;
-          } else if (mrow > at.top && mrow - at.top <= last_row && mcol > at.left && mcol - at.left <= last_col) {
-            cur_row = mrow - at.top;
-            cur_col = mcol - at.left;
-            follow = LinkAt(data, cur_row, cur_col);
-          }
-          break;
-        }
-        case key::kTab: {
-          if (data.links.empty()) break;
-          const HelpLink* best = nullptr;
-          for (const HelpLink& l : data.links) {
-            const int pos = ReadingPos(l.row, l.first);
-            if (pos > here && (!best || pos < ReadingPos(best->row, best->first))) best = &l;
-          }
-          // After the last link in screen order: the first one.
-          if (!best) best = FirstLink(data.links, std::less<>());
-          cur_row = best->row;
-          cur_col = best->first;
-          break;
-        }
-        case key::kShiftTab: {
-          if (data.links.empty()) break;
-          const HelpLink* best = nullptr;
-          for (const HelpLink& l : data.links) {
-            const int pos = ReadingPos(l.row, l.first);
-            if (pos < here && (!best || pos > ReadingPos(best->row, best->first))) best = &l;
-          }
-          // Before the first link in screen order: the last one (not the
-          // last in the file, which may lie anywhere on the page).
-          if (!best) best = FirstLink(data.links, std::greater<>());
-          cur_row = best->row;
-          cur_col = best->first;
-          break;
-        }
-        // The arrows move one cell, never onto the frame's first row or column.
-        case key::kRight:
-          if (cur_col < last_col) ++cur_col;
-          break;
-        case key::kLeft:
-          if (cur_col > 1) --cur_col;
-          break;
-        case key::kDown:
-          if (cur_row < last_row) ++cur_row;
-          break;
-        case key::kUp:
-          if (cur_row > 1) --cur_row;
-          break;
-        case key::kEnter:
-          follow = LinkAt(data, cur_row, cur_col);
-          break;
-        case key::kEsc:
-          done = true;
-          break;
-        default:
-          break;
-      }
-    }
-    if (done) break;
+    const std::optional<int> follow = BrowsePage(data, at);
+    if (!follow) break;
     page = data.links[static_cast<std::size_t>(*follow)].target;
   }
 
