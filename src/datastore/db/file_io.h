@@ -61,6 +61,9 @@ std::int64_t DiskLength(int fd);
 inline std::uint32_t Get32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
+inline std::int64_t Get64(const std::uint8_t* p) {
+  return std::int64_t(std::uint64_t(Get32(p)) | std::uint64_t(Get32(p + 4)) << 32);
+}
 inline std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline void Put32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);

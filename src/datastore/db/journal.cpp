@@ -3,12 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,10 +20,6 @@ namespace {
 constexpr char kMagic[8] = {'K', 'E', 'L', 'V', 'O', 'J', 'N', 'L'};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeadSize = 16;
-
-std::int64_t Get64(const std::uint8_t* p) {
-  return std::int64_t(std::uint64_t(Get32(p)) | std::uint64_t(Get32(p + 4)) << 32);
-}
 
 }  // namespace
 

@@ -63,10 +63,6 @@ void Append64(std::string& out, std::int64_t v) {
   Append32(out, std::uint32_t(std::uint64_t(v) >> 32));
 }
 
-std::int64_t Get64(const std::uint8_t* p) {
-  return std::int64_t(std::uint64_t(Get32(p)) | std::uint64_t(Get32(p + 4)) << 32);
-}
-
 std::uint32_t EntryCrc(std::uint32_t salt, const std::uint8_t* entry, std::size_t n) {
   std::uint8_t s[4];
   Put32(s, salt);
@@ -165,11 +161,12 @@ int OpenLog(Log& l) {
 }
 
 // Room on the disk for what the save adds to each file, so that writing
-// it in place after the commit point cannot find the disk full.
+// it in place after the commit point cannot find the disk full. Nothing
+// writes a file in place while a save is captured, so its size on disk is
+// still the size the overlay found.
 int ReserveGrowth(const WriteOverlay& overlay) {
   for (const auto& [fd, f] : overlay.files()) {
-    const std::int64_t disk = DiskLength(fd);
-    if (disk < 0) return IoErrorCode(errno);
+    const std::int64_t disk = f.base_size;
     if (f.size <= disk) continue;
     for (;;) {
       if (Files().Allocate(fd, off_t(disk), off_t(f.size - disk)) == 0) break;
@@ -181,8 +178,7 @@ int ReserveGrowth(const WriteOverlay& overlay) {
 
 // One file's changes written in place: the cut, the byte ranges, the size.
 int ApplyFile(int fd, const FileChanges& f) {
-  std::int64_t disk = DiskLength(fd);
-  if (disk < 0) return IoErrorCode(errno);
+  std::int64_t disk = f.base_size;
   if (f.cut < disk) {
     if (int rc = DiskTruncate(fd, f.cut); rc != 0) return rc;
     disk = f.cut;
