@@ -188,6 +188,7 @@ int SaveUnit::Finish() {
     DbAbortOperation();
     RestorePositions();
   }
+  DbEndLoggedSave();
   g_unit = Unit{};
   return code;
 }
@@ -197,6 +198,7 @@ void SaveUnit::Abandon() {
   open_ = false;
   DbAbortOperation();
   RestorePositions();
+  DbEndLoggedSave();
   g_unit = Unit{};
 }
 

@@ -455,13 +455,26 @@ class WriteTrace : public FileAccess {
     if (rc == 0) ops.push_back({Op::kTruncate, names_[fd], size, {}});
     return rc;
   }
+  int Close(int fd) override {
+    names_.erase(fd);
+    return FileAccess::Close(fd);
+  }
   int Sync(int fd) override { return Synced(fd, FileAccess::Sync(fd)); }
   int DataSync(int fd) override { return Synced(fd, FileAccess::DataSync(fd)); }
 
  private:
   int Synced(int fd, int rc) {
-    if (rc == 0 && !names_[fd].empty()) ops.push_back({Op::kSync, names_[fd], 0, {}});
+    if (rc == 0 && !Name(fd).empty()) ops.push_back({Op::kSync, Name(fd), 0, {}});
     return rc;
+  }
+  // A descriptor the engine duplicated itself (a closed file kept for the
+  // next checkpoint's sync) is named after the file it reaches.
+  std::string Name(int fd) {
+    auto known = names_.find(fd);
+    if (known != names_.end()) return known->second;
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    return ec || std::filesystem::is_directory(target) ? std::string() : target.filename().string();
   }
   std::map<int, std::string> names_;
 };

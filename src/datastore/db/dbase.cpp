@@ -15,6 +15,7 @@
 #include "datastore/db/ndx_index.h"
 #include "datastore/db/operation.h"
 #include "datastore/db/save_log.h"
+#include "datastore/db/shared_files.h"
 
 namespace kelvo {
 
@@ -325,8 +326,38 @@ int DbSyncChanged() {
 
 int DbBeginLoggedSave(std::string_view log_name) {
   db::LogUseFile(log_name);
+  if (int rc = db::SharedWriteBegin(); rc != 0) return rc;
   return db::LogBegin();
 }
+
+void DbEndLoggedSave() { db::SharedWriteEnd(); }
+
+namespace {
+
+// Another copy of the program saved: every open file is read afresh (a
+// file that cannot be is left as it was; its next use reports it).
+void RefreshOpenFiles() {
+  for (auto& table : Tables()) {
+    if (table && !table->defining()) (void)table->Reload();
+  }
+  for (auto& index : Indexes()) {
+    if (index) (void)index->Reload();
+  }
+}
+
+}  // namespace
+
+int DbShareDirectory(std::string_view lock_file, std::string_view log_name, int wait_ms) {
+  db::LogUseFile(log_name);
+  db::SharedSetHooks({.refresh = RefreshOpenFiles, .roll_forward = db::LogRollForward});
+  return db::SharedJoin(lock_file, wait_ms);
+}
+
+void DbLeaveDirectory() { db::SharedLeave(); }
+bool DbTryAlone() { return db::SharedTryAlone(); }
+void DbEndAlone() { db::SharedEndAlone(); }
+void DbReadBegin() { (void)db::SharedReadBegin(); }
+void DbReadEnd() { db::SharedReadEnd(); }
 int DbCheckpoint() { return db::LogCheckpoint(); }
 void DbCheckpointWhenIdle(int idle_ms) { db::LogCheckpointWhenIdle(idle_ms); }
 int DbReplayLog(std::string_view log_name, int& saves) { return db::LogReplay(log_name, saves); }
@@ -334,13 +365,7 @@ int DbPlayBackJournal(std::string_view journal_name, bool& undone) { return db::
 
 int DbReplaceFile(std::string_view from, std::string_view to) { return db::ReplaceFile(from, to); }
 
-int DbSyncFileByName(std::string_view name) {
-  int fd = -1;
-  if (int rc = db::OpenFile(name, O_RDONLY, fd); rc != 0) return rc;
-  int rc = db::SyncFile(fd);
-  db::CloseFile(fd);
-  return rc;
-}
+int DbSyncFileByName(std::string_view name) { return db::SyncFileByName(name); }
 
 // ---- Whole engine -------------------------------------------------------------------
 

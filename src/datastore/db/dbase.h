@@ -210,6 +210,8 @@ bool DbNeedsCheck();
 // log), after which the writes reach the files unsynced. A failure before
 // it stores nothing. The log is named once (the data directory's file).
 int DbBeginLoggedSave(std::string_view log_name);
+// The end of a logged save (after its outermost operation).
+void DbEndLoggedSave();
 // Syncs the files written through the log and empties it: at a clean exit,
 // and when the program has been idle for idle_ms after a save.
 int DbCheckpoint();
@@ -225,6 +227,24 @@ int DbPlayBackJournal(std::string_view journal_name, bool& undone);
 int DbReplaceFile(std::string_view from, std::string_view to);
 // fsync of a closed file by name (a file finished by other means).
 int DbSyncFileByName(std::string_view name);
+
+// ---- Several copies on one directory ----------------------------------------
+
+// Joins the copies of the program working on this directory, through its
+// lock file (see shared_files.h); log_name is the directory's save log.
+// kDbAloneElsewhere when another copy works there alone (after waiting
+// wait_ms for it); another code when the lock file cannot be used (the
+// copy then works unlocked, as the only one).
+constexpr int kDbAloneElsewhere = 5;
+int DbShareDirectory(std::string_view lock_file, std::string_view log_name, int wait_ms = 3000);
+void DbLeaveDirectory();
+// Work that needs the directory alone: false when other copies are there.
+bool DbTryAlone();
+void DbEndAlone();
+// Between two key waits a copy reads; DbReadBegin brings its view up to
+// date when another copy saved meanwhile.
+void DbReadBegin();
+void DbReadEnd();
 
 // ---- Whole engine -------------------------------------------------------------
 

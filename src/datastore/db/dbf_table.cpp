@@ -170,7 +170,6 @@ int DbfTable::EndDefinition() {
   if (int rc = TruncateFile(fd_, std::int64_t(bytes.size())); rc != 0) return rc;
   record_count_ = 0;
   defining_ = false;
-  header_dirty_ = false;
   unsynced_ = true;
   return 0;
 }
@@ -338,7 +337,7 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
       }
     }
     int rc = WriteAt(fd_, record.data(), record.size(), header_length_ + std::int64_t(number - 1) * record_length_);
-    if (rc == 0) header_dirty_ = true;
+    if (rc == 0) rc = WriteDate();
     return rc;
   }
   if (record_count_ >= kMaxRecords) return dberr::kBadRecordNumber;
@@ -355,16 +354,12 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
     return rc;
   }
   std::uint8_t new_header[7];
+  StampDate();
   std::memcpy(new_header, header_ + 1, 3);
-  if (!header_dirty_) {
-    StampDate();
-    std::memcpy(new_header, header_ + 1, 3);
-  }
   Put32(new_header + 3, record_count_ + 1);
   if (int rc = WriteAt(fd_, new_header, sizeof new_header, 1); rc != 0) return rc;
   ++record_count_;
   std::memcpy(header_ + 1, new_header, sizeof new_header);
-  header_dirty_ = true;
   number = record_count_;
   return 0;
 }
@@ -415,22 +410,38 @@ int DbfTable::Sync() {
   return 0;
 }
 
-int DbfTable::WriteHeader() {
+// The date of the last change, written with the change itself (part of its
+// operation), so that closing a table writes nothing: another copy of the
+// program may have changed the header since.
+int DbfTable::WriteDate() {
+  std::uint8_t date[3];
+  std::memcpy(date, header_ + 1, 3);
   StampDate();
-  Put32(header_ + 4, record_count_);
-  int rc = WriteAt(fd_, header_, 32, 0);
-  if (rc == 0) header_dirty_ = false;
-  unsynced_ = true;
-  return rc;
+  if (std::memcmp(date, header_ + 1, 3) == 0) return 0;
+  if (int rc = WriteAt(fd_, header_ + 1, 3, 1); rc != 0) {
+    std::memcpy(header_ + 1, date, 3);
+    return rc;
+  }
+  return 0;
+}
+
+int DbfTable::Reload() {
+  Unmap();
+  std::uint8_t header[32];
+  if (int rc = ReadAt(fd_, header, sizeof header, 0); rc != 0) return rc;
+  const std::uint32_t count = Get32(header + 4);
+  const std::int64_t size = FileLength(fd_);
+  // A count the file does not hold is not taken (the start-up check sets
+  // such a table right).
+  if (size < 0 || header_length_ + std::int64_t(count) * record_length_ > size) return dberr::kPastEnd;
+  std::memcpy(header_, header, sizeof header);
+  record_count_ = count;
+  return 0;
 }
 
 int DbfTable::Close() {
   int rc = 0;
-  if (defining_) {
-    rc = EndDefinition();
-  } else if (writable_ && header_dirty_) {
-    rc = WriteHeader();
-  }
+  if (defining_) rc = EndDefinition();
   Unmap();
   if (int close_rc = CloseFile(fd_); close_rc != 0 && rc == 0) rc = close_rc;
   fd_ = -1;

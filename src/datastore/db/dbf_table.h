@@ -31,8 +31,10 @@ class DbfTable {
 
   int DefineField(std::string_view name, std::string_view type, int width, int decimals);
   int EndDefinition();
-  // Writes the header when anything changed and closes the file.
+  // Closes the file (a table being defined gets its header first).
   int Close();
+  // Reads the header again: another copy of the program changed the file.
+  int Reload();
 
   bool defining() const { return defining_; }
   int fd() const { return fd_; }
@@ -67,7 +69,7 @@ class DbfTable {
  private:
   DbfTable() = default;
   void StampDate();
-  int WriteHeader();
+  int WriteDate();
   // The bytes [offset, offset + n) of the file through a read-only mapping
   // (reads of many records then cost no system call each); nullptr where
   // reads must go through the file calls (a test's file seam, a save held
@@ -79,7 +81,6 @@ class DbfTable {
   std::string file_name_;
   bool writable_ = false;
   bool defining_ = false;
-  bool header_dirty_ = false;
   int header_length_ = 0;
   int record_length_ = 0;
   std::uint32_t record_count_ = 0;

@@ -139,6 +139,14 @@ int CloseFile(int fd) {
   return Files().Close(fd) == 0 ? 0 : IoErrorCode(errno);
 }
 
+int SyncFileByName(std::string_view name) {
+  int fd = -1;
+  if (int rc = OpenFile(name, O_RDONLY, fd); rc != 0) return rc;
+  int rc = SyncFile(fd);
+  CloseFile(fd);
+  return rc;
+}
+
 int SyncDirectoryOf(std::string_view name) {
   int fd = -1;
   if (int rc = OpenFile(DirectoryOf(name), O_RDONLY | O_DIRECTORY, fd); rc != 0) return rc;

@@ -42,6 +42,8 @@ int CloseFile(int fd);
 // Renames over any file of the new name, then syncs the directory so the
 // new name survives a power cut.
 int ReplaceFile(std::string_view from, std::string_view to);
+// fsync of a file by name (one the caller does not hold open).
+int SyncFileByName(std::string_view name);
 // Makes the directory entries of the folder holding name durable.
 int SyncDirectoryOf(std::string_view name);
 // Size of an open file (as a save under way makes it), or -1.

@@ -150,6 +150,16 @@ int NdxIndex::Flush() {
   return rc;
 }
 
+int NdxIndex::Reload() {
+  SharedBlockCache().DropFile(file_id_);
+  Unmap();
+  length_ = -1;
+  // The cursor keeps its key and record; its path is found again.
+  ++version_;
+  cursor_version_ = ~0ULL;
+  return ReadHeader();
+}
+
 int NdxIndex::Close() {
   Unmap();
   int rc = Flush();

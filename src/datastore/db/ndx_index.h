@@ -33,6 +33,9 @@ class NdxIndex : public BlockSource {
 
   int Flush();
   int Close();
+  // Drops the cached blocks and reads the header again: another copy of
+  // the program changed the file.
+  int Reload();
 
   int key_length() const { return key_length_; }
   bool unique() const { return unique_; }

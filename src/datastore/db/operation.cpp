@@ -6,6 +6,7 @@
 #include "datastore/db/dbf_table.h"
 #include "datastore/db/ndx_index.h"
 #include "datastore/db/save_log.h"
+#include "datastore/db/shared_files.h"
 
 namespace kelvo::db {
 
@@ -75,9 +76,12 @@ void LeaveOperation(const void* file) {
   }
 }
 
+// The outermost operation is the writer's turn among the copies of the
+// program: it waits for the writer lock and sees the latest files.
 int BeginOperation() {
+  const int rc = Current().depth == 0 ? SharedWriteBegin() : 0;
   ++Current().depth;
-  return 0;
+  return rc;
 }
 
 int EndOperation() {
@@ -87,25 +91,26 @@ int EndOperation() {
   // The table records are written already; the index blocks follow. Under
   // the save log all of it is held back until the log's commit point; a
   // failure before it puts the memory back and writes nothing.
+  int rc = 0;
   for (NdxIndex* x : op.indexes) {
-    if (int rc = x->WriteChanges(); rc != 0) {
-      Undo();
-      LogAbandon();
-      return rc;
-    }
+    if (rc = x->WriteChanges(); rc != 0) break;
   }
-  if (int rc = LogCommit(); rc != 0) {
+  if (rc == 0) rc = LogCommit();
+  if (rc != 0) {
     Undo();
     LogAbandon();
-    return rc;
+  } else {
+    Forget();
   }
-  Forget();
-  return 0;
+  SharedWriteEnd();
+  return rc;
 }
 
 void AbortOperation() {
-  if (Current().depth != 0 || !Current().tables.empty() || !Current().indexes.empty()) Undo();
+  const bool open = Current().depth != 0;
+  if (open || !Current().tables.empty() || !Current().indexes.empty()) Undo();
   LogAbandon();
+  if (open) SharedWriteEnd();
 }
 
 bool InOperation() { return Current().depth > 0; }

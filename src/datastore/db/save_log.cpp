@@ -14,6 +14,7 @@
 #include "datastore/db/crc32.h"
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
+#include "datastore/db/shared_files.h"
 
 namespace kelvo::db {
 
@@ -44,6 +45,7 @@ struct Log {
   std::set<int> unsynced;            // written in place since the last checkpoint
   std::set<int> kept;                // descriptors the log keeps of closed files
   Clock::time_point last_commit{};
+  std::uint64_t alone_checked = 0;  // the turn alone in which the log was last found empty
   LogCounters counters;
 };
 
@@ -143,7 +145,9 @@ int OpenLog(Log& l) {
     created = false;
     if (int again = OpenFile(l.name, O_RDWR, fd); again != 0) return rc;
     std::int64_t length = DiskLength(fd);
-    if (length != 0) {
+    // Several copies share the log: what it holds is known from the shared
+    // state (and rolled forward before a save begins).
+    if (length != 0 && !SharedJoined()) {
       CloseFile(fd);
       return length < 0 ? IoErrorCode(errno) : kLogWaiting;
     }
@@ -156,8 +160,21 @@ int OpenLog(Log& l) {
     }
   }
   l.fd = fd;
-  l.end = 0;
+  if (!SharedJoined()) l.end = 0;
   return 0;
+}
+
+// The log's position as the copies share it (under the writer lock).
+void TakeSharedPosition(Log& l) {
+  if (!SharedJoined()) return;
+  const SharedLogState st = SharedLog();
+  l.end = st.end;
+  l.next_unit = st.next_unit;
+  if (st.end > 0) l.salt = st.salt;
+}
+
+void PublishPosition(const Log& l) {
+  if (SharedJoined()) SetSharedLog(SharedLogState{l.end, l.next_unit, l.salt});
 }
 
 // Room on the disk for what the save adds to each file, so that writing
@@ -213,6 +230,7 @@ int LogBegin() {
   Log& l = L();
   if (l.stuck) return kLogWaiting;
   if (l.name.empty()) return 0;
+  TakeSharedPosition(l);
   l.overlay.Clear();
   l.capturing = true;
   return 0;
@@ -250,12 +268,20 @@ int LogCommit() {
   ++l.counters.commits;
   l.counters.log_bytes += bytes.size();
   l.last_commit = Clock::now();
-  if (ApplyOverlay(l) != 0) {
+  // Other copies read nothing while the save is written in place; the
+  // position moves on only once all of it is there, so that a copy killed
+  // on the way leaves the save for the next one to write again.
+  const bool gated = SharedApplyBegin() == 0;
+  if (!gated || ApplyOverlay(l) != 0) {
     // Held in memory (reads see it) and written from the log at the next
-    // start; until then nothing else is written.
+    // start (or by the next copy that reads or saves); until then nothing
+    // else is written here.
+    SharedApplyAbandon();
     l.stuck = true;
     return 0;
   }
+  PublishPosition(l);
+  SharedApplyEnd();
   l.overlay.Clear();
   if (l.end > kCheckpointBytes) (void)LogCheckpoint();
   return 0;
@@ -270,12 +296,22 @@ void LogAbandon() {
 
 bool LogPending() { return L().end > 0; }
 
-int LogCheckpoint() {
-  Log& l = L();
-  if (l.stuck) return kLogWaiting;
-  if (l.capturing) return 0;
+namespace {
+
+// The files the log's saves name (a copy syncs every file written through
+// the log at a checkpoint, other copies' too).
+std::set<std::string> NamedFiles(Log& l);
+
+// The checkpoint under the writer lock.
+int CheckpointLocked(Log& l) {
   for (int fd : l.unsynced) {
     if (int rc = SyncFileData(fd); rc != 0) return rc;
+  }
+  if (SharedJoined() && l.end > 0) {
+    for (const std::string& name : NamedFiles(l)) {
+      if (int rc = SyncFileByName(name); rc != 0 && rc != IoErrorCode(ENOENT)) return rc;
+    }
+    if (int rc = OpenLog(l); rc != 0) return rc;
   }
   for (int fd : l.kept) Files().Close(fd);
   l.kept.clear();
@@ -292,7 +328,23 @@ int LogCheckpoint() {
     l.fd = -1;
   }
   l.end = 0;
+  l.next_unit = 1;
+  PublishPosition(l);
   return 0;
+}
+
+}  // namespace
+
+int LogCheckpoint() {
+  Log& l = L();
+  if (l.stuck) return kLogWaiting;
+  if (l.capturing) return 0;
+  if (!SharedJoined()) return CheckpointLocked(l);
+  if (int rc = SharedWriteBegin(); rc != 0) return rc;
+  TakeSharedPosition(l);
+  const int rc = CheckpointLocked(l);
+  SharedWriteEnd();
+  return rc;
 }
 
 void LogCheckpointWhenIdle(int idle_ms) {
@@ -305,6 +357,21 @@ void LogCheckpointWhenIdle(int idle_ms) {
 int LogBeforeDirectWrite() {
   Log& l = L();
   if (l.stuck) return kLogWaiting;
+  if (SharedJoined()) {
+    if (SharedWriting()) {
+      TakeSharedPosition(l);
+    } else if (!SharedAlone() || l.alone_checked != SharedAloneTurn()) {
+      // Outside a writer's turn other copies may have filled the log: it
+      // is looked at (and emptied) under the writer lock. Alone, once is
+      // enough: no other copy writes meanwhile.
+      if (int rc = SharedWriteBegin(); rc != 0) return rc;
+      TakeSharedPosition(l);
+      const int rc = l.end == 0 ? 0 : CheckpointLocked(l);
+      SharedWriteEnd();
+      if (rc == 0 && SharedAlone()) l.alone_checked = SharedAloneTurn();
+      return rc;
+    }
+  }
   if (l.end == 0) return 0;
   return LogCheckpoint();
 }
@@ -349,14 +416,22 @@ struct LoggedSave {
   std::vector<LoggedChange> changes;
 };
 
+struct ParsedLog {
+  std::vector<LoggedSave> saves;
+  std::int64_t end = 0;  // the bytes the complete saves take, head included
+  std::uint32_t salt = 0;
+};
+
 // The complete saves of a log's bytes, up to the first entry that does not
 // check (a save cut short, a torn or damaged tail).
-std::vector<LoggedSave> CompleteSaves(const std::vector<std::uint8_t>& bytes) {
-  std::vector<LoggedSave> saves;
+ParsedLog ParseLog(const std::vector<std::uint8_t>& bytes) {
+  ParsedLog parsed;
+  std::vector<LoggedSave>& saves = parsed.saves;
   if (bytes.size() < kHeadSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
       Get32(bytes.data() + 8) != kVersion)
-    return saves;
+    return parsed;
   const std::uint32_t salt = Get32(bytes.data() + 12);
+  parsed.salt = salt;
   std::size_t at = kHeadSize;
   LoggedSave save;
   std::uint32_t entries = 0;
@@ -373,6 +448,7 @@ std::vector<LoggedSave> CompleteSaves(const std::vector<std::uint8_t>& bytes) {
     if (kind == 'E' && size == 4) {
       if (Get32(p) != entries) break;
       saves.push_back(std::move(save));
+      parsed.end = std::int64_t(at);
       save = LoggedSave{};
       entries = 0;
       continue;
@@ -388,7 +464,16 @@ std::vector<LoggedSave> CompleteSaves(const std::vector<std::uint8_t>& bytes) {
     else
       break;
   }
-  return saves;
+  return parsed;
+}
+
+std::vector<LoggedSave> CompleteSaves(const std::vector<std::uint8_t>& bytes) { return ParseLog(bytes).saves; }
+
+// The log's first length bytes.
+int ReadLog(int fd, std::int64_t length, std::vector<std::uint8_t>& bytes) {
+  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)), 0);
+  if (length <= 0) return 0;
+  return DiskReadAt(fd, bytes.data(), bytes.size(), 0);
 }
 
 // Writes the saves into their files, in order, and syncs the files. The
@@ -443,13 +528,13 @@ int LogReplay(std::string_view name, int& saves) {
     l = Log{};
     l.counters = counters;
   }
+  L().name = std::string(name);
   int fd = -1;
   if (int rc = OpenFile(name, O_RDWR, fd); rc != 0) return rc == IoErrorCode(ENOENT) ? 0 : rc;
   L().names.erase(fd);
   const std::int64_t length = DiskLength(fd);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
-  int rc = length < 0 ? IoErrorCode(errno) : 0;
-  if (rc == 0 && length > 0) rc = DiskReadAt(fd, bytes.data(), bytes.size(), 0);
+  std::vector<std::uint8_t> bytes;
+  int rc = length < 0 ? IoErrorCode(errno) : ReadLog(fd, length, bytes);
   const std::vector<LoggedSave> complete = rc == 0 ? CompleteSaves(bytes) : std::vector<LoggedSave>{};
   if (rc == 0) rc = WriteSaves(complete);
   // Everything is in the files and synced: the log is emptied.
@@ -459,7 +544,75 @@ int LogReplay(std::string_view name, int& saves) {
   }
   Files().Close(fd);
   if (rc == 0) saves = int(complete.size());
+  // The copies' shared position starts afresh with the empty log.
+  if (rc == 0 && SharedJoined() && SharedWriteBegin() == 0) SharedWriteEnd();
   return rc;
+}
+
+namespace {
+
+std::set<std::string> NamedFiles(Log& l) {
+  std::set<std::string> names;
+  if (OpenLog(l) != 0) return names;
+  std::vector<std::uint8_t> bytes;
+  if (ReadLog(l.fd, l.end, bytes) != 0) return names;
+  for (const LoggedSave& save : CompleteSaves(bytes)) {
+    for (const auto& [number, name] : save.files) names.insert(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+int LogRollForward() {
+  Log& l = L();
+  if (l.name.empty() || !SharedJoined() || l.capturing) return 0;
+  const SharedLogState st = SharedLog();
+  if (int rc = OpenLog(l); rc != 0) return rc;
+  const std::int64_t length = DiskLength(l.fd);
+  if (length < 0) return IoErrorCode(errno);
+  if (length == st.end) {
+    TakeSharedPosition(l);
+    return 0;
+  }
+  if (length < st.end) {
+    // A checkpoint emptied the log and stopped before it said so.
+    if (length > 0) {
+      if (int rc = DiskTruncate(l.fd, 0); rc != 0) return rc;
+    }
+    l.end = 0;
+    l.next_unit = 1;
+    PublishPosition(l);
+    return 0;
+  }
+  // Past the shared end: a save a copy began and never committed (cut
+  // off), or one it committed and was killed before writing in place in
+  // full (written now).
+  std::vector<std::uint8_t> bytes;
+  if (int rc = ReadLog(l.fd, length, bytes); rc != 0) return rc;
+  ParsedLog parsed = ParseLog(bytes);
+  const std::size_t done = std::min<std::size_t>(parsed.saves.size(), st.end > 0 ? st.next_unit - 1 : 0);
+  std::vector<LoggedSave> pending(std::make_move_iterator(parsed.saves.begin() + std::ptrdiff_t(done)),
+                                  std::make_move_iterator(parsed.saves.end()));
+  if (!pending.empty()) {
+    if (int rc = SharedApplyBegin(); rc != 0) return rc;
+    if (int rc = WriteSaves(pending); rc != 0) {
+      SharedApplyAbandon();
+      return rc;
+    }
+  }
+  if (parsed.end < length) {
+    if (int rc = DiskTruncate(l.fd, parsed.end); rc != 0) {
+      SharedApplyAbandon();
+      return rc;
+    }
+  }
+  l.end = parsed.end;
+  l.next_unit = std::uint32_t(parsed.saves.size()) + 1;
+  if (parsed.end > 0) l.salt = parsed.salt;
+  PublishPosition(l);
+  SharedApplyEnd();
+  return 0;
 }
 
 LogCounters LogStats() { return L().counters; }

@@ -20,8 +20,9 @@
 // the first entry that does not check and applies only units whose 'E'
 // checks.
 //
-// Several processes can share the log later: the unit numbers are a
-// change counter, and the writer takes the log file's lock.
+// Several copies of the program share the log (shared_files.h): the copy
+// holding the writer lock appends at the shared position, and moves it on
+// once its save is in place.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,11 @@ int LogBeforeDirectWrite();
 void LogCloseFile(int fd);
 // The name a descriptor was opened with (the log refers to files by name).
 void LogNameFile(int fd, std::string_view name);
+
+// Several copies: the saves past the shared position that a killed copy
+// committed are written in place, and a save it cut short is cut off the
+// log (under the writer lock).
+int LogRollForward();
 
 // Replays the complete saves a log left by an earlier run holds, syncs
 // them and empties the log. saves is the number of saves written.

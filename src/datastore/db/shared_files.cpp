@@ -1,0 +1,300 @@
+#include "datastore/db/shared_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "datastore/db/file_io.h"
+
+namespace kelvo::db {
+
+namespace {
+
+// The lock bytes, past the shared state (locks may lie past a file's end).
+constexpr off_t kPresenceByte = 128;
+constexpr off_t kWriterByte = 129;
+constexpr off_t kGateByte = 130;
+
+// The shared state at the start of the lock file.
+constexpr char kMagic[8] = {'K', 'E', 'L', 'V', 'O', 'S', 'H', 'R'};
+constexpr std::size_t kStateSize = 40;
+// magic 0..7, in-place mark 8..11, change counter 12..19, log end 20..27,
+// next unit 28..31, salt 32..35, reserved 36..39.
+struct State {
+  bool applying = false;
+  std::uint64_t counter = 0;
+  SharedLogState log;
+};
+
+struct Shared {
+  int fd = -1;
+  pid_t pid = 0;
+  bool alone = false;
+  int write_depth = 0;
+  bool reading = false;      // the read gate held shared
+  bool was_reading = false;  // reading when the writer's turn began
+  bool gate_exclusive = false;
+  std::uint64_t seen = 0;  // the change counter the view corresponds to
+  State state;
+  SharedHooks hooks;
+  std::uint64_t refreshes = 0;
+  std::uint64_t alone_turns = 0;
+};
+
+Shared& S() {
+  static Shared shared;
+  return shared;
+}
+
+// Forgets the directory, keeping the hooks and the count of turns alone.
+void Reset(Shared& s) {
+  SharedHooks hooks = std::move(s.hooks);
+  const std::uint64_t turns = s.alone_turns;
+  s = Shared();
+  s.hooks = std::move(hooks);
+  s.alone_turns = turns;
+}
+
+bool Joined() {
+  Shared& s = S();
+  return s.fd >= 0 && s.pid == ::getpid();
+}
+
+// type F_RDLCK, F_WRLCK or F_UNLCK; wait blocks until it is granted.
+int Lock(off_t byte, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  for (;;) {
+    if (::fcntl(S().fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+void Unlock(off_t byte) { (void)Lock(byte, F_UNLCK, false); }
+
+State ReadState() {
+  std::uint8_t b[kStateSize] = {};
+  State st;
+  if (::pread(S().fd, b, kStateSize, 0) != static_cast<ssize_t>(kStateSize) ||
+      std::memcmp(b, kMagic, sizeof kMagic) != 0)
+    return st;
+  st.applying = Get32(b + 8) != 0;
+  st.counter = std::uint64_t(Get64(b + 12));
+  st.log.end = Get64(b + 20);
+  st.log.next_unit = Get32(b + 28);
+  st.log.salt = Get32(b + 32);
+  if (st.log.end < 0 || st.log.next_unit == 0) st.log = SharedLogState{};
+  return st;
+}
+
+void WriteState(const State& st) {
+  std::uint8_t b[kStateSize] = {};
+  std::memcpy(b, kMagic, sizeof kMagic);
+  Put32(b + 8, st.applying ? 1 : 0);
+  Put32(b + 12, std::uint32_t(st.counter));
+  Put32(b + 16, std::uint32_t(st.counter >> 32));
+  Put32(b + 20, std::uint32_t(std::uint64_t(st.log.end)));
+  Put32(b + 24, std::uint32_t(std::uint64_t(st.log.end) >> 32));
+  Put32(b + 28, st.log.next_unit);
+  Put32(b + 32, st.log.salt);
+  // The state lives as long as the copies run; a start alone sets it anew.
+  (void)!::pwrite(S().fd, b, kStateSize, 0);
+}
+
+// The view follows the files: another copy saved since it was last brought
+// up to date.
+void CatchUp(const State& st) {
+  Shared& s = S();
+  if (st.counter != s.seen) {
+    s.seen = st.counter;
+    ++s.refreshes;
+    if (s.hooks.refresh) s.hooks.refresh();
+  }
+}
+
+}  // namespace
+
+int SharedJoin(std::string_view lock_file, int wait_ms) {
+  Shared& s = S();
+  if (Joined()) return 0;
+  // A forked child shares its parent's open file (and so its locks): it
+  // opens the file itself.
+  Reset(s);
+  int fd = ::open(std::string(lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return IoErrorCode(errno);
+  s.fd = fd;
+  s.pid = ::getpid();
+  for (int waited = 0;; waited += 100) {
+    int rc = Lock(kPresenceByte, F_RDLCK, false);
+    if (rc == 0) break;
+    if ((rc != EAGAIN && rc != EACCES) || waited >= wait_ms) {
+      ::close(fd);
+      s.fd = -1;
+      return rc == EAGAIN || rc == EACCES ? kSharedAloneElsewhere : IoErrorCode(rc);
+    }
+    ::usleep(100 * 1000);
+  }
+  s.seen = ReadState().counter;
+  (void)SharedReadBegin();
+  return 0;
+}
+
+void SharedLeave() {
+  Shared& s = S();
+  if (s.fd >= 0 && s.pid == ::getpid()) ::close(s.fd);  // the locks go with the file
+  Reset(s);
+}
+
+bool SharedJoined() { return Joined(); }
+
+bool SharedTryAlone() {
+  Shared& s = S();
+  if (!Joined()) return true;
+  if (s.alone) return true;
+  if (Lock(kPresenceByte, F_WRLCK, false) != 0) return false;
+  s.alone = true;
+  ++s.alone_turns;
+  return true;
+}
+
+void SharedEndAlone() {
+  Shared& s = S();
+  if (!Joined() || !s.alone) return;
+  // Copies that start from now on read the files afresh; the counter moves
+  // all the same, for anything that kept a view.
+  if (SharedWriteBegin() == 0) {
+    s.state.counter = ++s.seen;
+    WriteState(s.state);
+    SharedWriteEnd();
+  }
+  (void)Lock(kPresenceByte, F_RDLCK, false);
+  s.alone = false;
+}
+
+bool SharedAlone() { return !Joined() || S().alone; }
+
+std::uint64_t SharedAloneTurn() { return S().alone_turns; }
+
+int SharedWriteBegin() {
+  Shared& s = S();
+  if (!Joined()) return 0;
+  if (s.write_depth++ > 0) return 0;
+  s.was_reading = s.reading;
+  if (s.reading) {
+    Unlock(kGateByte);
+    s.reading = false;
+  }
+  if (int rc = Lock(kWriterByte, F_WRLCK, true); rc != 0) {
+    s.write_depth = 0;
+    if (s.was_reading) (void)SharedReadBegin();
+    return IoErrorCode(rc);
+  }
+  s.state = ReadState();
+  CatchUp(s.state);
+  // A copy killed while it wrote a save in place, or after the save was
+  // committed but before it was written: the save is written again (or for
+  // the first time) from the log before anything is read or written.
+  if (s.hooks.roll_forward) {
+    if (int rc = s.hooks.roll_forward(); rc != 0) {
+      SharedWriteEnd();
+      return rc;
+    }
+  }
+  if (s.state.applying) {
+    // Nothing was left to write (the copy had written all of it before it
+    // stopped): the mark goes.
+    if (int rc = SharedApplyBegin(); rc != 0) {
+      SharedWriteEnd();
+      return rc;
+    }
+    SharedApplyEnd();
+  }
+  return 0;
+}
+
+void SharedWriteEnd() {
+  Shared& s = S();
+  if (!Joined() || s.write_depth == 0) return;
+  if (--s.write_depth > 0) return;
+  if (s.gate_exclusive) SharedApplyAbandon();
+  Unlock(kWriterByte);
+  if (s.was_reading) {
+    s.was_reading = false;
+    (void)SharedReadBegin();
+  }
+}
+
+bool SharedWriting() { return Joined() && S().write_depth > 0; }
+
+SharedLogState SharedLog() { return S().state.log; }
+
+void SetSharedLog(const SharedLogState& state) {
+  Shared& s = S();
+  s.state.log = state;
+  if (Joined() && s.write_depth > 0) WriteState(s.state);
+}
+
+int SharedApplyBegin() {
+  Shared& s = S();
+  if (!Joined() || s.gate_exclusive) return 0;
+  if (int rc = Lock(kGateByte, F_WRLCK, true); rc != 0) return IoErrorCode(rc);
+  s.gate_exclusive = true;
+  s.state.applying = true;
+  WriteState(s.state);
+  return 0;
+}
+
+void SharedApplyEnd() {
+  Shared& s = S();
+  if (!Joined() || !s.gate_exclusive) return;
+  s.state.applying = false;
+  s.state.counter = ++s.seen;
+  WriteState(s.state);
+  Unlock(kGateByte);
+  s.gate_exclusive = false;
+}
+
+void SharedApplyAbandon() {
+  Shared& s = S();
+  if (!Joined() || !s.gate_exclusive) return;
+  Unlock(kGateByte);
+  s.gate_exclusive = false;
+}
+
+int SharedReadBegin() {
+  Shared& s = S();
+  if (!Joined() || s.reading || s.write_depth > 0) return 0;
+  if (int rc = Lock(kGateByte, F_RDLCK, true); rc != 0) return IoErrorCode(rc);
+  s.reading = true;
+  State st = ReadState();
+  if (st.applying) {
+    // The copy that was writing a save in place is gone (it would hold the
+    // gate): the save is written in full before anything is read.
+    if (int rc = SharedWriteBegin(); rc != 0) return rc;
+    SharedWriteEnd();
+    return 0;
+  }
+  CatchUp(st);
+  return 0;
+}
+
+void SharedReadEnd() {
+  Shared& s = S();
+  if (!Joined() || !s.reading || s.write_depth > 0) return;
+  Unlock(kGateByte);
+  s.reading = false;
+}
+
+void SharedSetHooks(SharedHooks hooks) { S().hooks = std::move(hooks); }
+
+std::uint64_t SharedRefreshes() { return S().refreshes; }
+
+}  // namespace kelvo::db
