@@ -1,26 +1,41 @@
-// The data directory lock: one copy of the program works on a data
-// directory at a time. The lock is an advisory lock on the directory
-// itself, which cannot be deleted or replaced under a running copy (a
-// renamed directory keeps its lock, as the lock goes with the directory,
-// not its name). The file "KELVO.LCK" beside the data files holds the
-// holder's process number for whoever looks, is locked as well (for older
-// copies that lock only the file) and is removed when the lock is released.
-// The system drops the lock even after a crash.
+// The data directory's copies: any number of copies of the program work
+// on one data directory at once, each joined through the lock file
+// "KELVO.LCK" beside the data files (byte-range locks the file system
+// keeps, so that the directory may also sit on a network file system with
+// POSIX locks). Saves take turns; work that needs the directory alone (the
+// utilities, the start-up repair, the program's settings) runs only while
+// no other copy is there. The file stays: the copies of a later run use it
+// again. The system drops a copy's locks when it ends, even in a crash.
 #pragma once
 
 #include <string_view>
 
 namespace kelvo {
 
-// False when another process holds the lock; a refused copy creates
-// nothing. True when this process holds it now, and also when no lock can
-// be taken at all (a directory that cannot be opened, which the data files
-// will report themselves).
-bool AcquireDataLock(std::string_view directory = ".");
-// Releases the lock and removes the lock file.
-void ReleaseDataLock();
-bool HoldsDataLock();
+// False when another copy works alone in the directory (a utility, the
+// start-up repair) and did not finish within a few seconds; a refused copy
+// touches no data file. True when joined, and also when no lock can be
+// taken at all (a directory that cannot be written, which the data files
+// will report themselves): the copy then works as the only one.
+bool JoinDataDirectory(std::string_view directory = ".", int wait_ms = 3000);
+void LeaveDataDirectory();
+
+// The directory alone while one lives: held() is false when other copies
+// work there (say kOtherUsersMessage and do nothing).
+class DirectoryAlone {
+ public:
+  DirectoryAlone();
+  ~DirectoryAlone();
+  DirectoryAlone(const DirectoryAlone&) = delete;
+  DirectoryAlone& operator=(const DirectoryAlone&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+  bool was_alone_ = false;
+};
 
 constexpr const char* kDataLockFileName = "KELVO.LCK";
+constexpr const char* kOtherUsersMessage = "Other users are working in this directory";
 
 }  // namespace kelvo

@@ -202,6 +202,8 @@ void SaveUnit::Abandon() {
   g_unit = Unit{};
 }
 
+std::uint64_t OtherCopiesSaves() { return DbOtherCopiesSaves(); }
+
 bool IsWriteFailure(int code) {
   switch (code) {
     case dberr::kDiskFull:  // a full disk

@@ -8,6 +8,7 @@
 // unique index, 123 the end of an index or an empty index.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,11 @@ class SaveUnit {
  private:
   bool open_ = true;
 };
+
+// Counts the times other copies of the program saved while this one
+// waited (its view then brought up to date): a record read before the
+// count moved may have been changed since.
+std::uint64_t OtherCopiesSaves();
 
 // True for a code a failing write gives (a full disk, a failing or
 // write-protected device), as opposed to damaged files.

@@ -63,6 +63,7 @@ class Screen {
       if (SaveChecks(v)) return Verdict::Pass();
       return IsError() ? Verdict::DataError() : Verdict::Refused();
     })};
+    m.check_in_save = [this](MaintenanceVisit& v) { return CheckInSave(v); };
     m.after_save = [this](MaintenanceVisit& v) {
       ClearListLabels(v);
       return MoveLevels(v.Mode() == mode::kAdd ? std::string() : v.RecordBeforeSave(), v.Memory().record);
@@ -134,6 +135,24 @@ class Screen {
       return false;
     }
     return true;
+  }
+
+  // With the save's turn taken: another copy may have recorded a physical
+  // inventory or moved the level since the checks above.
+  Verdict CheckInSave(MaintenanceVisit& v) {
+    const std::string& record = v.Memory().record;
+    if (!s_.closed) {
+      std::string type = TrimRight(RecordField(kind_.table, record, kind_.type_field));
+      std::string date = TrimRight(RecordField(kind_.table, record, kind_.date_field));
+      if (IsError()) return Verdict::DataError();
+      bool prior = PriorToInventory(type, date);
+      if (IsError()) return Verdict::DataError();
+      if (prior) return Verdict::Refuse(MessageText(msg::kPriorToInventory), kind_.date_field);
+    }
+    std::string message = LevelCheck(v.Mode() == mode::kAdd ? std::string() : v.RecordBeforeSave(), record);
+    if (IsError()) return Verdict::DataError();
+    if (!message.empty()) return Verdict::Refuse(message, kind_.amount_field);
+    return Verdict::Pass();
   }
 
   std::string LevelCheck(const std::string& old_record, const std::string& new_record) {

@@ -26,6 +26,21 @@ constexpr std::size_t kStuffLimit = 15;
 
 std::deque<int> g_stuffed;
 void (*g_idle_work)() = nullptr;
+void (*g_wait_leave)() = nullptr;
+void (*g_wait_enter)() = nullptr;
+
+// The program waits for a key while one lives.
+class Waiting {
+ public:
+  Waiting() {
+    if (g_wait_leave != nullptr) g_wait_leave();
+  }
+  ~Waiting() {
+    if (g_wait_enter != nullptr) g_wait_enter();
+  }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+};
 bool g_insert_lock = false;
 bool g_mouse_present = false;
 struct {
@@ -56,6 +71,11 @@ bool MousePresent() { return g_mouse_present; }
 
 void SetIdleWork(void (*work)()) { g_idle_work = work; }
 
+void SetWaitWork(void (*leave)(), void (*enter)()) {
+  g_wait_leave = leave;
+  g_wait_enter = enter;
+}
+
 int GetKeyOrClick(int& row, int& col) {
   if (ShutdownRequested()) throw ShutdownRequest();
   if (!g_stuffed.empty()) {
@@ -66,9 +86,12 @@ int GetKeyOrClick(int& row, int& col) {
   FlushScreen();
   Console& console = ActiveConsole();
   if (auto k = console.PopKey()) return *k;
-  console.Pump(kIdleWaitMs);
-  if (auto k = console.PopKey()) return *k;
-  if (g_idle_work != nullptr) g_idle_work();
+  {
+    Waiting waiting;
+    console.Pump(kIdleWaitMs);
+    if (auto k = console.PopKey()) return *k;
+    if (g_idle_work != nullptr) g_idle_work();
+  }
   if (!g_mouse_present) return 0;
   MouseStatus m = ConfinedMouse();
   int code = 0;

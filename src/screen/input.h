@@ -18,6 +18,10 @@ int GetKeyOrClick(int& row, int& col);
 // Work done while the program waits for a key and none came (the data
 // layer's checkpoint after a quiet spell); none by default.
 void SetIdleWork(void (*work)());
+// Work around the wait itself: leave before the program waits for a key,
+// enter when it goes on (the data layer's turn to read among several
+// copies of the program). None by default.
+void SetWaitWork(void (*leave)(), void (*enter)());
 int GetKeyOrClick();
 void WaitMouseRelease();
 MousePressInfo MousePresses(int button);

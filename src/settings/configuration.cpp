@@ -7,6 +7,7 @@
 #include "data_screens/pick_list.h"
 #include "data_screens/write_failure.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_lock.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "fields/form_fields.h"
@@ -220,6 +221,13 @@ bool ConfigurationScreen::Save(bool& saved) {
   std::string record = record_;
   if (FormToRecord(1, stored_fields_, TableHandle(kConfiguration), record, form_.fields, form_.texts) != 0)
     return false;
+  // The other copies of the program keep the settings they started with:
+  // they change only while no other copy works here.
+  DirectoryAlone alone;
+  if (!alone.held()) {
+    PressAnyKey(kOtherUsersMessage);
+    return true;
+  }
   SaveUnit unit;
   if (new_record_)
     AppendRecord(kConfiguration, record);

@@ -46,6 +46,9 @@ MaintenanceModule MakeModule(const std::string& printer_name) {
   by_name.pick = {kPrinters, f::NAME};
   m.search_orders = {by_name};
   m.save_checks = {Required(f::NAME, kNameRequired)};
+  // The other copies of the program keep the printer definitions they
+  // started with.
+  m.save_alone = true;
   m.blank_search = Refusal{kNameRequired, f::NAME};
   m.first_record = [printer_name](MaintenanceVisit&) { return RecordWithField(kPrinters, f::NAME, printer_name); };
   m.show_mode_label = [](MaintenanceVisit&, int mode) { ShowPrinterModeLabel(mode); };

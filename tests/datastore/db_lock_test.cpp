@@ -1,10 +1,12 @@
-// The data directory lock: a second process is refused while one holds it,
-// and a crashed holder does not keep it.
+// The data directory's copies: any number join at once; work alone is
+// refused while another copy is there and keeps new copies out while it
+// runs; a killed copy holds nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "datastore/data_lock.h"
 #include "support/dbase_reference.h"
@@ -12,84 +14,76 @@
 namespace kelvo {
 namespace {
 
-// Exit status of a child that tries to take the lock: 0 taken, 1 refused.
-int TryInChild(const std::string& dir) {
-  pid_t child = ::fork();
-  if (child == 0) ::_exit(AcquireDataLock(dir) ? 0 : 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(DbDataLock, SecondProcessRefusedWhileHeld) {
-  test::TempDir dir;
-  ASSERT_TRUE(AcquireDataLock(dir.path()));
-  EXPECT_TRUE(HoldsDataLock());
-  EXPECT_TRUE(AcquireDataLock(dir.path()));  // the holder asking again
-  EXPECT_EQ(TryInChild(dir.path()), 1);
-  ReleaseDataLock();
-  EXPECT_FALSE(HoldsDataLock());
-  EXPECT_EQ(TryInChild(dir.path()), 0);
-  // Another directory is independent.
-  test::TempDir other;
-  ASSERT_TRUE(AcquireDataLock(dir.path()));
-  EXPECT_EQ(TryInChild(other.path()), 0);
-  ReleaseDataLock();
-}
-
-TEST(DbDataLock, KilledHolderReleasesLock) {
-  test::TempDir dir;
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    char ok = AcquireDataLock(dir.path()) ? 'y' : 'n';
-    (void)!::write(fds[1], &ok, 1);
-    for (;;) ::pause();
+// A copy in another process: it joins, says whether it did ('y'/'n') and,
+// when asked to ('a'), whether it can have the directory alone; it stays
+// until killed.
+class OtherCopy {
+ public:
+  explicit OtherCopy(const std::string& dir) {
+    if (::pipe(to_) != 0 || ::pipe(from_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    std::optional<DirectoryAlone> alone;
+    char said = JoinDataDirectory(dir, 0) ? 'y' : 'n';
+    (void)!::write(from_[1], &said, 1);
+    for (char asked = 0; ::read(to_[0], &asked, 1) == 1;) {
+      said = asked == 'a' && alone.emplace().held() ? 'y' : 'n';
+      (void)!::write(from_[1], &said, 1);
+    }
+    ::_exit(0);
   }
-  char ok = 0;
-  ASSERT_EQ(::read(fds[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
-  EXPECT_FALSE(AcquireDataLock(dir.path()));
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  EXPECT_TRUE(AcquireDataLock(dir.path()));
-  ReleaseDataLock();
-  ::close(fds[0]);
-  ::close(fds[1]);
-}
+  ~OtherCopy() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {to_[0], to_[1], from_[0], from_[1]}) ::close(fd);
+  }
+  OtherCopy(const OtherCopy&) = delete;
+  OtherCopy& operator=(const OtherCopy&) = delete;
+  char Said() {
+    char c = 0;
+    return ::read(from_[0], &c, 1) == 1 ? c : '?';
+  }
+  char Ask(char what) {
+    (void)!::write(to_[1], &what, 1);
+    return Said();
+  }
 
-// The lock cannot be fooled by deleting or renaming its file under a
-// running copy; a refused copy creates nothing; a clean release removes
-// the file.
-TEST(DbDataLock, HoldsWhenItsFileGoesAndLeavesNothingBehind) {
+ private:
+  int to_[2] = {-1, -1}, from_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+TEST(DbDataLock, CopiesJoinTogetherAndWorkAloneOnlyWithoutOthers) {
   test::TempDir dir;
-  const std::string file = dir.File(kDataLockFileName);
-  ASSERT_TRUE(AcquireDataLock(dir.path()));
-  EXPECT_EQ(::access(file.c_str(), F_OK), 0);
-  ASSERT_EQ(::unlink(file.c_str()), 0);
-  EXPECT_EQ(TryInChild(dir.path()), 1);
-  EXPECT_NE(::access(file.c_str(), F_OK), 0) << "a refused copy created the lock file";
-  ReleaseDataLock();
-  EXPECT_EQ(TryInChild(dir.path()), 0);
-
-  ASSERT_TRUE(AcquireDataLock(dir.path()));
-  ASSERT_EQ(::rename(file.c_str(), dir.File("OTHER.LCK").c_str()), 0);
-  EXPECT_EQ(TryInChild(dir.path()), 1);
-  ReleaseDataLock();
-  EXPECT_NE(::access(file.c_str(), F_OK), 0);
-  ::unlink(dir.File("OTHER.LCK").c_str());
-
-  // The directory renamed under the holder: the lock goes with it.
-  test::TempDir parent;
-  const std::string before = parent.File("DATA"), after = parent.File("MOVED");
-  ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
-  ASSERT_TRUE(AcquireDataLock(before));
-  ASSERT_EQ(::rename(before.c_str(), after.c_str()), 0);
-  EXPECT_EQ(TryInChild(after), 1);
-  ReleaseDataLock();
-  EXPECT_EQ(TryInChild(after), 0);
+  ASSERT_TRUE(JoinDataDirectory(dir.path(), 0));
+  {
+    OtherCopy other(dir.path());
+    EXPECT_EQ(other.Said(), 'y') << "a second copy joins";
+    {
+      DirectoryAlone alone;
+      EXPECT_FALSE(alone.held()) << "alone while another copy is there";
+    }
+    EXPECT_EQ(other.Ask('a'), 'n');
+  }  // the other copy is killed: its locks go with it
+  {
+    DirectoryAlone alone;
+    ASSERT_TRUE(alone.held());
+    DirectoryAlone again;  // nested: the same turn
+    EXPECT_TRUE(again.held());
+    OtherCopy other(dir.path());
+    EXPECT_EQ(other.Said(), 'n') << "a copy started while one works alone";
+  }
+  OtherCopy later(dir.path());
+  EXPECT_EQ(later.Said(), 'y') << "the turn alone ended";
+  LeaveDataDirectory();
+  EXPECT_EQ(later.Ask('a'), 'y') << "the last copy left works alone";
+  // Another directory is independent.
+  test::TempDir other_dir;
+  OtherCopy elsewhere(other_dir.path());
+  EXPECT_EQ(elsewhere.Said(), 'y');
+  EXPECT_EQ(elsewhere.Ask('a'), 'y');
 }
 
 }  // namespace

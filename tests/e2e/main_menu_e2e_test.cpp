@@ -61,17 +61,6 @@ TEST_F(MainMenuEndToEnd, AltHShowsTheMainMenuHelpPage) {
   ASSERT_TRUE(session_->WaitFor([&](const std::string& s) { return s == menu; })) << Screen();
 }
 
-TEST_F(MainMenuEndToEnd, SecondCopyOnTheSameDirectoryIsRefused) {
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  TmuxSession::Options options;
-  options.directory = data_dir_.string();
-  TmuxSession second(ShellQuote(KELVO_BINARY), options);
-  ASSERT_TRUE(second.WaitForExit(10000)) << second.Capture();
-  EXPECT_EQ(second.ExitStatus(), 1);
-  EXPECT_NE(second.Capture().find("only one copy"), std::string::npos);
-  EXPECT_TRUE(WaitFor("Kelvo Manager Main Menu"));  // the first copy works on
-}
-
 TEST_F(MainMenuEndToEnd, MissingSupportFilesAreReportedAndNothingIsCreated) {
   TmuxSession::Options options;
   options.directory = data_dir_.string();

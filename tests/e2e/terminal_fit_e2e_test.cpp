@@ -132,15 +132,6 @@ TEST_F(TerminalFitEndToEnd, RefusedStartsSayWhyOnStandardError) {
   EXPECT_NE(shown.find("standard input and output must be a terminal"), std::string::npos) << shown;
   EXPECT_EQ(std::filesystem::file_size(data_dir_ / "out.txt"), 0u);
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "KELVO.LCK"));
-  session_.reset();
-  // A second copy on the same data.
-  ASSERT_NO_FATAL_FAILURE(StartAt(80, 25));
-  TmuxSession::Options options;
-  options.directory = data_dir_.string();
-  TmuxSession second("sh -c " + ShellQuote(ShellQuote(KELVO_BINARY) + " 2> err.txt; echo STATUS=$?"), options);
-  ASSERT_TRUE(second.WaitForExit(10000)) << second.Capture();
-  EXPECT_NE(second.Capture(false, 50).find("STATUS=1"), std::string::npos) << second.Capture(false, 50);
-  EXPECT_NE(ReadText(data_dir_ / "err.txt").find("only one copy"), std::string::npos) << second.Capture();
 }
 
 TEST_F(TerminalFitEndToEnd, CtrlZAndFgGiveBackTheScreenAndTheHiddenCursor) {

@@ -221,9 +221,9 @@ TEST_F(SampleShop, SmallShopKeepsEveryRuleAndReadsBackIndependently) {
   EXPECT_EQ(entries.size(), Read(shop, "KVUSAGE.DBF").size());
   EXPECT_TRUE(
       std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
-  // No file of a run left behind: the lock and the run marker are gone.
+  // The run ended cleanly: its marker is gone (the lock file stays for
+  // the copies that work there later).
   EXPECT_FALSE(std::filesystem::exists(shop / kRunMarkerFileName));
-  EXPECT_FALSE(std::filesystem::exists(shop / "KELVO.LCK"));
 }
 
 TEST_F(SampleShop, OneSeedMakesTheSameShop) {
@@ -233,7 +233,7 @@ TEST_F(SampleShop, OneSeedMakesTheSameShop) {
   ASSERT_EQ(RunTool(size + Quote((data_dir_ / "b").string()), output), 0) << output;
   ASSERT_EQ(RunTool(size + "--seed 7 " + Quote((data_dir_ / "c").string()), output), 0) << output;
   auto a = Contents(data_dir_ / "a");
-  EXPECT_EQ(a.size(), 35u);
+  EXPECT_EQ(a.size(), 37u);  // the tables, their indexes, the lock file and the save log
   EXPECT_TRUE(a == Contents(data_dir_ / "b"));
   auto c = Contents(data_dir_ / "c");
   EXPECT_NE(a["KVUSAGE.DBF"], c["KVUSAGE.DBF"]);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,15 @@ int main(int argc, char** argv) {
     return Refuse("cannot use the directory \"" + directory + "\": " + (ec ? ec.message() : "cannot enter it"), 1);
   if (!SupportFilesPresent())
     return Refuse("the support files (KELVO.QFL) were not found in " + SupportDirectory() + ".", 1);
-  if (!AcquireDataLock(".")) return Refuse("another program works in \"" + directory + "\".", 1);
+  // The shop is made with the directory alone: no copy of the program
+  // works there meanwhile.
+  if (!JoinDataDirectory(".")) return Refuse("another program works in \"" + directory + "\".", 1);
+  std::optional<DirectoryAlone> alone;
+  if (!alone.emplace().held()) {
+    alone.reset();
+    LeaveDataDirectory();
+    return Refuse("another program works in \"" + directory + "\".", 1);
+  }
 
   InitCatalogue();
   RecoverDataFiles();  // marks the directory in use until the shop is complete
@@ -133,7 +142,8 @@ int main(int argc, char** argv) {
   sample::Outcome outcome = sample::GenerateShop(size, seed, [&bar](long done, long total) { bar.Show(done, total); });
   bar.End();
   MarkCleanShutdown();
-  ReleaseDataLock();
+  alone.reset();
+  LeaveDataDirectory();
 
   if (!outcome.complete) return Refuse(outcome.message, 1);
   if (!quiet)

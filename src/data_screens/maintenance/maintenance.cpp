@@ -9,6 +9,7 @@
 #include "data_screens/write_failure.h"
 #include "datastore/catalogue.h"
 #include "datastore/copy_cascade.h"
+#include "datastore/data_lock.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
@@ -188,6 +189,7 @@ void MaintenanceVisit::ShowStatus() {
 }
 
 bool MaintenanceVisit::ReadAndShow() {
+  loaded_view_ = OtherCopiesSaves();
   std::string record = ReadCurrent(module_.table);
   if (IsError()) return false;
   module_.memory->record = record;
@@ -434,9 +436,37 @@ bool MaintenanceVisit::Save() {
   if (IsError()) return false;
   if (FormToRecord(1, stored_fields_, TableHandle(module_.table), record, form_.fields, form_.texts) != 0) return false;
   memory.record = record;
+  // Settings other copies keep are saved only while no other copy runs.
+  std::optional<DirectoryAlone> alone;
+  if (module_.save_alone && !alone.emplace().held()) {
+    memory.record = record_before_save_;
+    RefuseAfterUnit({kOtherUsersMessage, 0});
+    return true;
+  }
   // The record, the copies it carries and the module's follow-ups are one
-  // unit: stored together, or (a failing write) not at all.
+  // unit: stored together, or (a failing write) not at all. From here the
+  // save has its turn among the copies of the program and sees the latest
+  // data.
   SaveUnit unit;
+  if (mode_ == mode::kBrowse) {
+    const std::string changed = ChangedElsewhere(record_before_save_);
+    if (IsError()) return false;
+    if (!changed.empty()) {
+      unit.Abandon();
+      memory.record = record_before_save_;
+      return ShowChangedElsewhere(changed);
+    }
+  }
+  if (module_.check_in_save) {
+    const Verdict verdict = module_.check_in_save(*this);
+    if (verdict.kind != Verdict::kPass) {
+      unit.Abandon();
+      memory.record = record_before_save_;
+      if (verdict.kind == Verdict::kDataError) return false;
+      RefuseAfterUnit(verdict.refusal);
+      return true;
+    }
+  }
   if (mode_ == mode::kAdd)
     AppendRecord(module_.table, record);
   else
@@ -500,6 +530,31 @@ void MaintenanceVisit::CloseSaveWindow() {
 // Runs the save checks of one kind (before or inside the window) in the
 // module's order. A refusal shows its message (the window closed first)
 // and sets `refused`; false means a data error.
+std::string MaintenanceVisit::ChangedElsewhere(const std::string& loaded) {
+  if (OtherCopiesSaves() == loaded_view_) return {};
+  const std::string now = ReadCurrent(module_.table);
+  if (IsError()) return {};
+  if (now.empty() || now[0] == '*') return "deleted";
+  return now == loaded ? std::string() : "changed";
+}
+
+bool MaintenanceVisit::ShowChangedElsewhere(const std::string& what) {
+  CloseSaveWindow();
+  PressAnyKey("The record was " + what + " by another user");
+  if (what == "changed") return ReadAndShow();
+  // Gone: the record that now follows it, or Add mode in an empty table.
+  SetIndex(module_.table, CurrentSearchOrder().index);
+  return BrowseModuleRecord();
+}
+
+void MaintenanceVisit::RefuseAfterUnit(const Refusal& refusal) {
+  CloseSaveWindow();
+  if (!refusal.message.empty())
+    Refuse(refusal.message, refusal.field);
+  else if (refusal.field > 0)
+    GoToField(refusal.field);
+}
+
 bool MaintenanceVisit::RunSaveChecks(bool in_window, bool& refused) {
   refused = false;
   for (const SaveCheck& check : module_.save_checks) {
@@ -596,9 +651,31 @@ bool MaintenanceVisit::Delete() {
   }
   SuccessTone();
   if (!AskYesNo(MessageText(9))) return true;
+  std::optional<DirectoryAlone> alone;
+  if (module_.save_alone && !alone.emplace().held()) {
+    PressAnyKey(kOtherUsersMessage);
+    return true;
+  }
   // The reversing updates, the record and its dependent deletions are one
   // unit, like a save.
   SaveUnit unit;
+  const std::string changed = ChangedElsewhere(module_.memory->record);
+  if (IsError()) return false;
+  if (!changed.empty()) {
+    unit.Abandon();
+    return ShowChangedElsewhere(changed);
+  }
+  // Asked again with the latest data in view: another copy may have moved
+  // what the check looks at while the question was on the screen.
+  if (module_.delete_check) {
+    const std::string refusal = module_.delete_check(*this);
+    if (IsError()) return false;
+    if (!refusal.empty()) {
+      unit.Abandon();
+      PressAnyKey(refusal);
+      return true;
+    }
+  }
   bool hooks_ok = true;
   if (module_.before_delete) hooks_ok = module_.before_delete(*this);
   std::string record = module_.memory->record;

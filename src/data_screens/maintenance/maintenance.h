@@ -29,6 +29,7 @@
 // is the machine's.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -227,6 +228,13 @@ struct MaintenanceModule {
 
   std::vector<FieldDefault> defaults;  // Add mode defaults
   std::vector<SaveCheck> save_checks;  // in order; refusals keep the typed values
+  // Checked again once the save has its turn among the copies of the
+  // program (the latest data in view), before anything is written: a
+  // refusal stores nothing and keeps the typed values. Must show nothing.
+  ModuleCheck check_in_save;
+  // Saves and deletes need the directory alone (settings the other copies
+  // keep while they run).
+  bool save_alone = false;
   std::vector<PickListEntry> pick_lists;
   std::vector<LabelHint> label_hints;
   std::vector<RelatedRecordCopy> copies;
@@ -336,6 +344,13 @@ class MaintenanceVisit {
   bool Dispatch(int key);
   bool Save();
   bool RunSaveChecks(bool in_window, bool& refused);
+  // Under the save's turn: the record shown was changed or deleted by
+  // another copy of the program since it was read ("changed"/"deleted"),
+  // or empty. Then nothing is stored and the current record is shown.
+  std::string ChangedElsewhere(const std::string& loaded);
+  bool ShowChangedElsewhere(const std::string& what);
+  // A refusal of the check made under the save's turn, told after it.
+  void RefuseAfterUnit(const Refusal& refusal);
   bool Search();
   bool BrowseModuleRecord();
   bool ShowSeekResult();
@@ -367,6 +382,8 @@ class MaintenanceVisit {
   int painted_hint_ = -1;  // the label hint shown highlighted, -1: none
   bool window_open_ = false;
   std::string record_before_save_;
+  // Other copies' saves seen when the record shown was read.
+  std::uint64_t loaded_view_ = 0;
 };
 
 }  // namespace kelvo

@@ -358,6 +358,7 @@ bool DbTryAlone() { return db::SharedTryAlone(); }
 void DbEndAlone() { db::SharedEndAlone(); }
 void DbReadBegin() { (void)db::SharedReadBegin(); }
 void DbReadEnd() { db::SharedReadEnd(); }
+std::uint64_t DbOtherCopiesSaves() { return db::SharedRefreshes(); }
 int DbCheckpoint() { return db::LogCheckpoint(); }
 void DbCheckpointWhenIdle(int idle_ms) { db::LogCheckpointWhenIdle(idle_ms); }
 int DbReplayLog(std::string_view log_name, int& saves) { return db::LogReplay(log_name, saves); }

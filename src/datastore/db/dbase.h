@@ -245,6 +245,9 @@ void DbEndAlone();
 // date when another copy saved meanwhile.
 void DbReadBegin();
 void DbReadEnd();
+// How many times this copy's view was brought up to date after other
+// copies saved: a record read before the count moved may be out of date.
+std::uint64_t DbOtherCopiesSaves();
 
 // ---- Whole engine -------------------------------------------------------------
 

@@ -126,7 +126,8 @@ int SharedJoin(std::string_view lock_file, int wait_ms) {
   Shared& s = S();
   if (Joined()) return 0;
   // A forked child shares its parent's open file (and so its locks): it
-  // opens the file itself.
+  // lets go of it and opens the file itself.
+  if (s.fd >= 0) ::close(s.fd);
   Reset(s);
   int fd = ::open(std::string(lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return IoErrorCode(errno);

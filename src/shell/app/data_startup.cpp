@@ -3,6 +3,7 @@
 #include "core/error_cell.h"
 #include "core/file_services.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_lock.h"
 #include "datastore/data_recovery.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
@@ -33,8 +34,16 @@ void CheckpointWhenQuiet() { DbCheckpointWhenIdle(kQuietMsBeforeCheckpoint); }
 
 DataStartup PrepareDataFiles() {
   SetIdleWork(CheckpointWhenQuiet);
+  // Between two keys a copy reads the files; while it waits for one,
+  // other copies may write them (and it sees what they wrote after).
+  SetWaitWork(DbReadEnd, DbReadBegin);
   InitCatalogue();
-  std::vector<std::string> notes = RecoverDataFiles();
+  // The repair after a crash, and the files a first run creates, when no
+  // other copy works here (a copy that joins others finds the files as
+  // the first of them left them).
+  DirectoryAlone alone;
+  std::vector<std::string> notes;
+  if (alone.held()) notes = RecoverDataFiles();
   for (const std::string& note : notes) TeletypeLine(note);
   if (!notes.empty()) FlushScreen();
   OpenDataFilesWithNotice();
@@ -75,7 +84,10 @@ bool ConfigurationMissing() {
 
 void CloseDataFilesOnExit() {
   int code = ErrorCode();
-  if (CloseAllTables() == 0) MarkCleanShutdown();
+  const bool closed = CloseAllTables() == 0;
+  // The run ends cleanly with the last copy to leave.
+  DirectoryAlone alone;
+  if (closed && alone.held()) MarkCleanShutdown();
   SetError(code);
 }
 

@@ -5,14 +5,23 @@
 #include "data_screens/utilities/archive_screens.h"
 #include "data_screens/utilities/compress_screen.h"
 #include "data_screens/utilities/reindex_screen.h"
+#include "datastore/data_lock.h"
 #include "shell/ui/help_viewer.h"
+#include "shell/ui/messages.h"
 #include "shell/ui/menu_screen.h"
 
 namespace kelvo {
 namespace {
 
+// The utilities rewrite whole files: they run only while no other copy of
+// the program works in the directory, and no copy starts while they run.
 template <void (*kTool)()>
 int Run() {
+  DirectoryAlone alone;
+  if (!alone.held()) {
+    PressAnyKey(kOtherUsersMessage);
+    return 0;
+  }
   kTool();
   return 0;
 }

@@ -163,17 +163,17 @@ int RunProgram(int argc, char** argv) {
     }
   }
 
-  // One copy of the program per data directory: a second one touches
-  // nothing and says why.
-  if (!AcquireDataLock(".")) {
-    Refuse("KELVO is already running in this directory; only one copy may work on its data.");
+  // Copies of the program share the data directory; while one works there
+  // alone (a utility, the start-up repair) another does not start.
+  if (!JoinDataDirectory(".")) {
+    Refuse("Another user is working alone in this directory (a utility or a repair); start KELVO again when it is done.");
     return 1;
   }
 
   InstallSignalHandlers();
   std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(&terminal_error);
   if (!terminal) {
-    ReleaseDataLock();
+    LeaveDataDirectory();
     Refuse("This terminal cannot run KELVO: " + terminal_error);
     return 1;
   }
@@ -209,7 +209,7 @@ int RunProgram(int argc, char** argv) {
   terminal->Close();
   terminal.reset();
   SetActiveConsole(nullptr);
-  ReleaseDataLock();
+  LeaveDataDirectory();
   std::fputs(g_exit_page.c_str(), stdout);
   std::fflush(stdout);
   for (const std::string& line : g_after_exit) std::fprintf(stderr, "%s\n", line.c_str());
