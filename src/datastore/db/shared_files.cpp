@@ -203,6 +203,7 @@ int SharedWriteBegin() {
   // A copy killed while it wrote a save in place, or after the save was
   // committed but before it was written: the save is written again (or for
   // the first time) from the log before anything is read or written.
+  const std::uint64_t counter = s.state.counter;
   if (s.hooks.roll_forward) {
     if (int rc = s.hooks.roll_forward(); rc != 0) {
       SharedWriteEnd();
@@ -217,6 +218,12 @@ int SharedWriteBegin() {
       return rc;
     }
     SharedApplyEnd();
+  }
+  // The files changed under the view (the killed copy's writes, and the
+  // save written again): it is brought up to date.
+  if (s.state.counter != counter) {
+    ++s.refreshes;
+    if (s.hooks.refresh) s.hooks.refresh();
   }
   return 0;
 }
