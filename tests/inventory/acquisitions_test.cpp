@@ -1,10 +1,14 @@
 #include <functional>
+#include <optional>
 
 #include "core/error_cell.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_lock.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "inventory/transaction_fixture.h"
 #include "screen/input.h"
+#include "support/other_copy.h"
 
 namespace kelvo {
 namespace {
@@ -94,6 +98,56 @@ TEST_F(AcquisitionScreenTest, SaveChecksInOrder) {
   EXPECT_EQ(Column(kAcquisitions, 1), (std::vector<std::string>{"A1", "A2", "A3"}));
   EXPECT_EQ(Column(kAcquisitions, 4), (std::vector<std::string>{"     30.00", "      0.01", " 999999.99"}));
   EXPECT_EQ(Level("R-12"), "50.00");
+  EXPECT_EQ(Level("R-99"), "9500000.00");
+}
+
+// Another copy of the program saves while an acquisition is being saved:
+// the checks are made again once this save has its turn, with the other
+// save in view. A count recorded meanwhile closes its day, and a level
+// moved meanwhile may leave no room for the amount; nothing of the refused
+// acquisition is stored, and the other copy's save stands.
+TEST_F(AcquisitionScreenTest, ChecksAgainWhatAnotherCopySavesMeanwhile) {
+  ASSERT_TRUE(JoinDataDirectory(".", 0));
+  AddRefrigerant("R-99", "9000000.00");
+  std::optional<test::SaveUnderWay> other;
+  Enter("A1", "04-10-1993", "R-22", "30");
+  console_
+      .Then([&] {
+        other.emplace([] {
+          OpenTable(kPhysicalInventories);
+          std::string count = BlankRecord(kPhysicalInventories);
+          const char* fields[] = {"19930415", "R-22", "", "100.00", "100.00", "0.00"};
+          for (int f = 0; f < 6; ++f) SetRecordField(kPhysicalInventories, count, f + 1, fields[f]);
+          AppendRecord(kPhysicalInventories, count);
+        });
+      })
+      .Key(key::kF10)
+      .Then([&] { EXPECT_TRUE(Shows("Date specified is prior to last inventory")); })
+      .Key(' ')
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  other.reset();
+  Enter("A2", "04-10-1993", "R-99", "600000");
+  console_
+      .Then([&] {
+        other.emplace([] {
+          OpenTable(kRefrigerants);
+          SeekRecord(kRefrigerants, RecordWithField(kRefrigerants, 1, "R-99"));
+          std::string refrigerant = ReadCurrent(kRefrigerants);
+          SetRecordField(kRefrigerants, refrigerant, 10, "9500000.00");
+          UpdateRecord(kRefrigerants, refrigerant);
+        });
+      })
+      .Key(key::kF10)
+      .Then([&] { EXPECT_TRUE(Shows("Refrigerant level would be out of range")); })
+      .Key(' ')
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  other.reset();
+  EXPECT_TRUE(console_.ScriptDone());
+  LeaveDataDirectory();
+  EXPECT_TRUE(Column(kAcquisitions, 1).empty());
+  EXPECT_EQ(Level("R-22"), "100.00");
   EXPECT_EQ(Level("R-99"), "9500000.00");
 }
 

@@ -1,9 +1,16 @@
 #include "reference/vendors.h"
 
+
+#include "core/error_cell.h"
 #include "core/text.h"
 #include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_lock.h"
+#include "datastore/record_fields.h"
+#include "datastore/record_ops.h"
 #include "reference_fixture.h"
+#include "support/dbase_reference.h"
+#include "support/other_copy.h"
 #include "screen/input.h"
 
 namespace kelvo {
@@ -79,6 +86,60 @@ TEST_F(VendorScreenTest, RequiredNameDuplicateAndSearchByList) {
   EXPECT_EQ(RunVendors(), 0);
   EXPECT_TRUE(console_.ScriptDone());
   EXPECT_EQ(Column(kVendors, 1), (std::vector<std::string>{"Acme Supply", "Zenith Gas"}));
+}
+
+// Zenith Gas as the current vendor of another copy of the program.
+void SeekZenith() {
+  ASSERT_EQ(OpenTable(kVendors), 0);
+  SetIndex(kVendors, 1);
+  SeekRecord(kVendors, RecordWithField(kVendors, 1, "Zenith Gas"));
+}
+
+// A record another user changed or deleted while it was on the screen: F10
+// stores nothing over it, says so, and shows what is on file now.
+TEST_F(VendorScreenTest, AnotherUsersChangeOrDeletionIsNotOverwritten) {
+  ASSERT_TRUE(JoinDataDirectory(".", 0));
+  FillCopies();
+  BrowseZenith();
+  console_.Then([] {
+    test::InAnotherCopy([] {
+      SeekZenith();
+      std::string record = ReadCurrent(kVendors);
+      SetRecordField(kVendors, record, 7, "8005559999");
+      UpdateRecord(kVendors, record);
+    });
+  });
+  console_.Key(key::kEnd)
+      .Type(" Co")
+      .Key(key::kF10)
+      .Then([&] { EXPECT_NE(Find("The record was changed by another user").first, 0); })
+      .Key(' ')
+      .Then([&] {
+        EXPECT_EQ(ModeLabel(), " Browse ");
+        EXPECT_EQ(ShownName(), "Zenith Gas");
+        EXPECT_NE(Find("555-9999").first, 0);
+      })
+      .Then([] {
+        test::InAnotherCopy([] {
+          SeekZenith();
+          DeleteRecord(kVendors, ReadCurrent(kVendors));
+        });
+      })
+      .Key(key::kEnd)
+      .Type(" Co")
+      .Key(key::kF10)
+      .Then([&] { EXPECT_NE(Find("The record was deleted by another user").first, 0); })
+      .Key(' ')
+      .Then([&] { EXPECT_EQ(ShownName(), "Acme Supply"); })
+      .Key(key::kEsc);
+  EXPECT_EQ(RunVendors(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+  LeaveDataDirectory();
+  test::RefTable vendors = test::ReadReferenceTable(TableFileName(kVendors));
+  ASSERT_EQ(vendors.records.size(), 2u);
+  EXPECT_EQ(vendors.records[1][0], '*');  // deleted, and not written back
+  EXPECT_NE(vendors.records[1].find("Zenith Gas "), std::string::npos);
+  EXPECT_NE(vendors.records[1].find("8005559999"), std::string::npos);
 }
 
 TEST_F(VendorScreenTest, RenameReachesRefrigerantsAcquisitionsAndDisposals) {

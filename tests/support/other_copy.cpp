@@ -1,0 +1,61 @@
+#include "support/other_copy.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/error_cell.h"
+#include "datastore/catalogue.h"
+#include "datastore/data_lock.h"
+#include "datastore/db/dbase.h"
+#include "datastore/record_ops.h"
+
+namespace kelvo::test {
+
+void InAnotherCopy(const std::function<void()>& work) {
+  DbReadEnd();
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (!JoinDataDirectory(".", 1000)) ::_exit(2);
+    InitCatalogue();
+    SaveUnit unit;
+    work();
+    ::_exit(!IsError() && unit.Finish() == 0 ? 0 : 3);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0) << "the other copy's save failed";
+  DbReadBegin();
+}
+
+SaveUnderWay::SaveUnderWay(const std::function<void()>& work) {
+  int ready[2];
+  if (::pipe(ready) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(ready[0]);
+    if (!JoinDataDirectory(".", 1000)) ::_exit(2);
+    InitCatalogue();
+    SaveUnit unit;
+    char turn = 'T';
+    if (::write(ready[1], &turn, 1) != 1) ::_exit(4);
+    work();
+    ::_exit(!IsError() && unit.Finish() == 0 ? 0 : 3);
+  }
+  ::close(ready[1]);
+  char turn = 0;
+  EXPECT_EQ(::read(ready[0], &turn, 1), 1) << "the other copy did not get its turn";
+  ::close(ready[0]);
+}
+
+SaveUnderWay::~SaveUnderWay() { Wait(); }
+
+void SaveUnderWay::Wait() {
+  if (pid_ <= 0) return;
+  int status = -1;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  EXPECT_EQ(status, 0) << "the other copy's save failed";
+}
+
+}  // namespace kelvo::test
