@@ -426,7 +426,8 @@ int DbfTable::WriteDate() {
 }
 
 int DbfTable::Reload() {
-  Unmap();
+  // The mapping stays; what it may be read up to is measured again.
+  map_valid_ = 0;
   std::uint8_t header[32];
   if (int rc = ReadAt(fd_, header, sizeof header, 0); rc != 0) return rc;
   const std::uint32_t count = Get32(header + 4);

@@ -152,7 +152,7 @@ int NdxIndex::Flush() {
 
 int NdxIndex::Reload() {
   SharedBlockCache().DropFile(file_id_);
-  Unmap();
+  map_valid_ = 0;  // the mapping stays; its reach is measured again
   length_ = -1;
   // The cursor keeps its key and record; its path is found again.
   ++version_;
