@@ -39,6 +39,7 @@ struct Shared {
   bool reading = false;      // the read gate held shared
   bool was_reading = false;  // reading when the writer's turn began
   bool gate_exclusive = false;
+  bool locked_turn = false;  // the writer lock taken for the turn under way
   std::uint64_t seen = 0;  // the change counter the view corresponds to
   State state;
   SharedHooks hooks;
@@ -161,6 +162,10 @@ bool SharedTryAlone() {
   if (!Joined()) return true;
   if (s.alone) return true;
   if (Lock(kPresenceByte, F_WRLCK, false) != 0) return false;
+  // The view and the shared state brought up to date once (a save a killed
+  // copy left written); from here on no other copy writes, and a writer's
+  // turn takes no lock.
+  if (s.write_depth == 0 && SharedWriteBegin() == 0) SharedWriteEnd();
   s.alone = true;
   ++s.alone_turns;
   return true;
@@ -187,7 +192,8 @@ std::uint64_t SharedAloneTurn() { return S().alone_turns; }
 int SharedWriteBegin() {
   Shared& s = S();
   if (!Joined()) return 0;
-  if (s.write_depth++ > 0) return 0;
+  if (s.write_depth++ > 0 || s.alone) return 0;
+  s.locked_turn = true;
   s.was_reading = s.reading;
   if (s.reading) {
     Unlock(kGateByte);
@@ -195,6 +201,7 @@ int SharedWriteBegin() {
   }
   if (int rc = Lock(kWriterByte, F_WRLCK, true); rc != 0) {
     s.write_depth = 0;
+    s.locked_turn = false;
     if (s.was_reading) (void)SharedReadBegin();
     return IoErrorCode(rc);
   }
@@ -233,6 +240,8 @@ void SharedWriteEnd() {
   if (!Joined() || s.write_depth == 0) return;
   if (--s.write_depth > 0) return;
   if (s.gate_exclusive) SharedApplyAbandon();
+  if (!s.locked_turn) return;
+  s.locked_turn = false;
   Unlock(kWriterByte);
   if (s.was_reading) {
     s.was_reading = false;
@@ -253,7 +262,9 @@ void SetSharedLog(const SharedLogState& state) {
 int SharedApplyBegin() {
   Shared& s = S();
   if (!Joined() || s.gate_exclusive) return 0;
-  if (int rc = Lock(kGateByte, F_WRLCK, true); rc != 0) return IoErrorCode(rc);
+  if (!s.alone) {
+    if (int rc = Lock(kGateByte, F_WRLCK, true); rc != 0) return IoErrorCode(rc);
+  }
   s.gate_exclusive = true;
   s.state.applying = true;
   WriteState(s.state);
@@ -266,14 +277,14 @@ void SharedApplyEnd() {
   s.state.applying = false;
   s.state.counter = ++s.seen;
   WriteState(s.state);
-  Unlock(kGateByte);
+  if (!s.alone) Unlock(kGateByte);
   s.gate_exclusive = false;
 }
 
 void SharedApplyAbandon() {
   Shared& s = S();
   if (!Joined() || !s.gate_exclusive) return;
-  Unlock(kGateByte);
+  if (!s.alone) Unlock(kGateByte);
   s.gate_exclusive = false;
 }
 
