@@ -110,14 +110,19 @@ double RunToFile(HeadlessConsole& console, const ReportDefinition& report, const
   console.Type(typed);
   for (int k : keys) console.Key(k);
   for (int i = 0; i < 7; ++i) console.Key(key::kDel);
-  console.Type("BENCH.TXT").Key(key::kF10).Idle(100000).Key(key::kEsc);
+  // The run asks for keys every half second (Esc stops it): polls without
+  // a key cover those; the time is taken when the form asks for its next
+  // key after the run.
   auto start = Clock::now();
+  auto end = start;
+  console.Type("BENCH.TXT").Key(key::kF10).Idle(40).Then([&end] { end = Clock::now(); }).Key(key::kEsc);
+  start = Clock::now();
   try {
     RunReport(report);
   } catch (const HeadlessScriptEnded&) {
     std::fprintf(stderr, "the report form did not close\n");
   }
-  double seconds = Seconds(start);
+  double seconds = std::chrono::duration<double>(end - start).count();
   std::error_code ec;
   bytes = std::filesystem::file_size("BENCH.TXT", ec);
   return seconds;
