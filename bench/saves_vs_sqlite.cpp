@@ -8,7 +8,8 @@
 // synchronous=FULL (one fdatasync per commit), stores the same rows in
 // tables with the same indexes and runs each save as one transaction. The
 // two alternate save by save so that both meet the same load. Also the
-// sync calls one KELVO save makes (target 1).
+// sync calls one KELVO save makes (target 1). KELVO saves as the program
+// does, joined to the directory shared by its copies.
 //
 //   bench_saves_vs_sqlite [transactions on file] [saves of each kind] [directory] [kind]
 //
@@ -31,6 +32,7 @@
 #include "core/error_cell.h"
 #include "core/file_access.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_lock.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
@@ -244,6 +246,9 @@ int main(int argc, char** argv) {
   CloseAllTables();
   for (int table : {kAcquisitions, kDisposals, kJobUsage}) Check(ReindexTable(table) == 0, "indexing");
   CloseAllTables();
+  // Saves as the program makes them: joined to the directory's copies
+  // (the writer's turn, the read gate, the shared state).
+  Check(JoinDataDirectory("."), "joining the directory");
   std::printf("saves against SQLite (WAL, synchronous=FULL): %ld transactions on file, set up in %.1f s\n", count,
               Seconds(start));
 

@@ -422,6 +422,9 @@ bool MaintenanceVisit::Save() {
     return ReadAndShow();
   }
   bool refused = false;
+  // Other copies' saves seen when the checks ran: with none since, the
+  // checks under the save's turn would find the same.
+  const std::uint64_t checked_view = OtherCopiesSaves();
   if (!RunSaveChecks(false, refused)) return false;
   if (refused) return true;
   WindowBox(0, 1, 10, 20, 12, 60, 112, 112);
@@ -457,7 +460,7 @@ bool MaintenanceVisit::Save() {
       return ShowChangedElsewhere(changed);
     }
   }
-  if (module_.check_in_save) {
+  if (module_.check_in_save && OtherCopiesSaves() != checked_view) {
     const Verdict verdict = module_.check_in_save(*this);
     if (verdict.kind != Verdict::kPass) {
       unit.Abandon();
@@ -641,6 +644,7 @@ bool MaintenanceVisit::Delete() {
     PressAnyKey(MessageText(8));
     return true;
   }
+  const std::uint64_t checked_view = OtherCopiesSaves();
   if (module_.delete_check) {
     std::string refusal = module_.delete_check(*this);
     if (IsError()) return false;
@@ -667,7 +671,7 @@ bool MaintenanceVisit::Delete() {
   }
   // Asked again with the latest data in view: another copy may have moved
   // what the check looks at while the question was on the screen.
-  if (module_.delete_check) {
+  if (module_.delete_check && OtherCopiesSaves() != checked_view) {
     const std::string refusal = module_.delete_check(*this);
     if (IsError()) return false;
     if (!refusal.empty()) {

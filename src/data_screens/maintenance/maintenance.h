@@ -229,8 +229,9 @@ struct MaintenanceModule {
   std::vector<FieldDefault> defaults;  // Add mode defaults
   std::vector<SaveCheck> save_checks;  // in order; refusals keep the typed values
   // Checked again once the save has its turn among the copies of the
-  // program (the latest data in view), before anything is written: a
-  // refusal stores nothing and keeps the typed values. Must show nothing.
+  // program, when another copy saved since the checks above (the latest
+  // data in view), before anything is written: a refusal stores nothing
+  // and keeps the typed values. Must show nothing.
   ModuleCheck check_in_save;
   // Saves and deletes need the directory alone (settings the other copies
   // keep while they run).
