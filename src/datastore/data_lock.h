@@ -19,6 +19,10 @@ namespace kelvo {
 // will report themselves): the copy then works as the only one.
 bool JoinDataDirectory(std::string_view directory = ".", int wait_ms = 3000);
 void LeaveDataDirectory();
+// True when the copy works unlocked: the lock file could not be used (its
+// file system keeps no locks, or it cannot be made), so other copies on
+// the directory would not see this one.
+bool DataDirectoryUnlocked();
 
 // The directory alone while one lives: held() is false when other copies
 // work there (say kOtherUsersMessage and do nothing).

@@ -142,7 +142,13 @@ bool ApplyLevelMoves(const std::vector<LevelMove>& moves) {
     std::optional<Quantity> level = Quantity::FromText(RecordField(kRefrigerants, *record, kRefrigerantLevelField));
     if (!level) continue;  // refused by CheckLevelMoves before anything was stored
     std::string text = (*level + move.change).Text(kLevelDecimals, static_cast<std::size_t>(width));
-    if (text.empty()) continue;
+    if (text.empty()) {
+      // CheckLevelMoves refuses this before a save; should a level still
+      // not fit here, the whole save fails rather than keep a transaction
+      // whose level did not move.
+      SetError(dberr::kWrongWidth);
+      return false;
+    }
     SetRecordField(kRefrigerants, *record, kRefrigerantLevelField, text);
     if (IsError()) return false;
     UpdateRecord(kRefrigerants, *record);

@@ -95,7 +95,9 @@ std::optional<std::vector<LevelMove>> LevelMoves(const TransactionKind& kind, st
 std::string CheckLevelMoves(const std::vector<LevelMove>& moves);
 
 // Moves the levels: each refrigerant is read, its level changed and
-// written back. False on a data error (left in the error cell).
+// written back. False on a data error (left in the error cell); a level
+// that would not fit its field is one (110), as CheckLevelMoves refuses it
+// before a save.
 bool ApplyLevelMoves(const std::vector<LevelMove>& moves);
 
 // The sum of the signed amounts of the acquisitions, disposals and jobs of

@@ -3,6 +3,7 @@
 // runs; a killed copy holds nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,21 @@ TEST(DbDataLock, CopiesJoinTogetherAndWorkAloneOnlyWithoutOthers) {
   OtherCopy elsewhere(other_dir.path());
   EXPECT_EQ(elsewhere.Said(), 'y');
   EXPECT_EQ(elsewhere.Ask('a'), 'y');
+}
+
+// A lock file that cannot be used (here a directory of its name, as a file
+// system without locks would refuse it): the copy works, unlocked, and
+// knows it.
+TEST(DbDataLock, ALockFileThatCannotBeUsedLeavesTheCopyUnlocked) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File(kDataLockFileName).c_str(), 0755), 0);
+  ASSERT_TRUE(JoinDataDirectory(dir.path(), 0));
+  EXPECT_TRUE(DataDirectoryUnlocked());
+  LeaveDataDirectory();
+  test::TempDir usable;
+  ASSERT_TRUE(JoinDataDirectory(usable.path(), 0));
+  EXPECT_FALSE(DataDirectoryUnlocked());
+  LeaveDataDirectory();
 }
 
 }  // namespace

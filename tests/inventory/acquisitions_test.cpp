@@ -6,6 +6,7 @@
 #include "datastore/data_lock.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
+#include "domain/transaction_rules.h"
 #include "inventory/transaction_fixture.h"
 #include "screen/input.h"
 #include "support/other_copy.h"
@@ -149,6 +150,23 @@ TEST_F(AcquisitionScreenTest, ChecksAgainWhatAnotherCopySavesMeanwhile) {
   EXPECT_TRUE(Column(kAcquisitions, 1).empty());
   EXPECT_EQ(Level("R-22"), "100.00");
   EXPECT_EQ(Level("R-99"), "9500000.00");
+}
+
+// A level that would not fit, should it reach the moves past the checks,
+// fails the whole save: no transaction is kept without its level moved.
+TEST_F(AcquisitionScreenTest, ALevelThatDoesNotFitFailsTheSave) {
+  AddRefrigerant("R-99", "9999999.00");
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  {
+    SaveUnit unit;
+    EXPECT_FALSE(ApplyLevelMoves({LevelMove{"R-22", Quantity::FromCents(500), true},
+                                  LevelMove{"R-99", Quantity::FromCents(100), true}}));
+    EXPECT_EQ(ErrorCode(), 110);
+  }
+  SetError(0);
+  CloseAllTables();
+  EXPECT_EQ(Level("R-22"), "100.00");
+  EXPECT_EQ(Level("R-99"), "9999999.00");
 }
 
 // Amounts and dates the fields refuse as they are left: nothing is stored.

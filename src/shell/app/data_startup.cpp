@@ -44,6 +44,10 @@ DataStartup PrepareDataFiles() {
   DirectoryAlone alone;
   std::vector<std::string> notes;
   if (alone.held()) notes = RecoverDataFiles();
+  if (DataDirectoryUnlocked())
+    notes.push_back(std::string(kDataLockFileName) +
+                    " cannot be locked here (a file system without POSIX locks?): another copy of KELVO"
+                    " working on this directory at the same time would not see this one.");
   for (const std::string& note : notes) TeletypeLine(note);
   if (!notes.empty()) FlushScreen();
   OpenDataFilesWithNotice();
