@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "datastore/data_lock.h"
+#include "datastore/db/dbase.h"
 #include "support/dbase_reference.h"
+#include "support/fault_plan.h"
 
 namespace kelvo {
 namespace {
@@ -99,6 +103,50 @@ TEST(DbDataLock, ALockFileThatCannotBeUsedLeavesTheCopyUnlocked) {
   test::TempDir usable;
   ASSERT_TRUE(JoinDataDirectory(usable.path(), 0));
   EXPECT_FALSE(DataDirectoryUnlocked());
+  LeaveDataDirectory();
+}
+
+// A copy killed while it wrote a save in place leaves its mark in the lock
+// file; the next read writes the save from the log first. When the log
+// cannot be read (a failing disk), the read goes on and the next one tries
+// again; once it can, the mark goes (here the log holds only a torn tail,
+// which is cut off).
+TEST(DbDataLock, AMarkLeftByAKilledWriterIsClearedOnceTheLogCanBeRead) {
+  test::TempDir dir;
+  ASSERT_TRUE(JoinDataDirectory(dir.path(), 0));
+  DbReadEnd();
+  {
+    DirectoryAlone alone;  // its end writes the shared state
+    ASSERT_TRUE(alone.held());
+  }
+  auto marked = [&] {
+    std::FILE* f = std::fopen(dir.File(kDataLockFileName).c_str(), "rb");
+    std::fseek(f, 8, SEEK_SET);
+    const int c = std::fgetc(f);
+    std::fclose(f);
+    return c != 0;
+  };
+  {
+    std::FILE* f = std::fopen(dir.File(kDataLockFileName).c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 8, SEEK_SET);
+    std::fputc(1, f);
+    std::fclose(f);
+    std::FILE* log = std::fopen(dir.File("KELVO.LOG").c_str(), "ab");
+    ASSERT_NE(log, nullptr);
+    std::fputs("a save cut short", log);
+    std::fclose(log);
+  }
+  {
+    test::FaultPlan failing(test::Fault{.calls = test::kReadCall, .at = 1, .from_then_on = true});
+    DbReadBegin();
+    DbReadEnd();
+    EXPECT_TRUE(marked());
+  }
+  DbReadBegin();
+  DbReadEnd();
+  EXPECT_FALSE(marked());
+  EXPECT_EQ(std::filesystem::file_size(dir.File("KELVO.LOG")), 0u);
   LeaveDataDirectory();
 }
 

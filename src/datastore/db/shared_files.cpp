@@ -40,6 +40,7 @@ struct Shared {
   bool was_reading = false;  // reading when the writer's turn began
   bool gate_exclusive = false;
   bool locked_turn = false;  // the writer lock taken for the turn under way
+  bool recovering = false;   // writing a killed copy's save before a read
   std::uint64_t seen = 0;  // the change counter the view corresponds to
   State state;
   SharedHooks hooks;
@@ -294,12 +295,16 @@ int SharedReadBegin() {
   if (int rc = Lock(kGateByte, F_RDLCK, true); rc != 0) return IoErrorCode(rc);
   s.reading = true;
   State st = ReadState();
-  if (st.applying) {
+  if (st.applying && !s.recovering) {
     // The copy that was writing a save in place is gone (it would hold the
-    // gate): the save is written in full before anything is read.
-    if (int rc = SharedWriteBegin(); rc != 0) return rc;
-    SharedWriteEnd();
-    return 0;
+    // gate): the save is written in full before anything is read. When it
+    // cannot be (a failing disk), the attempt is not repeated from the
+    // turn's end, and the failure is the caller's to tell.
+    s.recovering = true;
+    const int rc = SharedWriteBegin();
+    if (rc == 0) SharedWriteEnd();
+    s.recovering = false;
+    return rc;
   }
   CatchUp(st);
   return 0;
