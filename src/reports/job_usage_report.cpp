@@ -40,11 +40,24 @@ struct UsageFilter {
   }
 };
 
-std::string DetailLine(const TableCursor& r) {
-  return Column(RecordDateText(r.Field(col::DATE)), 10) + "  " + Column(r.Field(col::INVOICE), 12) + "  " +
-         Column(r.Field(col::TYPE), 24) + "  " + Column(r.Field(col::CUSTOMER), 24) + "  " +
-         Column(r.Field(col::TECH), 20) + "  " + Column(r.Field(col::RECLAIM), 8) + "  " +
-         Column(r.Field(col::EXPENDED), 8) + "  " + Column(r.Field(col::NETQTY), 12);
+std::string_view DetailLine(const TableCursor& r, ReportLine& line) {
+  return line.Clear()
+      .Col(RecordDateText(r.View(col::DATE)), 10)
+      .Blanks(2)
+      .Col(r.View(col::INVOICE), 12)
+      .Blanks(2)
+      .Col(r.View(col::TYPE), 24)
+      .Blanks(2)
+      .Col(r.View(col::CUSTOMER), 24)
+      .Blanks(2)
+      .Col(r.View(col::TECH), 20)
+      .Blanks(2)
+      .Col(r.View(col::RECLAIM), 8)
+      .Blanks(2)
+      .Col(r.View(col::EXPENDED), 8)
+      .Blanks(2)
+      .Col(r.View(col::NETQTY), 12)
+      .Text();
 }
 
 }  // namespace
@@ -68,9 +81,10 @@ ReportDefinition JobUsageReport() {
   d.check = [](ReportForm&) { return EmptyTableRefusal(kJobUsage, "No usage records on file"); };
   d.body = [](ReportForm& form, ReportRun& run) {
     const UsageFilter filter(form);
+    ReportLine line;
     ForEachInDateRange(form, kJobUsage, col::DATE, opt::FROMDATE, opt::TODATE, run, [&](const TableCursor& r) {
       if (!filter.Passes(r)) return;
-      run.Line(DetailLine(r));
+      run.Line(DetailLine(r, line));
       run.CountItem();
     });
   };

@@ -44,23 +44,38 @@ struct MovementFilter {
   }
 };
 
-void WriteMovement(const MovementFilter& f, const TableCursor& r, ReportRun& run) {
-  run.Line(Column(RecordDateText(r.Field(col::DATE)), 10) + " " + Column(r.Field(col::INVOICE), 12) + " " +
-           Column(r.Field(col::VENDOR), 24) + " " + Column(r.Field(col::TYPE), 20) + " " +
-           Column(r.Field(col::AMOUNT), 10));
-  const std::string indent(24, ' ');
+void WriteMovement(const MovementFilter& f, const TableCursor& r, ReportRun& run, ReportLine& line) {
+  run.Line(line.Clear()
+               .Col(RecordDateText(r.View(col::DATE)), 10)
+               .Blanks(1)
+               .Col(r.View(col::INVOICE), 12)
+               .Blanks(1)
+               .Col(r.View(col::VENDOR), 24)
+               .Blanks(1)
+               .Col(r.View(col::TYPE), 20)
+               .Blanks(1)
+               .Col(r.View(col::AMOUNT), 10)
+               .Text());
+  constexpr int kIndent = 24;
   if (f.details) {
-    run.Line(indent + r.Field(col::ADDRESS1));
-    if (!IsBlank(r.Field(col::ADDRESS2))) run.Line(indent + r.Field(col::ADDRESS2));
-    run.Line(indent + TrimRight(r.Field(col::CITY)) + ", " + r.Field(col::STATE) + " " + r.Field(col::ZIP));
-    run.Line(indent + PhoneText(r.Field(col::PHONE)));
+    run.Line(line.Clear().Blanks(kIndent).Put(r.View(col::ADDRESS1)).Text());
+    if (!IsBlank(r.View(col::ADDRESS2))) run.Line(line.Clear().Blanks(kIndent).Put(r.View(col::ADDRESS2)).Text());
+    run.Line(line.Clear()
+                 .Blanks(kIndent)
+                 .Put(TrimRight(r.View(col::CITY)))
+                 .Put(", ")
+                 .Put(r.View(col::STATE))
+                 .Put(" ")
+                 .Put(r.View(col::ZIP))
+                 .Text());
+    run.Line(line.Clear().Blanks(kIndent).Put(PhoneText(r.View(col::PHONE))).Text());
     run.Line("");
   }
   if (f.comments) {
-    const std::string margin(11, ' ');
-    run.Line(" COMMENTS: " + r.Field(col::COMMENT1));
-    run.Line(margin + r.Field(col::COMMENT2));
-    run.Line(margin + r.Field(col::COMMENT3));
+    constexpr int kMargin = 11;
+    run.Line(line.Clear().Put(" COMMENTS: ").Put(r.View(col::COMMENT1)).Text());
+    run.Line(line.Clear().Blanks(kMargin).Put(r.View(col::COMMENT2)).Text());
+    run.Line(line.Clear().Blanks(kMargin).Put(r.View(col::COMMENT3)).Text());
     run.Line("");
   }
 }
@@ -82,9 +97,10 @@ ReportDefinition MovementReport(const Movement& m) {
   d.check = [table, empty](ReportForm&) { return EmptyTableRefusal(table, empty); };
   d.body = [table](ReportForm& form, ReportRun& run) {
     const MovementFilter filter(form);
+    ReportLine line;
     ForEachInDateRange(form, table, col::DATE, opt::FROMDATE, opt::TODATE, run, [&](const TableCursor& r) {
       if (!filter.Passes(r)) return;
-      WriteMovement(filter, r, run);
+      WriteMovement(filter, r, run, line);
       run.CountItem();
     });
   };

@@ -10,6 +10,13 @@ std::string Column(std::string_view text, int width) {
   return PadRight(text, static_cast<std::size_t>(width < 0 ? 0 : width));
 }
 
+ReportLine& ReportLine::Col(std::string_view text, int width) {
+  const std::size_t w = std::size_t(width < 0 ? 0 : width);
+  text_.append(text.substr(0, w));
+  if (text.size() < w) text_.append(w - text.size(), ' ');
+  return *this;
+}
+
 std::string RecordDateText(std::string_view record_date) { return DateFromRecord(record_date); }
 
 std::string PhoneText(std::string_view digits) {

@@ -9,6 +9,30 @@ namespace kelvo {
 
 // The text cut or blank-padded to the width.
 std::string Column(std::string_view text, int width);
+
+// A report line put together in one buffer, kept from line to line: the
+// columns of Column() and the texts between them.
+class ReportLine {
+ public:
+  ReportLine& Col(std::string_view text, int width);
+  ReportLine& Put(std::string_view text) {
+    text_.append(text);
+    return *this;
+  }
+  ReportLine& Blanks(int n) {
+    text_.append(std::size_t(n < 0 ? 0 : n), ' ');
+    return *this;
+  }
+  // Starts the next line.
+  ReportLine& Clear() {
+    text_.clear();
+    return *this;
+  }
+  std::string_view Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
 // MM-DD-YYYY of a record date YYYYMMDD.
 std::string RecordDateText(std::string_view record_date);
 // "(nnn) nnn-nnnn" of ten stored digits.

@@ -95,6 +95,20 @@ std::string TableCursor::Field(int n) const {
   return value;
 }
 
+std::string_view TableCursor::View(int n) const {
+  if (!valid_) return {};
+  int offset = 0, width = 0;
+  if (int code = DbFieldPlace(TableHandle(table_), n, offset, width); code != 0) {
+    SetError(code);
+    return {};
+  }
+  if (record_.size() < std::size_t(offset + width)) {
+    SetError(dberr::kWrongWidth);
+    return {};
+  }
+  return std::string_view(record_).substr(std::size_t(offset), std::size_t(width));
+}
+
 std::string TableCursor::Trimmed(int n) const { return TrimRight(Field(n)); }
 
 }  // namespace kelvo

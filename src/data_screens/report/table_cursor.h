@@ -38,6 +38,8 @@ class TableCursor {
   const std::string& Record() const { return record_; }
   // Field n of the current record, raw at its full width.
   std::string Field(int n) const;
+  // The same without a copy, valid until the cursor moves.
+  std::string_view View(int n) const;
   std::string Trimmed(int n) const;
 
  private:

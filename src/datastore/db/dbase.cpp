@@ -180,6 +180,16 @@ int DbFieldInfo(int handle, int field_number, std::string& name, std::string& ty
   return 0;
 }
 
+int DbFieldPlace(int handle, int field_number, int& offset, int& width) {
+  DbfTable* table = TableOf(handle);
+  int index = -1;
+  if (int rc = FieldIndex(table, field_number, {}, index); rc != 0) return rc;
+  const db::DbfField& field = table->fields()[std::size_t(index)];
+  offset = field.offset;
+  width = field.width;
+  return 0;
+}
+
 int DbGetField(int handle, int field_number, std::string_view name, std::string& value, std::string_view record) {
   DbfTable* table = TableOf(handle);
   int index = -1;

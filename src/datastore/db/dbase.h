@@ -80,6 +80,8 @@ int DbFieldCount(int handle, int& count);
 // field_number 0 looks the field up by name (case-insensitive) and leaves the
 // name as given; otherwise name is filled in.
 int DbFieldInfo(int handle, int field_number, std::string& name, std::string& type, int& width, int& decimals);
+// Where field_number lies in a record text (the deletion mark is offset 0).
+int DbFieldPlace(int handle, int field_number, int& offset, int& width);
 // Raw text of one field of a record text.
 int DbGetField(int handle, int field_number, std::string_view name, std::string& value, std::string_view record);
 // Puts a value of exactly the field's width into a record text (else 110).
