@@ -25,6 +25,7 @@ namespace dberr {
 constexpr int kNoMatch = 122;     // no index entry equals the key
 constexpr int kIndexEnd = 123;    // past either end, or the index is empty
 constexpr int kDuplicate = 124;   // key already in a unique index
+constexpr int kAloneElsewhere = 125;  // another copy works alone in the data directory
 constexpr int kWrongWidth = 110;  // value or record text of the wrong length
 constexpr int kNotDbase = 115;    // not a dBASE III table, or its header is inconsistent
 // Codes that are data errors to the program.
@@ -237,7 +238,7 @@ int DbSyncFileByName(std::string_view name);
 // kDbAloneElsewhere when another copy works there alone (after waiting
 // wait_ms for it); another code when the lock file cannot be used (the
 // copy then works unlocked, as the only one).
-constexpr int kDbAloneElsewhere = 5;
+constexpr int kDbAloneElsewhere = dberr::kAloneElsewhere;
 int DbShareDirectory(std::string_view lock_file, std::string_view log_name, int wait_ms = 3000);
 void DbLeaveDirectory();
 // Work that needs the directory alone: false when other copies are there.

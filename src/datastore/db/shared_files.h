@@ -27,6 +27,8 @@
 #include <functional>
 #include <string_view>
 
+#include "datastore/db/dbase.h"
+
 namespace kelvo::db {
 
 // The save log's position, shared by the copies (meaningful under the
@@ -41,7 +43,7 @@ struct SharedLogState {
 // kSharedAloneElsewhere when another copy works there alone (after waiting
 // wait_ms for it to finish); another code when the lock file cannot be
 // used (then the copy works unlocked).
-constexpr int kSharedAloneElsewhere = 5;  // as kDbAloneElsewhere
+constexpr int kSharedAloneElsewhere = dberr::kAloneElsewhere;
 int SharedJoin(std::string_view lock_file, int wait_ms = 3000);
 void SharedLeave();
 bool SharedJoined();
