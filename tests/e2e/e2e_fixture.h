@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +63,25 @@ class EndToEndTest : public ::testing::Test {
     session_->SendBytes("\x1b[<0;" + at + "m");
   }
   std::string Screen() const { return session_->Capture(); }
+  // A screen as it is compared with another taken earlier: the clock at
+  // the first line's end may have moved on meanwhile.
+  static std::string WithoutClock(const std::string& screen) {
+    const std::size_t line_end = std::min(screen.find('\n'), screen.size());
+    std::string first = screen.substr(0, line_end);
+    auto trim = [&first] {
+      while (!first.empty() && first.back() == ' ') first.pop_back();
+    };
+    trim();
+    if (first.size() >= 2 && (first.ends_with("am") || first.ends_with("pm"))) {
+      first.resize(first.size() - 2);
+      trim();
+      while (!first.empty() && (std::isdigit(static_cast<unsigned char>(first.back())) || first.back() == ':'))
+        first.pop_back();
+    }
+    trim();
+    return first + screen.substr(line_end);
+  }
+  bool SameScreen(const std::string& a, const std::string& b) const { return WithoutClock(a) == WithoutClock(b); }
   // Opens a main-menu item by its hot letter and waits for the screen.
   void Open(const std::string& letter, const std::string& title) {
     session_->SendText(letter);

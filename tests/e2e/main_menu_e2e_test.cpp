@@ -58,7 +58,7 @@ TEST_F(MainMenuEndToEnd, AltHShowsTheMainMenuHelpPage) {
   ASSERT_TRUE(WaitFor("keeps your refrigerant records")) << Screen();
   EXPECT_NE(Screen().find("File Utilities     archive, restore"), std::string::npos);
   session_->SendKeys({"Escape"});
-  ASSERT_TRUE(session_->WaitFor([&](const std::string& s) { return s == menu; })) << Screen();
+  ASSERT_TRUE(session_->WaitFor([&](const std::string& s) { return SameScreen(s, menu); })) << Screen();
 }
 
 TEST_F(MainMenuEndToEnd, MissingSupportFilesAreReportedAndNothingIsCreated) {

@@ -145,7 +145,7 @@ TEST_F(TerminalFitEndToEnd, CtrlZAndFgGiveBackTheScreenAndTheHiddenCursor) {
   ASSERT_TRUE(WaitFor("Stopped")) << Screen();
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{cursor_flag}#{alternate_on}'"), "10\n");
   session_->SendText("fg\n");
-  ASSERT_TRUE(session_->WaitFor([&](const std::string& s) { return s == menu; })) << Screen();
+  ASSERT_TRUE(session_->WaitFor([&](const std::string& s) { return SameScreen(s, menu); })) << Screen();
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{cursor_flag}#{alternate_on}'"), "01\n");
   // Keys work as before.
   session_->SendKeys({"Escape"});
