@@ -14,17 +14,7 @@ namespace kelvo::test {
 
 void InAnotherCopy(const std::function<void()>& work) {
   DbReadEnd();
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (!JoinDataDirectory(".", 1000)) ::_exit(2);
-    InitCatalogue();
-    SaveUnit unit;
-    work();
-    ::_exit(!IsError() && unit.Finish() == 0 ? 0 : 3);
-  }
-  int status = -1;
-  ::waitpid(child, &status, 0);
-  EXPECT_EQ(status, 0) << "the other copy's save failed";
+  SaveUnderWay(work).Wait();
   DbReadBegin();
 }
 
