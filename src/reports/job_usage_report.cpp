@@ -30,7 +30,7 @@ struct UsageFilter {
   }
   bool Passes(const TableCursor& r) const {
     if (!first.empty() || !last.empty()) {
-      std::string type = r.Field(col::TYPE);
+      const std::string_view type = r.View(col::TYPE);
       if (!first.empty() && type < first) return false;
       if (!last.empty() && type > last) return false;
     }
@@ -42,7 +42,7 @@ struct UsageFilter {
 
 std::string_view DetailLine(const TableCursor& r, ReportLine& line) {
   return line.Clear()
-      .Col(RecordDateText(r.View(col::DATE)), 10)
+      .RecordDate(r.View(col::DATE))
       .Blanks(2)
       .Col(r.View(col::INVOICE), 12)
       .Blanks(2)

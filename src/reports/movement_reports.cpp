@@ -38,7 +38,7 @@ struct MovementFilter {
     if (!form.Blank(opt::VENDOR)) vendor = UpperCase(form.Text(opt::VENDOR));
   }
   bool Passes(const TableCursor& r) const {
-    if (!type.empty() && r.Field(col::TYPE) != type) return false;
+    if (!type.empty() && r.View(col::TYPE) != type) return false;
     if (!vendor.empty() && UpperCase(r.Field(col::VENDOR)) != vendor) return false;
     return true;
   }
@@ -46,7 +46,7 @@ struct MovementFilter {
 
 void WriteMovement(const MovementFilter& f, const TableCursor& r, ReportRun& run, ReportLine& line) {
   run.Line(line.Clear()
-               .Col(RecordDateText(r.View(col::DATE)), 10)
+               .RecordDate(r.View(col::DATE))
                .Blanks(1)
                .Col(r.View(col::INVOICE), 12)
                .Blanks(1)
@@ -68,7 +68,7 @@ void WriteMovement(const MovementFilter& f, const TableCursor& r, ReportRun& run
                  .Put(" ")
                  .Put(r.View(col::ZIP))
                  .Text());
-    run.Line(line.Clear().Blanks(kIndent).Put(PhoneText(r.View(col::PHONE))).Text());
+    run.Line(line.Clear().Blanks(kIndent).Phone(r.View(col::PHONE)).Text());
     run.Line("");
   }
   if (f.comments) {

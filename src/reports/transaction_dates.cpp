@@ -19,7 +19,7 @@ void ForEachInDateRange(const ReportForm& form, int table, int date_field, int f
   else
     cursor.Top();
   while (cursor.Valid() && run.Active()) {
-    std::string date = cursor.Field(date_field);
+    const std::string_view date = cursor.View(date_field);
     if (from_limit && date < from) break;
     if (to_limit && date > to) break;
     visit(cursor);

@@ -42,13 +42,19 @@ void Tone(int frequency_hz, int ticks) {
 }
 
 int Today() {
+  // Asked once per report page: the day is worked out once per second.
+  static std::time_t cached_time = -1;
+  static int cached_day = 1;
   std::time_t t = std::time(nullptr);
+  if (t == cached_time) return cached_day;
   std::tm local{};
   localtime_r(&t, &local);
   char text[40];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
   int day = TextToDay(text);
-  return day == kBadDay ? 1 : day;
+  cached_time = t;
+  cached_day = day == kBadDay ? 1 : day;
+  return cached_day;
 }
 
 TimeOfDay Now() {

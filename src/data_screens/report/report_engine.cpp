@@ -20,6 +20,7 @@
 #include "forms/load_form.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
+#include "screen/sound_time.h"
 #include "screen/video.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/messages.h"
@@ -107,7 +108,17 @@ void ReportRun::Line(std::string_view text, int empty_after) {
 int ReportRun::PageLimit() const { return LinesPerPage() - definition_.page_limit_reduction; }
 
 void ReportRun::StartPage() {
-  if (definition_.paged) output_.Write(PageHeaderText(definition_.width, title_, page_));
+  if (definition_.paged) {
+    // The header's text is built once a day; pages change only its number.
+    const int today = Today();
+    if (today != header_day_) {
+      header_day_ = today;
+      header_ = PageHeaderAroundNumber(definition_.width, title_);
+    }
+    output_.Write(header_.before_number);
+    output_.Write(PageNumberText(page_));
+    output_.Write(header_.after_number);
+  }
   WriteHeadings();
 }
 
@@ -133,6 +144,10 @@ bool ReportRun::Active() const { return !halted_ && output_.Error() == 0; }
 bool ReportRun::Poll() {
   if (!Active()) return false;
   if (g_poll_interval_ms > 0) {
+    // The clock is read every few records: a record costs far less than a
+    // clock read, and a key still answers within the interval.
+    if (++polls_since_clock_ < kRecordsPerClockRead) return true;
+    polls_since_clock_ = 0;
     std::int64_t now = NowMs();
     if (last_poll_ms_ < 0) last_poll_ms_ = now;
     if (now - last_poll_ms_ < g_poll_interval_ms) return true;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data_screens/report/report_settings.h"
 #include "formdata/field_descriptor.h"
 #include "forms/edit_state.h"
 
@@ -133,6 +134,10 @@ class ReportRun {
   int line_counter_ = 0;
   int items_ = 0;
   std::int64_t last_poll_ms_ = -1;
+  int header_day_ = -1;
+  PageHeaderParts header_;
+  static constexpr int kRecordsPerClockRead = 32;
+  int polls_since_clock_ = kRecordsPerClockRead;
 };
 
 // Runs the report's selection form until the user leaves it with Esc.

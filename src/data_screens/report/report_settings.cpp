@@ -129,15 +129,25 @@ void SendNormalString(int handle) { WriteText(handle, NormalPrintString()); }
 
 void SendCondensedString(int handle) { WriteText(handle, CondensedPrintString()); }
 
-std::string PageHeaderText(int width, std::string_view title, int page) {
+PageHeaderParts PageHeaderAroundNumber(int width, std::string_view title) {
   std::size_t left = static_cast<std::size_t>(width - 10);
+  PageHeaderParts parts;
+  parts.before_number = Rule(width);
+  parts.before_number += PadRight(g_settings.company, left) + DayToText(Today()) + "\r\n";
+  parts.before_number += PadRight(title, left) + "Page ";
+  parts.after_number = "\r\n" + Rule(width);
+  return parts;
+}
+
+std::string PageNumberText(int page) {
   std::string number = std::to_string(page);
   if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
-  std::string text = Rule(width);
-  text += PadRight(g_settings.company, left) + DayToText(Today()) + "\r\n";
-  text += PadRight(title, left) + "Page " + number + "\r\n";
-  text += Rule(width);
-  return text;
+  return number;
+}
+
+std::string PageHeaderText(int width, std::string_view title, int page) {
+  PageHeaderParts parts = PageHeaderAroundNumber(width, title);
+  return parts.before_number + PageNumberText(page) + parts.after_number;
 }
 
 void WritePageHeader80(int handle, std::string_view title, int page) {

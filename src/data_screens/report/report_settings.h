@@ -45,6 +45,13 @@ void SendCondensedString(int handle);
 // The four-line page header: a rule, the company and today's date, the
 // title and the page number, a rule; each line ends with CR LF.
 std::string PageHeaderText(int width, std::string_view title, int page);
+// The same header in two parts, before and after its page number (a long
+// report builds them once), and the number as the header writes it.
+struct PageHeaderParts {
+  std::string before_number, after_number;
+};
+PageHeaderParts PageHeaderAroundNumber(int width, std::string_view title);
+std::string PageNumberText(int page);
 void WritePageHeader80(int handle, std::string_view title, int page);
 void WritePageHeader132(int handle, std::string_view title, int page);
 

@@ -17,6 +17,18 @@ ReportLine& ReportLine::Col(std::string_view text, int width) {
   return *this;
 }
 
+ReportLine& ReportLine::RecordDate(std::string_view d) {
+  if (d.size() < 8) return Put(RecordDateText(d));
+  const char text[10] = {d[4], d[5], '-', d[6], d[7], '-', d[0], d[1], d[2], d[3]};
+  return Put(std::string_view(text, sizeof text));
+}
+
+ReportLine& ReportLine::Phone(std::string_view d) {
+  if (d.size() < 10) return Put(PhoneText(d));
+  const char text[14] = {'(', d[0], d[1], d[2], ')', ' ', d[3], d[4], d[5], '-', d[6], d[7], d[8], d[9]};
+  return Put(std::string_view(text, sizeof text));
+}
+
 std::string RecordDateText(std::string_view record_date) { return DateFromRecord(record_date); }
 
 std::string PhoneText(std::string_view digits) {

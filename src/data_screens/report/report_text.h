@@ -23,6 +23,10 @@ class ReportLine {
     text_.append(std::size_t(n < 0 ? 0 : n), ' ');
     return *this;
   }
+  // A record date YYYYMMDD as MM-DD-YYYY (RecordDateText without a copy).
+  ReportLine& RecordDate(std::string_view record_date);
+  // Ten stored digits as "(nnn) nnn-nnnn" (PhoneText without a copy).
+  ReportLine& Phone(std::string_view digits);
   // Starts the next line.
   ReportLine& Clear() {
     text_.clear();

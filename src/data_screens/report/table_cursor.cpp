@@ -13,15 +13,14 @@ TableCursor::TableCursor(int table, int index) : table_(table) {
 }
 
 bool TableCursor::Read() {
-  std::string record;
-  int code = DbReadRecord(TableHandle(table_), RecordNumber(table_), record);
+  // Read in place: a long walk reuses one buffer for every record.
+  int code = DbReadRecord(TableHandle(table_), RecordNumber(table_), record_);
   if (code != 0) {
     SetError(code);
     failed_ = true;
     valid_ = false;
     return false;
   }
-  record_ = std::move(record);
   valid_ = true;
   return true;
 }
@@ -97,16 +96,25 @@ std::string TableCursor::Field(int n) const {
 
 std::string_view TableCursor::View(int n) const {
   if (!valid_) return {};
-  int offset = 0, width = 0;
-  if (int code = DbFieldPlace(TableHandle(table_), n, offset, width); code != 0) {
-    SetError(code);
+  if (n < 1) {
+    int offset = 0, width = 0;
+    SetError(DbFieldPlace(TableHandle(table_), n, offset, width));
     return {};
   }
-  if (record_.size() < std::size_t(offset + width)) {
+  if (places_.size() <= std::size_t(n)) places_.resize(std::size_t(n) + 1);
+  Place& place = places_[std::size_t(n)];
+  if (place.width == 0) {
+    if (int code = DbFieldPlace(TableHandle(table_), n, place.offset, place.width); code != 0) {
+      SetError(code);
+      place = {};
+      return {};
+    }
+  }
+  if (record_.size() < std::size_t(place.offset + place.width)) {
     SetError(dberr::kWrongWidth);
     return {};
   }
-  return std::string_view(record_).substr(std::size_t(offset), std::size_t(width));
+  return std::string_view(record_).substr(std::size_t(place.offset), std::size_t(place.width));
 }
 
 std::string TableCursor::Trimmed(int n) const { return TrimRight(Field(n)); }

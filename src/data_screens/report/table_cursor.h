@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvo {
 
@@ -50,6 +51,12 @@ class TableCursor {
   bool valid_ = false;
   bool failed_ = false;
   std::string record_;
+  // Where each field lies in the record (width 0: not looked up yet); the
+  // layout of an open table does not change under a cursor.
+  struct Place {
+    int offset = 0, width = 0;
+  };
+  mutable std::vector<Place> places_;
 };
 
 }  // namespace kelvo
