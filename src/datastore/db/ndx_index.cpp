@@ -464,6 +464,20 @@ int NdxIndex::Move(std::string_view key, std::uint32_t& record, int move_code) {
     case kMoveNext: {
       if (!positioned_) return Move(key, record, kMoveFirst);
       if (cursor_version_ == version_) {
+        // The next entry of the cursor's own leaf costs one block look-up
+        // (a walk over the index takes this way all but once per leaf).
+        Level& leaf = cursor_path_.level[cursor_path_.depth - 1];
+        BlockRef ref;
+        if (int rc = Load(leaf.block, ref); rc != 0) return rc;
+        if (leaf.pos >= 0 && leaf.pos + 1 < int(Count(ref.data()))) {
+          const std::uint8_t* e = Entry(ref.data(), leaf.pos + 1);
+          if (std::memcmp(e + 8, cursor_key_, std::size_t(key_length_)) < 0) return dberr::kBadIndex;
+          ++leaf.pos;
+          std::memcpy(cursor_key_, e + 8, std::size_t(key_length_));
+          cursor_record_ = Get32(e + 4);
+          record = cursor_record_;
+          return 0;
+        }
         path = cursor_path_;
         if (int rc = StepNext(path, edge); rc != 0) return rc;
       } else {
