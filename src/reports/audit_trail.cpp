@@ -46,11 +46,13 @@ struct Source {
 
   // The date of the record the cursor stands on when it is of the type.
   void Take(const std::string& type) {
-    next = cursor.Valid() && cursor.Field(rules.type_field) == type ? cursor.Field(rules.date_field)
-                                                                    : std::string(kExhausted);
+    if (cursor.Valid() && cursor.View(rules.type_field) == type)
+      next.assign(cursor.View(rules.date_field));
+    else
+      next.assign(kExhausted);
   }
   // The signed amount by which the record moves the level.
-  double Amount() const { return rules.sign * ColumnNumber(cursor.Field(rules.amount_field)); }
+  double Amount() const { return rules.sign * ColumnNumber(cursor.View(rules.amount_field)); }
   void Advance(const std::string& type) {
     cursor.Next();
     Take(type);
@@ -69,9 +71,24 @@ std::string Heading() {
 struct TrailLine {
   std::string date, kind, invoice, party, loss, gain, balance, technician;
 
-  std::string Text() const {
-    return Column(date, 10) + "  " + Column(kind, 14) + "  " + Column(invoice, 12) + "  " + Column(party, 25) + "  " +
-           Column(loss, 12) + "  " + Column(gain, 12) + "  " + Column(balance, 12) + "  " + Column(technician, 20);
+  std::string_view Text(ReportLine& out) const {
+    return out.Clear()
+        .Col(date, 10)
+        .Blanks(2)
+        .Col(kind, 14)
+        .Blanks(2)
+        .Col(invoice, 12)
+        .Blanks(2)
+        .Col(party, 25)
+        .Blanks(2)
+        .Col(loss, 12)
+        .Blanks(2)
+        .Col(gain, 12)
+        .Blanks(2)
+        .Col(balance, 12)
+        .Blanks(2)
+        .Col(technician, 20)
+        .Text();
   }
   // A signed movement: a gain adds to the printed balance, a loss takes
   // from it; both are taken back from their printed columns.
@@ -110,19 +127,19 @@ void WriteMovement(Source& s, TrailLine& line) {
   switch (s.kind) {
     case Kind::kAcquisition:
     case Kind::kDisposal:
-      line.invoice = r.Field(move::INVOICE);
-      line.party = r.Field(move::VENDOR);
+      line.invoice.assign(r.View(move::INVOICE));
+      line.party.assign(r.View(move::VENDOR));
       line.technician.clear();
       break;
     case Kind::kJobUsage:
-      line.invoice = r.Field(fields::USAGE::INVOICE);
-      line.party = r.Field(fields::USAGE::CUSTOMER);
-      line.technician = r.Field(fields::USAGE::TECH);
+      line.invoice.assign(r.View(fields::USAGE::INVOICE));
+      line.party.assign(r.View(fields::USAGE::CUSTOMER));
+      line.technician.assign(r.View(fields::USAGE::TECH));
       break;
     case Kind::kInventory:
       line.invoice.clear();
       line.party.clear();
-      line.technician = r.Field(fields::PHYSINVE::TECH);
+      line.technician.assign(r.View(fields::PHYSINVE::TECH));
       break;
   }
   line.Move(s.Amount());
@@ -168,7 +185,8 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
   line.loss = line.gain = std::string(12, ' ');
   line.balance = AmountColumn(ColumnNumber(start.Field(fields::PHYSINVE::ACTUAL)));
   line.technician = start.Field(fields::PHYSINVE::TECH);
-  run.Line(line.Text());
+  ReportLine text;
+  run.Line(line.Text(text));
   run.CountItem();
   inventories.Advance(type);
   run.Poll();
@@ -193,7 +211,7 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
         clip(*s);
         if (s->Exhausted() || s->next > first_of_others(s)) break;
         WriteMovement(*s, line);
-        run.Line(line.Text());
+        run.Line(line.Text(text));
         run.CountItem();
         s->Advance(type);
         if (s->cursor.Failed()) return;

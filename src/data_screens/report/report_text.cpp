@@ -1,5 +1,8 @@
 #include "data_screens/report/report_text.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "core/text.h"
 #include "formdata/date_text.h"
 #include "formdata/number_text.h"
@@ -36,9 +39,66 @@ std::string PhoneText(std::string_view digits) {
   return "(" + d.substr(0, 3) + ") " + d.substr(3, 3) + "-" + d.substr(6, 4);
 }
 
-std::string AmountColumn(double value) { return Column(FormatUsing(value, "########,.##"), 12); }
+namespace {
+
+constexpr std::string_view kAmountPicture = "########,.##";
+
+// The column of a whole number of cents, or empty when it does not fit.
+std::string CentsColumn(long long cents) {
+  const bool negative = cents < 0;
+  unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  char text[32];
+  char* p = text + sizeof text;
+  *--p = char('0' + rest % 10);
+  rest /= 10;
+  *--p = char('0' + rest % 10);
+  rest /= 10;
+  *--p = '.';
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) *--p = ',';
+    *--p = char('0' + rest % 10);
+    rest /= 10;
+    ++digits;
+  } while (rest != 0);
+  if (negative) *--p = '-';
+  const std::size_t n = std::size_t(text + sizeof text - p);
+  if (n > kAmountPicture.size()) return {};
+  std::string column(kAmountPicture.size() - n, ' ');
+  column.append(p, n);
+  return column;
+}
+
+}  // namespace
+
+std::string AmountColumn(double value) {
+  // Amounts are near whole cents: those are written directly. The picture
+  // rounds the value's 15 significant digits half up, which gives the
+  // nearest cent whenever the value lies well inside it and has fewer than
+  // twelve whole digits; anything else goes the general way.
+  if (std::isfinite(value) && std::fabs(value) < 1e11) {
+    const double scaled = value * 100;
+    const double cents = std::nearbyint(scaled);
+    if (std::fabs(scaled - cents) < 0.25) {
+      std::string column = CentsColumn(static_cast<long long>(cents));
+      if (!column.empty()) return column;
+    }
+  }
+  return Column(FormatUsing(value, kAmountPicture), 12);
+}
 
 double ColumnNumber(std::string_view text) {
+  // A column's few kept characters are read in place: the leading number
+  // of "-", digits and "." is what from_chars reads, and nothing is zero.
+  char kept_here[64];
+  std::size_t n = 0;
+  for (char c : text)
+    if (((c >= '0' && c <= '9') || c == '-' || c == '.') && n < sizeof kept_here) kept_here[n++] = c;
+  if (n < sizeof kept_here) {
+    double value = 0;
+    const auto read = std::from_chars(kept_here, kept_here + n, value);
+    return read.ec == std::errc() ? value : 0;
+  }
   std::string kept;
   for (char c : text)
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') kept.push_back(c);
