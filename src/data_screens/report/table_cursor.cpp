@@ -94,7 +94,7 @@ std::string TableCursor::Field(int n) const {
   return value;
 }
 
-std::string_view TableCursor::View(int n) const {
+std::string_view TableCursor::LookUpView(int n) const {
   if (!valid_) return {};
   if (n < 1) {
     int offset = 0, width = 0;

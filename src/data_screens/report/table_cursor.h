@@ -40,11 +40,20 @@ class TableCursor {
   // Field n of the current record, raw at its full width.
   std::string Field(int n) const;
   // The same without a copy, valid until the cursor moves.
-  std::string_view View(int n) const;
+  std::string_view View(int n) const {
+    if (valid_ && n >= 1 && std::size_t(n) < places_.size()) {
+      const Place& place = places_[std::size_t(n)];
+      if (place.width > 0 && record_.size() >= std::size_t(place.offset + place.width))
+        return std::string_view(record_.data() + place.offset, std::size_t(place.width));
+    }
+    return LookUpView(n);
+  }
   std::string Trimmed(int n) const;
 
  private:
   bool Settle(bool end_keeps_record);
+  // View the first time a field is asked for, or with an error.
+  std::string_view LookUpView(int n) const;
   bool Read();
 
   int table_;

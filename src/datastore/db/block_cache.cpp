@@ -214,7 +214,9 @@ int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockR
   ref.Release();
   fresh = false;
   std::uint64_t key = std::uint64_t(file_id) << 32 | block;
-  std::int32_t i = Lookup(key);
+  // The block used last is asked for again and again by a walk along a
+  // leaf: it is found without the hash table.
+  std::int32_t i = head_ >= 0 && frame(head_).key == key && frame(head_).in_use ? head_ : Lookup(key);
   if (i >= 0) {
     if (head_ != i) {
       Unlink(i);
