@@ -26,8 +26,9 @@ class BlockSource {
   ~BlockSource() = default;
 };
 
+// The frame's bookkeeping comes first: a look-up touches one cache line of
+// it before the block's bytes are read.
 struct CacheFrame {
-  std::uint8_t data[kBlockSize];
   std::uint64_t key = 0;  // file id << 32 | block number
   int fd = -1;
   std::uint32_t pins = 0;
@@ -35,6 +36,7 @@ struct CacheFrame {
   bool in_use = false;
   bool listed = false;  // in the cache's list of changed frames
   BlockCache* owner = nullptr;
+  std::uint8_t data[kBlockSize];
 };
 
 // A pinned block; unpins when it goes out of scope.

@@ -133,7 +133,13 @@ int NdxIndex::WriteHeader() {
   std::memset(header_ + kExpressionOffset, 0, kBlockSize - kExpressionOffset);
   std::memcpy(header_ + kExpressionOffset, expression_.data(),
               std::min<std::size_t>(expression_.size(), kMaxExpression));
-  int rc = WriteAt(fd_, header_, kBlockSize, 0);
+  // The header block is always in the file: changed through the mapping
+  // where blocks are.
+  int rc = 0;
+  if (std::uint8_t* mapped = WritableBlock(0))
+    std::memcpy(mapped, header_, kBlockSize);
+  else
+    rc = WriteAt(fd_, header_, kBlockSize, 0);
   if (rc == 0) header_dirty_ = false;
   header_on_disk_ = rc == 0;
   unsynced_ = true;
@@ -937,13 +943,15 @@ int NdxIndex::WriteChanges() {
     f->dirty = false;
   }
   auto overwrite = [&](std::uint32_t block, const std::uint8_t* data) {
-    auto image = std::make_unique<Image>();
-    image->block = block;
+    Image& image = undo_images_.emplace_back();
+    image.block = block;
     std::int64_t at = std::int64_t(block) * kBlockSize;
-    if (!SharedBlockCache().TakeBefore(file_id_, block, image->data)) {
-      if (int rc = ReadAt(fd_, image->data, kBlockSize, at); rc != 0) return rc;
+    if (!SharedBlockCache().TakeBefore(file_id_, block, image.data)) {
+      if (int rc = ReadAt(fd_, image.data, kBlockSize, at); rc != 0) {
+        undo_images_.pop_back();
+        return rc;
+      }
     }
-    undo_images_.push_back(std::move(image));
     // A block the file already holds is changed in place through the
     // mapping: the system has it at once, as with a write, without a call.
     if (std::uint8_t* mapped = WritableBlock(block)) {
@@ -958,15 +966,15 @@ int NdxIndex::WriteChanges() {
     f->dirty = false;
   }
   if (header_dirty_) {
-    auto image = std::make_unique<Image>();
-    image->block = 0;
+    Image image;
+    image.block = 0;
     // The header as the file holds it: the last one written, unless that
     // write failed.
     if (header_on_disk_)
-      std::memcpy(image->data, header_, kBlockSize);
-    else if (int rc = ReadAt(fd_, image->data, kBlockSize, 0); rc != 0)
+      std::memcpy(image.data, header_, kBlockSize);
+    else if (int rc = ReadAt(fd_, image.data, kBlockSize, 0); rc != 0)
       return rc;
-    undo_images_.push_back(std::move(image));
+    undo_images_.push_back(image);
     if (int rc = WriteHeader(); rc != 0) return rc;
   }
   return 0;
@@ -979,7 +987,7 @@ int NdxIndex::UndoChanges() {
   }
   int first = 0;
   for (auto it = undo_images_.rbegin(); it != undo_images_.rend(); ++it) {
-    int rc = WriteAt(fd_, (*it)->data, kBlockSize, std::int64_t((*it)->block) * kBlockSize);
+    int rc = WriteAt(fd_, it->data, kBlockSize, std::int64_t(it->block) * kBlockSize);
     if (rc != 0 && first == 0) first = rc;
   }
   // An operation larger than the cache may have had changed blocks written
@@ -988,7 +996,7 @@ int NdxIndex::UndoChanges() {
     std::int64_t at = std::int64_t(block) * kBlockSize;
     if (block == 0 || (undo_length_ >= 0 && at >= undo_length_)) continue;
     bool undone = std::any_of(undo_images_.begin(), undo_images_.end(),
-                              [block = block](const auto& image) { return image->block == block; });
+                              [block = block](const Image& image) { return image.block == block; });
     if (undone) continue;
     int rc = WriteAt(fd_, data, kBlockSize, at);
     if (rc != 0 && first == 0) first = rc;
@@ -997,8 +1005,8 @@ int NdxIndex::UndoChanges() {
     Unmap();
     if (int rc = TruncateFile(fd_, undo_length_); rc != 0 && first == 0) first = rc;
   }
-  for (const auto& image : undo_images_) {
-    if (image->block == 0) std::memcpy(header_, image->data, kBlockSize);
+  for (const Image& image : undo_images_) {
+    if (image.block == 0) std::memcpy(header_, image.data, kBlockSize);
   }
   header_on_disk_ = first == 0;
   SharedBlockCache().DropFile(file_id_);

@@ -174,7 +174,7 @@ class NdxIndex : public BlockSource {
   bool undo_positioned_ = false;
   std::uint8_t undo_cursor_key_[128] = {};
   std::uint32_t undo_cursor_record_ = 0;
-  std::vector<std::unique_ptr<Image>> undo_images_;
+  std::vector<Image> undo_images_;  // keeps its room from one operation to the next
 
   bool positioned_ = false;
   std::uint8_t cursor_key_[128] = {};
