@@ -36,9 +36,19 @@ void ByteRanges::Add(const std::uint8_t* text) {
     std::memcpy(low_.data() + i, &lo, kBlock);
     std::memcpy(high_.data() + i, &hi, kBlock);
   }
-  for (; i < width_; ++i) {
-    low_[i] = std::min(low_[i], text[i]);
-    high_[i] = std::max(high_[i], text[i]);
+  if (i < width_) {
+    // The last part block as a whole one: its bytes past the width go
+    // into the padding, which is never read.
+    Lanes t, lo, hi;
+    std::uint8_t tail[kBlock] = {};
+    std::memcpy(tail, text + i, width_ - i);
+    std::memcpy(&t, tail, kBlock);
+    std::memcpy(&lo, low_.data() + i, kBlock);
+    std::memcpy(&hi, high_.data() + i, kBlock);
+    lo = t < lo ? t : lo;
+    hi = t > hi ? t : hi;
+    std::memcpy(low_.data() + i, &lo, kBlock);
+    std::memcpy(high_.data() + i, &hi, kBlock);
   }
 }
 
