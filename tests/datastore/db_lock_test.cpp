@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "datastore/data_lock.h"
@@ -146,7 +147,10 @@ TEST(DbDataLock, AMarkLeftByAKilledWriterIsClearedOnceTheLogCanBeRead) {
   DbReadBegin();
   DbReadEnd();
   EXPECT_FALSE(marked());
-  EXPECT_EQ(std::filesystem::file_size(dir.File("KELVO.LOG")), 0u);
+  std::ifstream log(dir.File("KELVO.LOG"), std::ios::binary);
+  std::string head(8, '\0');
+  log.read(head.data(), 8);
+  EXPECT_NE(head, "KELVOLOG");  // no save in it
   LeaveDataDirectory();
 }
 

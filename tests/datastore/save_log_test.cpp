@@ -50,8 +50,12 @@ class SaveLog : public BooksTest {
     for (const auto& [name, bytes] : files) std::ofstream(data_dir_ / name, std::ios::binary) << bytes;
   }
 
+  // An emptied log keeps its length (the next saves write over it) but
+  // has no head.
   static bool LogHoldsSaves() {
-    return std::filesystem::exists(kSaveLogFileName) && std::filesystem::file_size(kSaveLogFileName) > 0;
+    std::ifstream in(std::string(kSaveLogFileName), std::ios::binary);
+    char head[8] = {};
+    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == "KELVOLOG";
   }
 
   // A crash right after a save's commit point: the log holds the whole

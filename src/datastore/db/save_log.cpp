@@ -84,6 +84,42 @@ std::uint32_t NewSalt(std::uint32_t old) {
   return std::uint32_t(std::time(nullptr)) ^ (std::uint32_t(::getpid()) << 16) ^ (old * 2654435761u) ^ 0x5A17u;
 }
 
+// The log keeps its length from one round of saves to the next: writing
+// over blocks the file already holds is much cheaper to make durable than
+// growing it. What it holds is its head and the units after it that check
+// against the head's salt; an emptied log has no head, and whatever
+// follows a unit that does not check is left over from an earlier round.
+
+// Whether the log has a head, and its salt: 0, or the code of a read that
+// failed (a file too short for a head has none).
+int ReadHead(int fd, bool& head, std::uint32_t& salt) {
+  head = false;
+  std::uint8_t bytes[kHeadSize];
+  if (int rc = DiskReadAt(fd, bytes, sizeof bytes, 0); rc != 0) return rc == dberr::kPastEnd ? 0 : rc;
+  if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || Get32(bytes + 8) != kVersion) return 0;
+  head = true;
+  salt = Get32(bytes + 12);
+  return 0;
+}
+
+// Empties the log: its head is wiped and that made durable.
+int WipeHead(int fd) {
+  const std::uint8_t zeros[kHeadSize] = {};
+  if (int rc = DiskWriteAt(fd, zeros, sizeof zeros, 0); rc != 0) return rc;
+  return SyncFileData(fd);
+}
+
+// Whether an entry of the given unit begins at the offset (the first thing
+// a save that was never said to be in the log would have written there):
+// 0, or the code of a read that failed.
+int UnitBeginsAt(int fd, std::int64_t at, std::uint32_t unit, bool& begins) {
+  begins = false;
+  std::uint8_t e[9];
+  if (int rc = DiskReadAt(fd, e, sizeof e, at); rc != 0) return rc == dberr::kPastEnd ? 0 : rc;
+  begins = Get32(e + 1) == unit;
+  return 0;
+}
+
 // The entries of the save under way, with the log's head first when the
 // log is empty.
 std::string UnitBytes(Log& l) {
@@ -144,12 +180,16 @@ int OpenLog(Log& l) {
   if (rc != 0) {
     created = false;
     if (int again = OpenFile(l.name, O_RDWR, fd); again != 0) return rc;
-    std::int64_t length = DiskLength(fd);
     // Several copies share the log: what it holds is known from the shared
     // state (and rolled forward before a save begins).
-    if (length != 0 && !SharedJoined()) {
-      CloseFile(fd);
-      return length < 0 ? IoErrorCode(errno) : kLogWaiting;
+    bool head = false;
+    std::uint32_t salt = 0;
+    if (!SharedJoined()) {
+      const int read = ReadHead(fd, head, salt);
+      if (read != 0 || head) {
+        CloseFile(fd);
+        return read != 0 ? read : kLogWaiting;
+      }
     }
   }
   l.names.erase(fd);
@@ -318,8 +358,7 @@ int CheckpointLocked(Log& l) {
   l.unsynced.clear();
   if (l.fd >= 0) {
     if (l.end > 0) {
-      if (int rc = DiskTruncate(l.fd, 0); rc != 0) return rc;
-      if (int rc = SyncFileData(l.fd); rc != 0) return rc;
+      if (int rc = WipeHead(l.fd); rc != 0) return rc;
       ++l.counters.checkpoints;
     }
     // Opened again by the next save: the data directory may change between
@@ -569,47 +608,50 @@ int LogRollForward() {
   if (l.name.empty() || !SharedJoined() || l.capturing) return 0;
   const SharedLogState st = SharedLog();
   if (int rc = OpenLog(l); rc != 0) return rc;
-  const std::int64_t length = DiskLength(l.fd);
-  if (length < 0) return IoErrorCode(errno);
-  if (length == st.end) {
-    TakeSharedPosition(l);
-    return 0;
-  }
-  if (length < st.end) {
+  bool head = false;
+  std::uint32_t salt = 0;
+  if (int rc = ReadHead(l.fd, head, salt); rc != 0) return rc;
+  if (st.end > 0 && (!head || salt != st.salt)) {
     // A checkpoint emptied the log and stopped before it said so.
-    if (length > 0) {
-      if (int rc = DiskTruncate(l.fd, 0); rc != 0) return rc;
-    }
     l.end = 0;
     l.next_unit = 1;
     PublishPosition(l);
     return 0;
   }
-  // Past the shared end: a save a copy began and never committed (cut
-  // off), or one it committed and was killed before writing in place in
-  // full (written now).
+  // Nothing past the shared end but what an earlier round left: a head
+  // with the log said empty, or a unit at the end, is a save a copy began
+  // and was never said to be in the log.
+  bool pending = head;
+  if (st.end > 0) {
+    if (int rc = UnitBeginsAt(l.fd, st.end, st.next_unit, pending); rc != 0) return rc;
+  }
+  if (!pending) {
+    TakeSharedPosition(l);
+    return 0;
+  }
+  // A save cut short (left as it is: the next save writes over it), or one
+  // a copy committed and was killed before writing in place in full
+  // (written now).
+  const std::int64_t length = DiskLength(l.fd);
+  if (length < 0) return IoErrorCode(errno);
   std::vector<std::uint8_t> bytes;
   if (int rc = ReadLog(l.fd, length, bytes); rc != 0) return rc;
   ParsedLog parsed = ParseLog(bytes);
   const std::size_t done = std::min<std::size_t>(parsed.saves.size(), st.end > 0 ? st.next_unit - 1 : 0);
-  std::vector<LoggedSave> pending(std::make_move_iterator(parsed.saves.begin() + std::ptrdiff_t(done)),
-                                  std::make_move_iterator(parsed.saves.end()));
-  if (!pending.empty()) {
-    if (int rc = SharedApplyBegin(); rc != 0) return rc;
-    if (int rc = WriteSaves(pending); rc != 0) {
-      SharedApplyAbandon();
-      return rc;
-    }
+  std::vector<LoggedSave> unwritten(std::make_move_iterator(parsed.saves.begin() + std::ptrdiff_t(done)),
+                                    std::make_move_iterator(parsed.saves.end()));
+  if (unwritten.empty()) {
+    TakeSharedPosition(l);
+    return 0;
   }
-  if (parsed.end < length) {
-    if (int rc = DiskTruncate(l.fd, parsed.end); rc != 0) {
-      SharedApplyAbandon();
-      return rc;
-    }
+  if (int rc = SharedApplyBegin(); rc != 0) return rc;
+  if (int rc = WriteSaves(unwritten); rc != 0) {
+    SharedApplyAbandon();
+    return rc;
   }
   l.end = parsed.end;
   l.next_unit = std::uint32_t(parsed.saves.size()) + 1;
-  if (parsed.end > 0) l.salt = parsed.salt;
+  l.salt = parsed.salt;
   PublishPosition(l);
   SharedApplyEnd();
   return 0;
