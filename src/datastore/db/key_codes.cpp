@@ -25,30 +25,24 @@ void ByteRanges::Add(const std::uint8_t* text) {
   text += first_;
   // Whole blocks as vectors of 32 bytes (minimum and maximum per lane).
   using Lanes = std::uint8_t __attribute__((vector_size(kBlock)));
-  std::size_t i = 0;
-  for (; i + kBlock <= width_; i += kBlock) {
+  auto add_block = [this](const std::uint8_t* bytes, std::size_t i) {
     Lanes t, lo, hi;
-    std::memcpy(&t, text + i, kBlock);
+    std::memcpy(&t, bytes, kBlock);
     std::memcpy(&lo, low_.data() + i, kBlock);
     std::memcpy(&hi, high_.data() + i, kBlock);
     lo = t < lo ? t : lo;
     hi = t > hi ? t : hi;
     std::memcpy(low_.data() + i, &lo, kBlock);
     std::memcpy(high_.data() + i, &hi, kBlock);
-  }
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= width_; i += kBlock) add_block(text + i, i);
   if (i < width_) {
     // The last part block as a whole one: its bytes past the width go
     // into the padding, which is never read.
-    Lanes t, lo, hi;
     std::uint8_t tail[kBlock] = {};
     std::memcpy(tail, text + i, width_ - i);
-    std::memcpy(&t, tail, kBlock);
-    std::memcpy(&lo, low_.data() + i, kBlock);
-    std::memcpy(&hi, high_.data() + i, kBlock);
-    lo = t < lo ? t : lo;
-    hi = t > hi ? t : hi;
-    std::memcpy(low_.data() + i, &lo, kBlock);
-    std::memcpy(high_.data() + i, &hi, kBlock);
+    add_block(tail, i);
   }
 }
 
