@@ -160,6 +160,40 @@ TEST_F(SaveLog, ASaveCostsOneSync) {
   EXPECT_FALSE(LogHoldsSaves());
 }
 
+// An emptied log keeps its length and the next saves write over it: what
+// it held before never counts again, even where the tables changed since
+// outside the log.
+TEST_F(SaveLog, AnEmptiedLogIsWrittenOverAndItsOldSavesNeverCountAgain) {
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(OpenTable(kAcquisitions), 0);
+  for (int n = 820; n < 825; ++n) ASSERT_EQ(SaveAcquisition(n, "R-22", 2), 0);
+  CloseAllTables();  // the checkpoint
+  ASSERT_FALSE(LogHoldsSaves());
+  const auto length = std::filesystem::file_size(kSaveLogFileName);
+  ASSERT_GT(length, 0u);
+
+  long level = 0, sum = 0;
+  std::size_t count = 0;
+  LevelAndSum(level, sum, count);
+  InitCatalogue();
+  ASSERT_EQ(OpenTable(kRefrigerants), 0);
+  ASSERT_EQ(MoveLevel("R-22", 1000), 0);  // a change outside the log
+  CloseAllTables();
+  CutSaveAfterItsCommitPoint(830, "R-12", 4);
+  EXPECT_EQ(std::filesystem::file_size(kSaveLogFileName), length);  // written over, not grown
+
+  EXPECT_TRUE(Mentions(NextStart(), "1 save was written from the save log"));
+  long level_after = 0, sum_after = 0;
+  std::size_t count_after = 0;
+  LevelAndSum(level_after, sum_after, count_after);
+  EXPECT_EQ(level_after, level + 1000);
+  EXPECT_EQ(sum_after, sum);
+  EXPECT_EQ(count_after, count + 1);
+  ExpectIndexesAgree(kRefrigerants);
+  ExpectIndexesAgree(kAcquisitions);
+}
+
 TEST_F(SaveLog, AQuietSpellAfterASaveIsTheCheckpoint) {
   InitCatalogue();
   ASSERT_EQ(OpenTable(kRefrigerants), 0);
