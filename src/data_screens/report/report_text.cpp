@@ -88,21 +88,14 @@ std::string AmountColumn(double value) {
 }
 
 double ColumnNumber(std::string_view text) {
-  // A column's few kept characters are read in place: the leading number
-  // of "-", digits and "." is what from_chars reads, and nothing is zero.
-  char kept_here[64];
-  std::size_t n = 0;
-  for (char c : text)
-    if (((c >= '0' && c <= '9') || c == '-' || c == '.') && n < sizeof kept_here) kept_here[n++] = c;
-  if (n < sizeof kept_here) {
-    double value = 0;
-    const auto read = std::from_chars(kept_here, kept_here + n, value);
-    return read.ec == std::errc() ? value : 0;
-  }
+  // The leading number of the kept "-", digits and "." is what from_chars
+  // reads of them; nothing readable is zero.
   std::string kept;
   for (char c : text)
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') kept.push_back(c);
-  return LeadingNumber(kept);
+  double value = 0;
+  const auto read = std::from_chars(kept.data(), kept.data() + kept.size(), value);
+  return read.ec == std::errc() ? value : 0;
 }
 
 }  // namespace kelvo

@@ -396,6 +396,9 @@ void LogCheckpointWhenIdle(int idle_ms) {
 int LogBeforeDirectWrite() {
   Log& l = L();
   if (l.stuck) return kLogWaiting;
+  // A save under way captures its writes (the log is checkpointed after it,
+  // not in the middle of it).
+  if (l.capturing) return 0;
   if (SharedJoined()) {
     if (SharedWriting()) {
       TakeSharedPosition(l);
