@@ -372,6 +372,17 @@ void NextRecord(int table) {
   SetError(code);
 }
 
+void ReadNextRecords(int table, int most, std::vector<std::uint32_t>& numbers, std::string& records) {
+  TableState& state = TableAt(table);
+  if (!IsIndexNumber(table, state.current_index)) {
+    SetError(dberr::kBadArgument);
+    return;
+  }
+  int code = DbIndexReadNext(IndexHandle(table, state.current_index), state.handle, most, numbers, records);
+  if (code == 0 && !numbers.empty()) state.record_number = numbers.back();
+  SetError(code);
+}
+
 void PreviousRecord(int table) {
   int code = Move(table, kMovePrevious);
   if (code == dberr::kIndexEnd) {

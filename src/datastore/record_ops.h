@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvo {
 
@@ -118,5 +119,10 @@ void GoBottom(int table);
 void NextRecord(int table);
 // One entry back; at the start it stays on the first entry with 123.
 void PreviousRecord(int table);
+// Up to `most` entries on at once (a long walk): their records read one
+// after another into `records`, their numbers into `numbers`; the table
+// ends on the last of them. At the end it stays where it was and 123 is
+// reported.
+void ReadNextRecords(int table, int most, std::vector<std::uint32_t>& numbers, std::string& records);
 
 }  // namespace kelvo

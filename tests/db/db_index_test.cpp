@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -360,6 +361,80 @@ TEST(DbIndex, DamagedIndexesGiveCodes) {
     EXPECT_EQ(first_error, dberr::kBadIndex) << c.what;
     DbIndexClose(h);
   }
+}
+
+// A walk in batches (records read with it) meets the damage of a leaf
+// where a walk in single steps does, after the same entries.
+TEST(DbIndex, BatchWalksStopAtADamagedLeafAsSingleStepsDo) {
+  TempDir dir;
+  constexpr int kCount = 3000;
+  int table = 0;
+  ASSERT_EQ(DbCreate(table, dir.File("T.DBF"), kDbReadWrite), 0);
+  ASSERT_EQ(DbDefineField(table, "CODE", "C", 8, 0), 0);
+  ASSERT_EQ(DbEndDefinition(table), 0);
+  for (int i = 1; i <= kCount; ++i) {
+    double n = 0;
+    ASSERT_EQ(DbWriteRecord(table, n, " " + Pad(std::to_string(i), 8)), 0);
+  }
+  const std::string good = dir.File("GOOD.NDX");
+  {
+    Index x(good, 8, false);
+    for (int i = 1; i <= kCount; ++i) ASSERT_EQ(x.Add(std::to_string(i * 7919 % 10007), i), 0);
+  }
+  // The tenth leaf of the file (a block whose first entry has no child).
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+  };
+  std::size_t leaf = 0;
+  for (std::size_t at = 512, seen = 0; at + 512 <= bytes.size() && leaf == 0; at += 512) {
+    if (u32(at) > 2 && u32(at + 4) == 0 && ++seen == 10) leaf = at;
+  }
+  ASSERT_NE(leaf, 0u);
+  const std::size_t group = 16;  // record number, child, 8 key bytes
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"keys out of order", leaf + 4 + group + 8, std::string(8, ' ')},
+      {"child in a leaf", leaf + 4 + 2 * group, std::string("\5\0\0\0", 4)},
+      {"count too large", leaf, std::string("\310\0\0\0", 4)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("BAD.NDX");
+    std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
+    {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(std::streamoff(c.offset));
+      f.write(c.bytes.data(), std::streamsize(c.bytes.size()));
+    }
+    int h = 0, length = 0;
+    ASSERT_EQ(DbIndexOpen(h, path, kDbReadWrite, false, "", length, kDbIndexOpenExisting), 0) << c.what;
+    std::vector<std::uint32_t> single, batched, numbers;
+    double rec = 0;
+    int single_rc = DbIndexMove(h, "", rec, kMoveFirst);
+    for (; single_rc == 0; single_rc = DbIndexMove(h, "", rec, kMoveNext)) single.push_back(std::uint32_t(rec));
+    int batch_rc = DbIndexMove(h, "", rec, kMoveFirst);
+    if (batch_rc == 0) batched.push_back(std::uint32_t(rec));
+    std::string records;
+    for (int most = 1; batch_rc == 0; most = most % 70 + 7) {
+      batch_rc = DbIndexReadNext(h, table, most, numbers, records);
+      batched.insert(batched.end(), numbers.begin(), numbers.end());
+    }
+    EXPECT_EQ(single_rc, dberr::kBadIndex) << c.what;
+    EXPECT_EQ(batch_rc, dberr::kBadIndex) << c.what;
+    EXPECT_EQ(batched, single) << c.what;
+    EXPECT_GT(single.size(), 0u) << c.what;
+    DbIndexClose(h);
+  }
+  DbClose(table);
 }
 
 }  // namespace

@@ -267,6 +267,65 @@ class ModelTest : public ::testing::Test {
         ASSERT_EQ(record[0], ' ');
       }
       ASSERT_EQ(walked, expected) << "index " << i + 1;
+      // The same walk in batches of changing sizes, each record read with
+      // its number.
+      std::vector<std::uint32_t> batched, numbers;
+      std::string bytes;
+      int rc = DbIndexMove(index_[i], "", reached, kMoveFirst);
+      if (rc == 0) batched.push_back(std::uint32_t(reached));
+      while (rc == 0) {
+        ASSERT_NO_FATAL_FAILURE(ReadOn(i, 1 + int(rng_() % 80), rc, numbers, bytes));
+        batched.insert(batched.end(), numbers.begin(), numbers.end());
+      }
+      ASSERT_EQ(rc, dberr::kIndexEnd);
+      ASSERT_EQ(batched, expected) << "index " << i + 1;
+    }
+  }
+
+  // One batch of DbIndexReadNext: the records match their numbers.
+  void ReadOn(std::size_t i, int most, int& rc, std::vector<std::uint32_t>& numbers, std::string& bytes) {
+    rc = DbIndexReadNext(index_[i], table_, most, numbers, bytes);
+    if (rc != 0) {
+      ASSERT_TRUE(numbers.empty());
+      return;
+    }
+    ASSERT_FALSE(numbers.empty());
+    ASSERT_LE(numbers.size(), std::size_t(most));
+    ASSERT_GE(bytes.size(), numbers.size() * kRecordLength);
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      ASSERT_EQ(bytes.substr(k * kRecordLength, kRecordLength), records_[numbers[k] - 1]);
+  }
+
+  // From a random place, a batch reaches the entries that follow in the
+  // model, and a single step then the one after the batch.
+  void WalkOn() {
+    std::size_t i = rng_() % kKeys.size();
+    if (model_[i].empty()) return;
+    auto it = model_[i].begin();
+    std::advance(it, long(rng_() % model_[i].size()));
+    double reached = 0;
+    ASSERT_EQ(DbIndexMove(index_[i], it->first, reached, kMoveNotBelow), 0);
+    it = model_[i].lower_bound({it->first, 0});
+    ASSERT_EQ(reached, it->second);
+    int rc = 0;
+    std::vector<std::uint32_t> numbers;
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(ReadOn(i, 1 + int(rng_() % 80), rc, numbers, bytes));
+    for (std::uint32_t number : numbers) {
+      ASSERT_NE(++it, model_[i].end());
+      ASSERT_EQ(number, it->second);
+    }
+    if (rc == dberr::kIndexEnd) {
+      ASSERT_EQ(++it, model_[i].end());
+      return;
+    }
+    ASSERT_EQ(rc, 0);
+    rc = DbIndexMove(index_[i], "", reached, kMoveNext);
+    if (++it == model_[i].end()) {
+      ASSERT_EQ(rc, dberr::kIndexEnd);
+    } else {
+      ASSERT_EQ(rc, 0);
+      ASSERT_EQ(reached, it->second);
     }
   }
 
@@ -319,8 +378,10 @@ TEST_F(ModelTest, RandomLoggedSavesMatchModel) {
       ASSERT_NO_FATAL_FAILURE(Change([this] { Update(); })) << "step " << step;
     } else if (op < 85) {
       ASSERT_NO_FATAL_FAILURE(Change([this] { Delete(); })) << "step " << step;
-    } else {
+    } else if (op < 93) {
       ASSERT_NO_FATAL_FAILURE(Seek()) << "step " << step;
+    } else {
+      ASSERT_NO_FATAL_FAILURE(WalkOn()) << "step " << step;
     }
     if (step % 100 == 0) {
       ASSERT_NO_FATAL_FAILURE(CheckTrees()) << "step " << step;
@@ -342,8 +403,10 @@ TEST_F(ModelTest, RandomOperationsMatchModel) {
       ASSERT_NO_FATAL_FAILURE(Update()) << "step " << step;
     } else if (op < 80) {
       ASSERT_NO_FATAL_FAILURE(Delete()) << "step " << step;
-    } else {
+    } else if (op < 90) {
       ASSERT_NO_FATAL_FAILURE(Seek()) << "step " << step;
+    } else {
+      ASSERT_NO_FATAL_FAILURE(WalkOn()) << "step " << step;
     }
     ASSERT_NO_FATAL_FAILURE(CheckTrees()) << "step " << step;
     if (step % 250 == 0) {

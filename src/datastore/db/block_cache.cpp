@@ -318,6 +318,11 @@ void BlockCache::DirtyFrames(std::uint32_t file_id, std::vector<CacheFrame*>& ou
   std::sort(out.begin(), out.end(), [](const CacheFrame* a, const CacheFrame* b) { return a->key < b->key; });
 }
 
+bool BlockCache::HoldsChanges(std::uint32_t file_id) const {
+  return std::any_of(changed_.begin(), changed_.end(),
+                     [file_id](const CacheFrame* f) { return f->in_use && f->dirty && (f->key >> 32) == file_id; });
+}
+
 void BlockCache::DropFile(std::uint32_t file_id) {
   ForgetBefore(file_id);
   for (std::size_t i = 0; i < frames_.size(); ++i) {

@@ -80,6 +80,8 @@ class BlockCache {
   // The file's changed blocks in block order, for a caller that writes them
   // itself (and then clears their dirty flags).
   void DirtyFrames(std::uint32_t file_id, std::vector<CacheFrame*>& out);
+  // Whether a block of the file is changed here and not yet written.
+  bool HoldsChanges(std::uint32_t file_id) const;
   // The content a block had when it was last unchanged (kept when it is
   // first marked changed), so that a failed write can be undone without
   // reading the file; false when none is kept. ForgetBefore drops the

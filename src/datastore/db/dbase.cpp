@@ -276,6 +276,26 @@ int DbIndexMove(int handle, std::string_view key, double& record_number, int mov
   return rc;
 }
 
+int DbIndexReadNext(int index_handle, int table_handle, int most, std::vector<std::uint32_t>& numbers,
+                    std::string& records) {
+  // The record buffer keeps its length from batch to batch (no filling).
+  numbers.clear();
+  NdxIndex* index = IndexOf(index_handle);
+  DbfTable* table = TableOf(table_handle);
+  if (index == nullptr || table == nullptr) return dberr::kBadHandle;
+  if (most < 1) return dberr::kBadArgument;
+  numbers.resize(std::size_t(most));
+  int count = 0;
+  int rc = index->MoveNextMany(numbers.data(), most, count);
+  numbers.resize(std::size_t(count));
+  if (rc == 0) rc = table->ReadRecordList(numbers.data(), count, records);
+  if (rc != 0) {
+    numbers.clear();
+    records.clear();
+  }
+  return rc;
+}
+
 int DbKeyAdd(int handle, std::string_view key, double record_number) {
   NdxIndex* index = IndexOf(handle);
   if (index == nullptr) return dberr::kBadHandle;

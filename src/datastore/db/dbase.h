@@ -103,6 +103,12 @@ int DbIndexOpen(int& handle, std::string_view file_name, int mode, bool unique, 
 int DbIndexClose(int handle);
 // Moves as the move code says; record_number gets the record reached.
 int DbIndexMove(int handle, std::string_view key, double& record_number, int move_code);
+// Up to `most` kMoveNext steps of the index in one call, reading the
+// records reached from the table one after another into `records`, their
+// numbers into `numbers`. 123 when no entry was left; an error met after
+// some steps keeps those (the next call reports it).
+int DbIndexReadNext(int index_handle, int table_handle, int most, std::vector<std::uint32_t>& numbers,
+                    std::string& records);
 // Keys shorter than the key length are blank-padded, longer ones cut.
 int DbKeyAdd(int handle, std::string_view key, double record_number);
 // Whether an entry with exactly this key is in the index; the index's

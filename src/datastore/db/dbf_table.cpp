@@ -332,6 +332,25 @@ int DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer
   return ReadAt(fd_, buffer, n, at);
 }
 
+int DbfTable::ReadRecordList(const std::uint32_t* numbers, int count, std::string& out) {
+  if (defining_) return dberr::kWrongState;
+  const std::size_t length = std::size_t(record_length_);
+  out.resize(std::size_t(count < 0 ? 0 : count) * length);
+  for (int i = 0; i < count; ++i) {
+    if (numbers[i] < 1 || numbers[i] > record_count_) return dberr::kBadRecordNumber;
+  }
+  // One look at the mapping covers every record on file.
+  if (const char* records = count > 0 ? Mapped(header_length_, std::size_t(record_count_) * length) : nullptr) {
+    for (int i = 0; i < count; ++i) std::memcpy(out.data() + std::size_t(i) * length, records + (numbers[i] - 1) * length, length);
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t at = header_length_ + std::int64_t(numbers[i] - 1) * record_length_;
+    if (int rc = ReadAt(fd_, out.data() + std::size_t(i) * length, length, at); rc != 0) return rc;
+  }
+  return 0;
+}
+
 int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
   if (defining_) return dberr::kWrongState;
   if (!writable_) return dberr::kReadOnly;

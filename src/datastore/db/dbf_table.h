@@ -50,6 +50,8 @@ class DbfTable {
   int WriteRecord(std::uint32_t& number, std::string_view record);
   // Reads count whole records starting at first into buffer (bulk scans).
   int ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer);
+  // Reads the numbered records one after another into out (index walks).
+  int ReadRecordList(const std::uint32_t* numbers, int count, std::string& out);
 
   // One operation's changes (see operation.h): BeginChange remembers the
   // record count; each record overwritten during the operation keeps its

@@ -550,6 +550,106 @@ int NdxIndex::Move(std::string_view key, std::uint32_t& record, int move_code) {
   return 0;
 }
 
+int NdxIndex::WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const std::uint8_t*& page) {
+  if (direct && block >= 1 && block < eof_) {
+    // A leaf as the cache's check wants it, but for the keys' order.
+    const std::uint8_t* mapped = MappedBlock(block);
+    const std::uint32_t c = mapped != nullptr ? Count(mapped) : 0;
+    bool leaf = mapped != nullptr && c <= std::uint32_t(leaf_capacity_);
+    for (std::uint32_t i = 0; leaf && i < c; ++i) leaf = Get32(Entry(mapped, int(i))) == 0;
+    if (leaf) {
+      page = mapped;
+      return 0;
+    }
+  }
+  if (int rc = Load(block, ref); rc != 0) return rc;
+  page = ref.data();
+  return 0;
+}
+
+int NdxIndex::NextLeaf(Path& path, bool direct, bool& at_end) {
+  at_end = false;
+  for (;;) {
+    // Up to the nearest level with a child to the right, then down its
+    // first children.
+    int l = path.depth - 2;
+    std::uint32_t block = 0;
+    for (; l >= 0; --l) {
+      BlockRef ref;
+      if (int rc = Load(path.level[l].block, ref); rc != 0) return rc;
+      const int c = int(Count(ref.data()));
+      if (path.level[l].pos < c && !IsLeaf(ref.data())) {
+        block = Get32(Entry(ref.data(), path.level[l].pos + 1));
+        break;
+      }
+    }
+    if (l < 0) {
+      at_end = true;
+      return 0;
+    }
+    ++path.level[l].pos;
+    path.depth = l + 1;
+    for (;;) {
+      if (path.depth >= kMaxTreeDepth) return dberr::kBadIndex;
+      BlockRef ref;
+      const std::uint8_t* page = nullptr;
+      if (int rc = WalkBlock(block, direct, ref, page); rc != 0) return rc;
+      path.level[path.depth++] = {block, 0};
+      if (IsLeaf(page)) {
+        if (Count(page) > 0) return 0;
+        break;  // an empty leaf: on to the next
+      }
+      block = Get32(Entry(page, 0));
+    }
+  }
+}
+
+int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
+  count = 0;
+  if (most < 1) return 0;
+  if (!positioned_ || cursor_version_ != version_) {
+    // The cursor finds its place with one single step.
+    std::uint32_t record = 0;
+    if (int rc = Move({}, record, kMoveNext); rc != 0) return rc;
+    records[count++] = record;
+  }
+  // Leaves come straight from the mapping unless the cache holds a newer
+  // version of some block of the file.
+  const bool direct = !SharedBlockCache().HoldsChanges(file_id_);
+  Path walk = cursor_path_;
+  int next = walk.level[walk.depth - 1].pos + 1;
+  while (count < most) {
+    Level& leaf = walk.level[walk.depth - 1];
+    BlockRef ref;
+    const std::uint8_t* page = nullptr;
+    if (int rc = WalkBlock(leaf.block, direct, ref, page); rc != 0) return count > 0 ? 0 : rc;
+    // The leaf's entries from the next one on are checked in key order
+    // before any is taken, as the cache checks a block before its use.
+    const int entries = int(Count(page));
+    if (next < 0) return count > 0 ? 0 : dberr::kBadIndex;
+    for (int k = next; k < entries; ++k) {
+      const std::uint8_t* before = k == next ? cursor_key_ : Entry(page, k - 1) + 8;
+      if (std::memcmp(Entry(page, k) + 8, before, std::size_t(key_length_)) < 0)
+        return count > 0 ? 0 : dberr::kBadIndex;
+    }
+    const int take = std::min(entries - next, most - count);
+    for (int k = next; k < next + take; ++k) records[count++] = Get32(Entry(page, k) + 4);
+    if (take > 0) {
+      next += take;
+      leaf.pos = next - 1;
+      cursor_path_ = walk;
+      std::memcpy(cursor_key_, Entry(page, leaf.pos) + 8, std::size_t(key_length_));
+      cursor_record_ = Get32(Entry(page, leaf.pos) + 4);
+    }
+    if (count == most) return 0;
+    bool at_end = false;
+    if (int rc = NextLeaf(walk, direct, at_end); rc != 0) return count > 0 ? 0 : rc;
+    if (at_end) return count > 0 ? 0 : dberr::kIndexEnd;
+    next = 0;
+  }
+  return 0;
+}
+
 int NdxIndex::Add(std::string_view key, std::uint32_t record) {
   if (!writable_) return dberr::kReadOnly;
   if (record == 0) return dberr::kBadArgument;

@@ -43,6 +43,11 @@ class NdxIndex : public BlockSource {
   const std::string& file_name() const { return file_name_; }
 
   int Move(std::string_view key, std::uint32_t& record, int move_code);
+  // Up to `most` steps of kMoveNext at once: the record numbers reached go
+  // to `records` and `count` says how many; the cursor ends on the last.
+  // A walk takes a leaf's entries in one block look-up. kIndexEnd when not
+  // one entry was left; an error after some steps keeps those steps.
+  int MoveNextMany(std::uint32_t* records, int most, int& count);
   // Every entry in tree order, checking on the way that keys and record
   // numbers rise; kBadIndex for a broken tree or more than limit entries.
   int Entries(std::vector<std::pair<std::string, std::uint32_t>>& out, std::size_t limit);
@@ -117,6 +122,14 @@ class NdxIndex : public BlockSource {
   int Settle(Path& path, bool& at_end);
   int StepNext(Path& path, bool& at_end);
   int StepPrevious(Path& path, bool& at_start);
+  // For a walk: a block read straight from the file's mapping when it is
+  // a leaf and direct is true (nothing newer waits in the cache), else
+  // through the cache. A leaf from the mapping is checked as the cache
+  // checks a block, but for its keys' order, which the walk checks.
+  int WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const std::uint8_t*& page);
+  // Moves the path onto the first entry of the next leaf holding any;
+  // at_end when there is none.
+  int NextLeaf(Path& path, bool direct, bool& at_end);
   int EntryAt(const Path& path, std::uint8_t* key, std::uint32_t& record);
   int IsEmpty(bool& empty);
   void SetCursor(const std::uint8_t* key, std::uint32_t record, const Path* path);
