@@ -7,6 +7,12 @@
 #include "datastore/record_ops.h"
 
 namespace kelvo {
+namespace {
+
+// Records read ahead at once by a walk forward.
+constexpr int kReadAhead = 64;
+
+}  // namespace
 
 TableCursor::TableCursor(int table, int index) : table_(table) {
   if (index > 0) SetIndex(table, index);
@@ -21,8 +27,20 @@ bool TableCursor::Read() {
     valid_ = false;
     return false;
   }
+  current_ = record_;
   valid_ = true;
   return true;
+}
+
+bool TableCursor::DropReadAhead() {
+  bool stepped_back = true;
+  for (std::size_t i = ahead_served_; i < ahead_numbers_.size() && stepped_back; ++i) {
+    PreviousRecord(table_);
+    stepped_back = !IsError();
+  }
+  ahead_numbers_.clear();
+  ahead_served_ = 0;
+  return stepped_back;
 }
 
 // After a move: a record to read, the end of the index, or a failure.
@@ -43,11 +61,15 @@ bool TableCursor::Settle(bool end_keeps_record) {
 }
 
 bool TableCursor::Top() {
+  ahead_numbers_.clear();
+  ahead_served_ = 0;
   GoTop(table_);
   return Settle(false);
 }
 
 bool TableCursor::Seek(std::string_view record) {
+  ahead_numbers_.clear();
+  ahead_served_ = 0;
   SeekRecord(table_, record);
   return Settle(false);
 }
@@ -73,20 +95,30 @@ bool TableCursor::SeekWith(std::initializer_list<FieldValue> fields) {
 
 bool TableCursor::Next() {
   if (!valid_) return false;
-  NextRecord(table_);
-  return Settle(false);
+  if (ahead_served_ >= ahead_numbers_.size()) {
+    ahead_served_ = 0;
+    ReadNextRecords(table_, kReadAhead, ahead_numbers_, ahead_);
+    if (ahead_numbers_.empty()) {
+      if (!IsError()) SetError(err::kIndexEnd);
+      return Settle(false);
+    }
+  }
+  const std::size_t length = ahead_.size() / ahead_numbers_.size();
+  current_ = std::string_view(ahead_).substr(ahead_served_ * length, length);
+  ++ahead_served_;
+  return true;
 }
 
 bool TableCursor::Previous() {
   if (!valid_) return false;
-  PreviousRecord(table_);
+  if (DropReadAhead()) PreviousRecord(table_);
   return Settle(true);
 }
 
 std::string TableCursor::Field(int n) const {
   std::string value;
   if (!valid_) return value;
-  int code = DbGetField(TableHandle(table_), n, {}, value, record_);
+  int code = DbGetField(TableHandle(table_), n, {}, value, current_);
   if (code != 0) {
     SetError(code);
     value.clear();
@@ -110,11 +142,11 @@ std::string_view TableCursor::LookUpView(int n) const {
       return {};
     }
   }
-  if (record_.size() < std::size_t(place.offset + place.width)) {
+  if (current_.size() < std::size_t(place.offset + place.width)) {
     SetError(dberr::kWrongWidth);
     return {};
   }
-  return std::string_view(record_).substr(std::size_t(place.offset), std::size_t(place.width));
+  return current_.substr(std::size_t(place.offset), std::size_t(place.width));
 }
 
 std::string TableCursor::Trimmed(int n) const { return TrimRight(Field(n)); }

@@ -1,9 +1,12 @@
 // The one way reports walk a table: a cursor over a table in the order of
 // one of its indexes. Moves report whether a record is there; the end of
 // the index (123) is not an error, any other failure is left in the error
-// cell and makes Failed() true. The record is read once per move.
+// cell and makes Failed() true. The record is read once per move; a walk
+// forward reads the records ahead in batches (one index look-up per leaf,
+// one look at the table's mapping per batch).
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -36,15 +39,15 @@ class TableCursor {
   bool Valid() const { return valid_; }
   bool Failed() const { return failed_; }
   int Table() const { return table_; }
-  const std::string& Record() const { return record_; }
+  std::string_view Record() const { return current_; }
   // Field n of the current record, raw at its full width.
   std::string Field(int n) const;
   // The same without a copy, valid until the cursor moves.
   std::string_view View(int n) const {
     if (valid_ && n >= 1 && std::size_t(n) < places_.size()) {
       const Place& place = places_[std::size_t(n)];
-      if (place.width > 0 && record_.size() >= std::size_t(place.offset + place.width))
-        return std::string_view(record_.data() + place.offset, std::size_t(place.width));
+      if (place.width > 0 && current_.size() >= std::size_t(place.offset + place.width))
+        return current_.substr(std::size_t(place.offset), std::size_t(place.width));
     }
     return LookUpView(n);
   }
@@ -55,11 +58,21 @@ class TableCursor {
   // View the first time a field is asked for, or with an error.
   std::string_view LookUpView(int n) const;
   bool Read();
+  // Forgets the records read ahead, stepping the table's index back to
+  // the current record; false when a step failed (left in the error cell).
+  bool DropReadAhead();
 
   int table_;
   bool valid_ = false;
   bool failed_ = false;
+  // The current record: record_ or one of the records read ahead.
+  std::string_view current_;
   std::string record_;
+  // Records read ahead by Next(), one after another, and how many of them
+  // have been handed out (the table's index stands on the last one).
+  std::string ahead_;
+  std::vector<std::uint32_t> ahead_numbers_;
+  std::size_t ahead_served_ = 0;
   // Where each field lies in the record (width 0: not looked up yet); the
   // layout of an open table does not change under a cursor.
   struct Place {
