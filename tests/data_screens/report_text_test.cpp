@@ -2,10 +2,12 @@
 // write, for every kind of value a report meets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "core/text.h"
 #include "data_screens/report/report_text.h"
@@ -45,6 +47,38 @@ TEST(ReportTextTest, DatesAndPhonesInTheLineAsInTheirOwnTexts) {
   for (std::string_view p : {"5551234567", "          ", "555", "", "555123456789"}) {
     ReportLine line;
     EXPECT_EQ(line.Phone(p).Text(), PhoneText(p)) << p;
+  }
+}
+
+// One line reused for many: each holds exactly its pieces, whatever the
+// lines before it held (long ones and short ones, the buffer growing).
+TEST(ReportTextTest, AReusedLineHoldsExactlyItsPieces) {
+  std::mt19937 random(14);
+  ReportLine line;
+  for (int n = 0; n < 3000; ++n) {
+    line.Clear();
+    std::string expected;
+    const int pieces = int(random() % (n % 100 == 0 ? 60 : 12));
+    for (int p = 0; p < pieces; ++p) {
+      std::string text(random() % 45, ' ');
+      for (char& c : text) c = char('a' + random() % 26);
+      const int width = int(random() % 45) - 2;
+      switch (random() % 3) {
+        case 0:
+          line.Col(text, width);
+          expected += Column(text, width);
+          break;
+        case 1:
+          line.Put(text);
+          expected += text;
+          break;
+        default:
+          line.Blanks(width);
+          expected += std::string(std::size_t(std::max(0, width)), ' ');
+          break;
+      }
+    }
+    ASSERT_EQ(line.Text(), expected) << "line " << n;
   }
 }
 

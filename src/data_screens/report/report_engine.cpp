@@ -96,7 +96,7 @@ void ReportRun::Raw(std::string_view text) { output_.Write(text); }
 
 void ReportRun::Line(std::string_view text, int empty_after) {
   output_.Write(text);
-  output_.Write("\r\n");
+  output_.Write(std::string_view("\r\n", 2));
   ++line_counter_;
   for (int i = 0; i < empty_after; ++i) {
     output_.Write("\r\n");

@@ -1,5 +1,7 @@
 #include "data_screens/report/report_output.h"
 
+#include <algorithm>
+
 #include "core/error_cell.h"
 #include "core/file_services.h"
 
@@ -15,6 +17,7 @@ ReportOutput::~ReportOutput() {
 
 bool ReportOutput::Open(const std::string& name, bool device) {
   SetError(0);
+  used_ = 0;
   // A name with a NUL (no printer port could be read) names no device.
   if (name.empty() || name.find('\0') != std::string::npos) {
     SetError(err::kFileNotFound);
@@ -31,21 +34,26 @@ bool ReportOutput::Open(const std::string& name, bool device) {
   return error_ == 0;
 }
 
-void ReportOutput::Write(std::string_view text) {
-  if (error_ != 0 || handle_ < 0) return;
-  buffer_.append(text);
-  if (buffer_.size() >= kBufferBytes) Flush();
+void ReportOutput::WriteLong(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), kBufferBytes - used_);
+    std::memcpy(buffer_.get() + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+    if (used_ == kBufferBytes) Flush();
+  }
 }
 
 void ReportOutput::Flush() {
-  if (buffer_.empty() || handle_ < 0 || error_ != 0) {
-    buffer_.clear();
+  // Nothing goes out before the file is open or after a write failed.
+  if (used_ == 0 || handle_ < 0 || error_ != 0) {
+    used_ = 0;
     return;
   }
   int before = ErrorCode();
   SetError(0);
-  WriteHandle(handle_, buffer_);
-  buffer_.clear();
+  WriteHandle(handle_, std::string_view(buffer_.get(), used_));
+  used_ = 0;
   if (IsError())
     error_ = ErrorCode();
   else

@@ -1,5 +1,6 @@
 #include "data_screens/report/report_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -13,12 +14,7 @@ std::string Column(std::string_view text, int width) {
   return PadRight(text, static_cast<std::size_t>(width < 0 ? 0 : width));
 }
 
-ReportLine& ReportLine::Col(std::string_view text, int width) {
-  const std::size_t w = std::size_t(width < 0 ? 0 : width);
-  text_.append(text.substr(0, w));
-  if (text.size() < w) text_.append(w - text.size(), ' ');
-  return *this;
-}
+void ReportLine::Grow(std::size_t n) { text_.resize(std::max(text_.size() * 2, used_ + n + 256), ' '); }
 
 ReportLine& ReportLine::RecordDate(std::string_view d) {
   if (d.size() < 8) return Put(RecordDateText(d));
