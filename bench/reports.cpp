@@ -225,7 +225,10 @@ int main(int argc, char** argv) {
   };
   std::printf("%-32s %10s %10s %12s %8s\n", "report", "seconds", "floor s", "bytes", "ratio");
   // The best of three of each, so that a busy machine disturbs less.
+  // KELVO_BENCH_ONLY names one report to run (for a profile of it).
+  const char* only = std::getenv("KELVO_BENCH_ONLY");
   for (Bench& b : benches) {
+    if (only != nullptr && std::string(b.name).find(only) == std::string::npos) continue;
     double floor = 1e9, seconds = 1e9;
     std::size_t bytes = 0;
     // More rounds (KELVO_BENCH_ROUNDS) make the reports the bulk of a profile.
