@@ -1,12 +1,22 @@
 #include "core/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace kelvo {
 
 bool IsBlank(std::string_view text) {
-  for (char c : text)
-    if (c != ' ' && c != '\0') return false;
+  // Eight characters at a time: a byte is a blank or NUL exactly when it
+  // has no bit set but the blank's.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word | kBlanks) != kBlanks) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] != ' ' && text[i] != '\0') return false;
   return true;
 }
 

@@ -62,7 +62,7 @@ void WriteMovement(const MovementFilter& f, const TableCursor& r, ReportRun& run
     if (!IsBlank(r.View(col::ADDRESS2))) run.Line(line.Clear().Blanks(kIndent).Put(r.View(col::ADDRESS2)).Text());
     run.Line(line.Clear()
                  .Blanks(kIndent)
-                 .Put(TrimRight(r.View(col::CITY)))
+                 .PutTrimmed(r.View(col::CITY))
                  .Put(", ")
                  .Put(r.View(col::STATE))
                  .Put(" ")

@@ -61,9 +61,9 @@ TEST(ReportTextTest, AReusedLineHoldsExactlyItsPieces) {
     const int pieces = int(random() % (n % 100 == 0 ? 60 : 12));
     for (int p = 0; p < pieces; ++p) {
       std::string text(random() % 45, ' ');
-      for (char& c : text) c = char('a' + random() % 26);
+      for (char& c : text) c = random() % 4 == 0 ? ' ' : char('a' + random() % 26);
       const int width = int(random() % 45) - 2;
-      switch (random() % 3) {
+      switch (random() % 4) {
         case 0:
           line.Col(text, width);
           expected += Column(text, width);
@@ -71,6 +71,10 @@ TEST(ReportTextTest, AReusedLineHoldsExactlyItsPieces) {
         case 1:
           line.Put(text);
           expected += text;
+          break;
+        case 2:
+          line.PutTrimmed(text);
+          expected += TrimRight(text);
           break;
         default:
           line.Blanks(width);

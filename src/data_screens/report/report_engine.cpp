@@ -90,7 +90,12 @@ void ReportForm::SetText(int i, std::string_view text) {
 // ---- ReportRun --------------------------------------------------------------
 
 ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer)
-    : definition_(definition), output_(output), title_(std::move(title)), printer_(printer) {}
+    : definition_(definition),
+      output_(output),
+      title_(std::move(title)),
+      printer_(printer),
+      page_limit_(LinesPerPage() - definition.page_limit_reduction),
+      rule_(std::size_t(std::max(0, definition.width)), '-') {}
 
 void ReportRun::Raw(std::string_view text) { output_.Write(text); }
 
@@ -104,8 +109,6 @@ void ReportRun::Line(std::string_view text, int empty_after) {
   }
   if (definition_.paged && line_counter_ > PageLimit()) NewPage();
 }
-
-int ReportRun::PageLimit() const { return LinesPerPage() - definition_.page_limit_reduction; }
 
 void ReportRun::StartPage() {
   if (definition_.paged) {
@@ -127,7 +130,7 @@ void ReportRun::WriteHeadings() {
   if (definition_.paged && !definition_.headings.empty()) {
     output_.Write(definition_.headings);
     output_.Write("\r\n");
-    output_.Write(std::string(static_cast<std::size_t>(definition_.width), '-'));
+    output_.Write(rule_);
     output_.Write("\r\n");
     line_counter_ = 6;
   }

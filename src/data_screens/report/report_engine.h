@@ -114,7 +114,7 @@ class ReportRun {
   bool Halted() const { return halted_; }
   int Items() const { return items_; }
   int LineCounter() const { return line_counter_; }
-  int PageLimit() const;
+  int PageLimit() const { return page_limit_; }
   int Page() const { return page_; }
   bool Printer() const { return printer_; }
   // Form feed, next page number, page header and column headings.
@@ -136,6 +136,9 @@ class ReportRun {
   std::int64_t last_poll_ms_ = -1;
   int header_day_ = -1;
   PageHeaderParts header_;
+  // Lines on a page and the rule under the headings, fixed for the run.
+  int page_limit_ = 0;
+  std::string rule_;
   static constexpr int kRecordsPerClockRead = 32;
   int polls_since_clock_ = kRecordsPerClockRead;
 };

@@ -29,6 +29,12 @@ class ReportLine {
     used_ += text.size();
     return *this;
   }
+  // The text without its trailing blanks and NULs (as TrimRight).
+  ReportLine& PutTrimmed(std::string_view text) {
+    std::size_t n = text.size();
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+    return Put(text.substr(0, n));
+  }
   ReportLine& Blanks(int n) {
     const std::size_t w = std::size_t(n < 0 ? 0 : n);
     Room(w);
