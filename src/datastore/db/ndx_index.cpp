@@ -553,7 +553,8 @@ int NdxIndex::Move(std::string_view key, std::uint32_t& record, int move_code) {
 int NdxIndex::WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const std::uint8_t*& page) {
   if (direct && block >= 1 && block < eof_) {
     // A leaf as the cache's check wants it, but for the keys' order.
-    const std::uint8_t* mapped = MappedBlock(block);
+    const std::int64_t end = (std::int64_t(block) + 1) * kBlockSize;
+    const std::uint8_t* mapped = end <= map_valid_ ? map_ + std::int64_t(block) * kBlockSize : MappedBlock(block);
     const std::uint32_t c = mapped != nullptr ? Count(mapped) : 0;
     bool leaf = mapped != nullptr && c <= std::uint32_t(leaf_capacity_);
     for (std::uint32_t i = 0; leaf && i < c; ++i) leaf = Get32(Entry(mapped, int(i))) == 0;
@@ -567,19 +568,22 @@ int NdxIndex::WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const s
   return 0;
 }
 
-int NdxIndex::NextLeaf(Path& path, bool direct, bool& at_end) {
+int NdxIndex::NextLeaf(Path& path, bool direct, BlockRef& parent, bool& at_end) {
   at_end = false;
   for (;;) {
     // Up to the nearest level with a child to the right, then down its
-    // first children.
+    // first children. The leaves' parent stays pinned from leaf to leaf.
     int l = path.depth - 2;
     std::uint32_t block = 0;
     for (; l >= 0; --l) {
       BlockRef ref;
-      if (int rc = Load(path.level[l].block, ref); rc != 0) return rc;
-      const int c = int(Count(ref.data()));
-      if (path.level[l].pos < c && !IsLeaf(ref.data())) {
-        block = Get32(Entry(ref.data(), path.level[l].pos + 1));
+      BlockRef& held = l == path.depth - 2 ? parent : ref;
+      if (!held.valid() || held.block() != path.level[l].block) {
+        if (int rc = Load(path.level[l].block, held); rc != 0) return rc;
+      }
+      const int c = int(Count(held.data()));
+      if (path.level[l].pos < c && !IsLeaf(held.data())) {
+        block = Get32(Entry(held.data(), path.level[l].pos + 1));
         break;
       }
     }
@@ -613,9 +617,12 @@ int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
     if (int rc = Move({}, record, kMoveNext); rc != 0) return rc;
     records[count++] = record;
   }
-  // Leaves come straight from the mapping unless the cache holds a newer
-  // version of some block of the file.
-  const bool direct = !SharedBlockCache().HoldsChanges(file_id_);
+  // Leaves come straight from the mapping unless a test's file seam sees
+  // the reads, a save is under way or held back, or the cache holds a
+  // newer version of some block of the file.
+  const bool direct = RealFileAccess() && fd_ >= 0 && !LogCapturing() && LogOverlay().empty() &&
+                      !SharedBlockCache().HoldsChanges(file_id_);
+  BlockRef parent;
   Path walk = cursor_path_;
   int next = walk.level[walk.depth - 1].pos + 1;
   while (count < most) {
@@ -643,7 +650,7 @@ int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
     }
     if (count == most) return 0;
     bool at_end = false;
-    if (int rc = NextLeaf(walk, direct, at_end); rc != 0) return count > 0 ? 0 : rc;
+    if (int rc = NextLeaf(walk, direct, parent, at_end); rc != 0) return count > 0 ? 0 : rc;
     if (at_end) return count > 0 ? 0 : dberr::kIndexEnd;
     next = 0;
   }

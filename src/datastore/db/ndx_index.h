@@ -123,13 +123,15 @@ class NdxIndex : public BlockSource {
   int StepNext(Path& path, bool& at_end);
   int StepPrevious(Path& path, bool& at_start);
   // For a walk: a block read straight from the file's mapping when it is
-  // a leaf and direct is true (nothing newer waits in the cache), else
+  // a leaf and direct is true (the mapping may be read and nothing newer
+  // waits in the cache), else
   // through the cache. A leaf from the mapping is checked as the cache
   // checks a block, but for its keys' order, which the walk checks.
   int WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const std::uint8_t*& page);
   // Moves the path onto the first entry of the next leaf holding any;
-  // at_end when there is none.
-  int NextLeaf(Path& path, bool direct, bool& at_end);
+  // at_end when there is none. parent keeps the leaves' parent pinned
+  // from call to call.
+  int NextLeaf(Path& path, bool direct, BlockRef& parent, bool& at_end);
   int EntryAt(const Path& path, std::uint8_t* key, std::uint32_t& record);
   int IsEmpty(bool& empty);
   void SetCursor(const std::uint8_t* key, std::uint32_t record, const Path* path);
