@@ -95,7 +95,8 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, s
       title_(std::move(title)),
       printer_(printer),
       page_limit_(LinesPerPage() - definition.page_limit_reduction),
-      rule_(std::size_t(std::max(0, definition.width)), '-') {}
+      rule_(std::size_t(std::max(0, definition.width)), '-'),
+      poll_interval_ms_(g_poll_interval_ms) {}
 
 void ReportRun::Raw(std::string_view text) { output_.Write(text); }
 
@@ -142,18 +143,14 @@ void ReportRun::NewPage() {
   StartPage();
 }
 
-bool ReportRun::Active() const { return !halted_ && output_.Error() == 0; }
-
-bool ReportRun::Poll() {
-  if (!Active()) return false;
-  if (g_poll_interval_ms > 0) {
+bool ReportRun::PollClock() {
+  if (poll_interval_ms_ > 0) {
     // The clock is read every few records: a record costs far less than a
     // clock read, and a key still answers within the interval.
-    if (++polls_since_clock_ < kRecordsPerClockRead) return true;
     polls_since_clock_ = 0;
     std::int64_t now = NowMs();
     if (last_poll_ms_ < 0) last_poll_ms_ = now;
-    if (now - last_poll_ms_ < g_poll_interval_ms) return true;
+    if (now - last_poll_ms_ < poll_interval_ms_) return true;
     last_poll_ms_ = now;
   }
   int row = 0, col = 0;

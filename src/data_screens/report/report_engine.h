@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "data_screens/report/report_output.h"
 #include "data_screens/report/report_settings.h"
 #include "formdata/field_descriptor.h"
 #include "forms/edit_state.h"
 
 namespace kelvo {
 
-class ReportOutput;
 
 // A label painted brighter while the cursor is in its field.
 struct FieldLabel {
@@ -109,8 +109,13 @@ class ReportRun {
   void CountItem() { ++items_; }
   // Polls the keyboard; Esc halts the report. False once the report must
   // stop (halted, or the output failed).
-  bool Poll();
-  bool Active() const;
+  bool Poll() {
+    if (!Active()) return false;
+    // Most records only count towards the next look at the clock.
+    if (poll_interval_ms_ > 0 && ++polls_since_clock_ < kRecordsPerClockRead) return true;
+    return PollClock();
+  }
+  bool Active() const { return !halted_ && output_.Error() == 0; }
   bool Halted() const { return halted_; }
   int Items() const { return items_; }
   int LineCounter() const { return line_counter_; }
@@ -139,8 +144,12 @@ class ReportRun {
   // Lines on a page and the rule under the headings, fixed for the run.
   int page_limit_ = 0;
   std::string rule_;
+  // The clock and, once the interval has passed, the keyboard.
+  bool PollClock();
+
   static constexpr int kRecordsPerClockRead = 32;
   int polls_since_clock_ = kRecordsPerClockRead;
+  int poll_interval_ms_;
 };
 
 // Runs the report's selection form until the user leaves it with Esc.

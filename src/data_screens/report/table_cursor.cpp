@@ -93,20 +93,16 @@ bool TableCursor::SeekWith(std::initializer_list<FieldValue> fields) {
   return Seek(record);
 }
 
-bool TableCursor::Next() {
+bool TableCursor::ReadAhead() {
   if (!valid_) return false;
-  if (ahead_served_ >= ahead_numbers_.size()) {
-    ahead_served_ = 0;
-    ReadNextRecords(table_, kReadAhead, ahead_numbers_, ahead_);
-    if (ahead_numbers_.empty()) {
-      if (!IsError()) SetError(err::kIndexEnd);
-      return Settle(false);
-    }
+  ahead_served_ = 0;
+  ReadNextRecords(table_, kReadAhead, ahead_numbers_, ahead_);
+  if (ahead_numbers_.empty()) {
+    if (!IsError()) SetError(err::kIndexEnd);
+    return Settle(false);
   }
-  const std::size_t length = ahead_.size() / ahead_numbers_.size();
-  current_ = std::string_view(ahead_).substr(ahead_served_ * length, length);
-  ++ahead_served_;
-  return true;
+  ahead_length_ = ahead_.size() / ahead_numbers_.size();
+  return Next();
 }
 
 bool TableCursor::Previous() {

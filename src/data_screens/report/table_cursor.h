@@ -31,7 +31,14 @@ class TableCursor {
   };
   bool SeekWith(std::initializer_list<FieldValue> fields);
   // One record on; at the end Valid() becomes false.
-  bool Next();
+  bool Next() {
+    if (valid_ && ahead_served_ < ahead_numbers_.size()) {
+      current_ = std::string_view(ahead_).substr(ahead_served_ * ahead_length_, ahead_length_);
+      ++ahead_served_;
+      return true;
+    }
+    return ReadAhead();
+  }
   // One record back; at the first record the cursor stays there and the
   // result is false.
   bool Previous();
@@ -58,6 +65,8 @@ class TableCursor {
   // View the first time a field is asked for, or with an error.
   std::string_view LookUpView(int n) const;
   bool Read();
+  // Next() once the records read ahead are used up.
+  bool ReadAhead();
   // Forgets the records read ahead, stepping the table's index back to
   // the current record; false when a step failed (left in the error cell).
   bool DropReadAhead();
@@ -73,6 +82,7 @@ class TableCursor {
   std::string ahead_;
   std::vector<std::uint32_t> ahead_numbers_;
   std::size_t ahead_served_ = 0;
+  std::size_t ahead_length_ = 0;  // bytes of each
   // Where each field lies in the record (width 0: not looked up yet); the
   // layout of an open table does not change under a cursor.
   struct Place {
