@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/text.h"
 #include "formdata/date_text.h"
@@ -18,14 +19,30 @@ void ReportLine::Grow(std::size_t n) { text_.resize(std::max(text_.size() * 2, u
 
 ReportLine& ReportLine::RecordDate(std::string_view d) {
   if (d.size() < 8) return Put(RecordDateText(d));
-  const char text[10] = {d[4], d[5], '-', d[6], d[7], '-', d[0], d[1], d[2], d[3]};
-  return Put(std::string_view(text, sizeof text));
+  // Straight into the line: MM-DD from the date's middle and end, then
+  // the year.
+  char* p = Room(10);
+  std::memcpy(p, d.data() + 4, 2);
+  p[2] = '-';
+  std::memcpy(p + 3, d.data() + 6, 2);
+  p[5] = '-';
+  std::memcpy(p + 6, d.data(), 4);
+  used_ += 10;
+  return *this;
 }
 
 ReportLine& ReportLine::Phone(std::string_view d) {
   if (d.size() < 10) return Put(PhoneText(d));
-  const char text[14] = {'(', d[0], d[1], d[2], ')', ' ', d[3], d[4], d[5], '-', d[6], d[7], d[8], d[9]};
-  return Put(std::string_view(text, sizeof text));
+  char* p = Room(14);
+  p[0] = '(';
+  std::memcpy(p + 1, d.data(), 3);
+  p[4] = ')';
+  p[5] = ' ';
+  std::memcpy(p + 6, d.data() + 3, 3);
+  p[9] = '-';
+  std::memcpy(p + 10, d.data() + 6, 4);
+  used_ += 14;
+  return *this;
 }
 
 std::string RecordDateText(std::string_view record_date) { return DateFromRecord(record_date); }

@@ -274,6 +274,9 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
     BlockRef ref;
     if (int rc = Load(block, ref); rc != 0) return rc;
     const std::uint8_t* page = ref.data();
+    // The search reads a few lines of the block one after another: asking
+    // for all of them at once lets their fetches from memory overlap.
+    for (int line = 64; line < kBlockSize; line += 64) __builtin_prefetch(page + line);
     int c = int(Count(page));
     int lo = 0, hi = c;
     if (IsLeaf(page)) {
@@ -555,6 +558,10 @@ int NdxIndex::WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const s
     // A leaf as the cache's check wants it, but for the keys' order.
     const std::int64_t end = (std::int64_t(block) + 1) * kBlockSize;
     const std::uint8_t* mapped = end <= map_valid_ ? map_ + std::int64_t(block) * kBlockSize : MappedBlock(block);
+    if (mapped != nullptr) {
+      // Every line of the block is read below: their fetches overlap.
+      for (int line = 64; line < kBlockSize; line += 64) __builtin_prefetch(mapped + line);
+    }
     const std::uint32_t c = mapped != nullptr ? Count(mapped) : 0;
     bool leaf = mapped != nullptr && c <= std::uint32_t(leaf_capacity_);
     for (std::uint32_t i = 0; leaf && i < c; ++i) leaf = Get32(Entry(mapped, int(i))) == 0;
