@@ -165,17 +165,10 @@ void ReadHandle(int handle, void* data, std::size_t bytes) {
 
 void ReadHandle(int handle, std::string& buffer) { ReadHandle(handle, buffer.data(), buffer.size()); }
 
-void WriteHandle(int handle, std::string_view text) {
-  if (text.empty()) {
-    SetError(err::kEmptyBuffer);
-    return;
-  }
-  if (IsPrinterHandle(handle)) {
-    WritePrinterHandle(handle, text);
-    return;
-  }
-  off_t position = 0;
-  if (!PositionOf(handle, position)) return;
+int WriteFileHandle(int handle, std::string_view text) {
+  if (text.empty()) return err::kEmptyBuffer;
+  off_t position = lseek(handle, 0, SEEK_CUR);
+  if (position < 0 && errno != ESPIPE) return ErrorCodeForErrno(errno);
   std::size_t done = 0;
   int failure = 0;
   while (done < text.size()) {
@@ -190,10 +183,16 @@ void WriteHandle(int handle, std::string_view text) {
     done += static_cast<std::size_t>(n);
   }
   if (position >= 0) lseek(handle, position + static_cast<off_t>(done), SEEK_SET);
-  if (failure != 0)
-    SetErrno(failure);
-  else if (done < text.size())
-    SetError(err::kShortWrite);
+  if (failure != 0) return ErrorCodeForErrno(failure);
+  return done < text.size() ? err::kShortWrite : 0;
+}
+
+void WriteHandle(int handle, std::string_view text) {
+  if (!text.empty() && IsPrinterHandle(handle)) {
+    WritePrinterHandle(handle, text);
+    return;
+  }
+  if (int code = WriteFileHandle(handle, text); code != 0) SetError(code);
 }
 
 void SeekHandle(int handle, std::int32_t position) {

@@ -22,6 +22,10 @@ void CloseHandle(int handle);
 void ReadHandle(int handle, std::string& buffer);
 void ReadHandle(int handle, void* data, std::size_t bytes);
 void WriteHandle(int handle, std::string_view text);
+// The same for a handle that is no printer's, giving the error code (0 when
+// every byte went out) and leaving the error cell alone: safe to call
+// from another thread while the real file system is in force.
+int WriteFileHandle(int handle, std::string_view text);
 void SeekHandle(int handle, std::int32_t position);
 void CreateEmptyFile(std::string_view name);
 int ExtendHandles(int n);
