@@ -630,13 +630,29 @@ int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
   const bool direct = RealFileAccess() && fd_ >= 0 && !LogCapturing() && LogOverlay().empty() &&
                       !SharedBlockCache().HoldsChanges(file_id_);
   BlockRef parent;
-  Path walk = cursor_path_;
+  // Paths are copied level by level: a whole one is mostly unused room.
+  auto copy_path = [](Path& to, const Path& from) {
+    to.depth = from.depth;
+    std::copy_n(from.level, from.depth, to.level);
+  };
+  Path walk;
+  copy_path(walk, cursor_path_);
   int next = walk.level[walk.depth - 1].pos + 1;
   while (count < most) {
     Level& leaf = walk.level[walk.depth - 1];
     BlockRef ref;
     const std::uint8_t* page = nullptr;
     if (int rc = WalkBlock(leaf.block, direct, ref, page); rc != 0) return count > 0 ? 0 : rc;
+    // The next leaf's lines are asked for while this one is read (its
+    // number is in the leaves' parent, pinned once the walk left a leaf).
+    if (direct && walk.depth >= 2 && parent.valid() && parent.block() == walk.level[walk.depth - 2].block) {
+      const int pos = walk.level[walk.depth - 2].pos;
+      if (pos < int(Count(parent.data()))) {
+        const std::int64_t at = std::int64_t(Get32(Entry(parent.data(), pos + 1))) * kBlockSize;
+        if (at > 0 && at + kBlockSize <= map_valid_)
+          for (int line = 0; line < kBlockSize; line += 64) __builtin_prefetch(map_ + at + line);
+      }
+    }
     // The leaf's entries from the next one on are checked in key order
     // before any is taken, as the cache checks a block before its use.
     const int entries = int(Count(page));
@@ -651,7 +667,7 @@ int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
     if (take > 0) {
       next += take;
       leaf.pos = next - 1;
-      cursor_path_ = walk;
+      copy_path(cursor_path_, walk);
       std::memcpy(cursor_key_, Entry(page, leaf.pos) + 8, std::size_t(key_length_));
       cursor_record_ = Get32(Entry(page, leaf.pos) + 4);
     }
