@@ -51,10 +51,12 @@ class TableCursor {
   std::string Field(int n) const;
   // The same without a copy, valid until the cursor moves.
   std::string_view View(int n) const {
-    if (valid_ && n >= 1 && std::size_t(n) < places_.size()) {
+    // Field 0 and fields not looked up yet have width 0; a negative n
+    // wraps past the end.
+    if (valid_ && std::size_t(n) < places_.size()) {
       const Place& place = places_[std::size_t(n)];
       if (place.width > 0 && current_.size() >= std::size_t(place.offset + place.width))
-        return current_.substr(std::size_t(place.offset), std::size_t(place.width));
+        return std::string_view(current_.data() + place.offset, std::size_t(place.width));
     }
     return LookUpView(n);
   }
