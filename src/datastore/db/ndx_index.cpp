@@ -364,25 +364,30 @@ int NdxIndex::Settle(Path& path, bool& at_end) {
       if (int rc = Load(leaf.block, ref); rc != 0) return rc;
       if (leaf.pos < int(Count(ref.data()))) return 0;
     }
-    int l = path.depth - 2;
     std::uint32_t next_child = 0;
-    for (; l >= 0; --l) {
-      BlockRef ref;
-      if (int rc = Load(path.level[l].block, ref); rc != 0) return rc;
-      int c = int(Count(ref.data()));
-      if (path.level[l].pos < c && !IsLeaf(ref.data())) {
-        next_child = Get32(Entry(ref.data(), path.level[l].pos + 1));
-        break;
-      }
-    }
-    if (l < 0) {
-      at_end = true;
-      return 0;
-    }
-    ++path.level[l].pos;
-    path.depth = l + 1;
+    if (int rc = ClimbToNextChild(path, nullptr, next_child, at_end); rc != 0 || at_end) return rc;
     if (int rc = DescendFirst(path, next_child); rc != 0) return rc;
   }
+}
+
+int NdxIndex::ClimbToNextChild(Path& path, BlockRef* parent, std::uint32_t& child, bool& at_end) {
+  at_end = false;
+  for (int l = path.depth - 2; l >= 0; --l) {
+    BlockRef ref;
+    BlockRef& held = parent != nullptr && l == path.depth - 2 ? *parent : ref;
+    if (!held.valid() || held.block() != path.level[l].block) {
+      if (int rc = Load(path.level[l].block, held); rc != 0) return rc;
+    }
+    const int c = int(Count(held.data()));
+    if (path.level[l].pos < c && !IsLeaf(held.data())) {
+      child = Get32(Entry(held.data(), path.level[l].pos + 1));
+      ++path.level[l].pos;
+      path.depth = l + 1;
+      return 0;
+    }
+  }
+  at_end = true;
+  return 0;
 }
 
 int NdxIndex::StepNext(Path& path, bool& at_end) {
@@ -580,26 +585,8 @@ int NdxIndex::NextLeaf(Path& path, bool direct, BlockRef& parent, bool& at_end) 
   for (;;) {
     // Up to the nearest level with a child to the right, then down its
     // first children. The leaves' parent stays pinned from leaf to leaf.
-    int l = path.depth - 2;
     std::uint32_t block = 0;
-    for (; l >= 0; --l) {
-      BlockRef ref;
-      BlockRef& held = l == path.depth - 2 ? parent : ref;
-      if (!held.valid() || held.block() != path.level[l].block) {
-        if (int rc = Load(path.level[l].block, held); rc != 0) return rc;
-      }
-      const int c = int(Count(held.data()));
-      if (path.level[l].pos < c && !IsLeaf(held.data())) {
-        block = Get32(Entry(held.data(), path.level[l].pos + 1));
-        break;
-      }
-    }
-    if (l < 0) {
-      at_end = true;
-      return 0;
-    }
-    ++path.level[l].pos;
-    path.depth = l + 1;
+    if (int rc = ClimbToNextChild(path, &parent, block, at_end); rc != 0 || at_end) return rc;
     for (;;) {
       if (path.depth >= kMaxTreeDepth) return dberr::kBadIndex;
       BlockRef ref;

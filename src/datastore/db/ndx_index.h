@@ -121,6 +121,11 @@ class NdxIndex : public BlockSource {
   // Moves a path that may point past a leaf's last entry onto a real entry.
   int Settle(Path& path, bool& at_end);
   int StepNext(Path& path, bool& at_end);
+  // From a leaf up to the nearest level with a child right of the path:
+  // that level steps on to it, the path ends there and child is its block;
+  // at_end when no level has one. parent, when given, keeps the leaves'
+  // parent pinned from call to call.
+  int ClimbToNextChild(Path& path, BlockRef* parent, std::uint32_t& child, bool& at_end);
   int StepPrevious(Path& path, bool& at_start);
   // For a walk: a block read straight from the file's mapping when it is
   // a leaf and direct is true (the mapping may be read and nothing newer
