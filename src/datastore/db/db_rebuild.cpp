@@ -240,6 +240,16 @@ int ScanTable(db::DbfTable& table, std::uint32_t first_record, std::uint32_t las
               Visit&& visit) {
   if (last_record < first_record) return 0;
   const std::size_t record_length = std::size_t(table.record_length());
+  // Straight from the file's mapping where there is one: no copy.
+  if (const char* mapped = table.MappedRecords(first_record, last_record - first_record + 1)) {
+    const auto* records = reinterpret_cast<const std::uint8_t*>(mapped);
+    for (std::uint32_t number = first_record; number <= last_record; ++number) {
+      const std::uint8_t* record = records + std::size_t(number - first_record) * record_length;
+      if (skip_deleted && record[0] == '*') continue;
+      if (int rc = visit(record, number); rc != 0) return rc;
+    }
+    return 0;
+  }
   const std::uint32_t chunk = std::uint32_t(std::max<std::size_t>(1, kReadChunkBytes / record_length));
   std::vector<std::uint8_t> buffer(std::size_t(std::min(chunk, last_record - first_record + 1)) * record_length);
   for (std::uint32_t first = first_record; first <= last_record; first += chunk) {
@@ -535,6 +545,9 @@ int Reindex(int table_handle, const std::vector<int>& index_handles, const KeySo
     for (Build& b : r.builds) LeaveEmpty(*b.index);
     return code;
   };
+  // The table's mapping is made here, before the scans' two threads look
+  // at it: theirs then only read it.
+  if (r.count > 0) (void)r.table->MappedRecords(1, r.count);
   std::vector<db::ByteRanges> ranges;
   if (int rc = MeasureKeys(r, ranges); rc != 0) return fail(rc);
   r.total = r.live[0] + r.live[1];

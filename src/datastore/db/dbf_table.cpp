@@ -332,6 +332,11 @@ int DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer
   return ReadAt(fd_, buffer, n, at);
 }
 
+const char* DbfTable::MappedRecords(std::uint32_t first, std::uint32_t count) {
+  if (defining_ || first < 1 || count > record_count_ || first - 1 > record_count_ - count) return nullptr;
+  return Mapped(header_length_ + std::int64_t(first - 1) * record_length_, std::size_t(count) * record_length_);
+}
+
 int DbfTable::ReadRecordList(const std::uint32_t* numbers, int count, std::string& out) {
   if (defining_) return dberr::kWrongState;
   const std::size_t length = std::size_t(record_length_);

@@ -50,6 +50,11 @@ class DbfTable {
   int WriteRecord(std::uint32_t& number, std::string_view record);
   // Reads count whole records starting at first into buffer (bulk scans).
   int ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer);
+  // The bytes of count whole records from first on where the file's
+  // mapping holds them (bulk scans), else null (then ReadRecords). Valid
+  // while the table is neither written nor closed; a first call on one
+  // thread lets later calls within its reach on others only read.
+  const char* MappedRecords(std::uint32_t first, std::uint32_t count);
   // Reads the numbered records one after another into out (index walks).
   int ReadRecordList(const std::uint32_t* numbers, int count, std::string& out);
 
