@@ -16,6 +16,22 @@ namespace kelvo::db {
 
 namespace {
 
+// memcmp of two keys' bytes, a word at a time in line (the calls of the
+// searches and checks are many and the keys short).
+inline int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
 constexpr int kExpressionOffset = 24;
 constexpr int kMaxExpression = kBlockSize - kExpressionOffset - 1;
 
@@ -195,7 +211,7 @@ int NdxIndex::CheckBlock(const std::uint8_t* page) const {
     }
   }
   for (std::uint32_t i = 1; i < c; ++i) {
-    if (std::memcmp(Entry(page, int(i - 1)) + 8, Entry(page, int(i)) + 8, std::size_t(key_length_)) > 0) {
+    if (CompareKeys(Entry(page, int(i - 1)) + 8, Entry(page, int(i)) + 8, std::size_t(key_length_)) > 0) {
       return dberr::kBadIndex;
     }
   }
@@ -283,7 +299,7 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
       while (lo < hi) {
         int mid = (lo + hi) / 2;
         const std::uint8_t* e = Entry(page, mid);
-        int cmp = std::memcmp(e + 8, probe, std::size_t(n));
+        int cmp = CompareKeys(e + 8, probe, std::size_t(n));
         if (cmp < 0 || (cmp == 0 && Get32(e + 4) < record))
           lo = mid + 1;
         else
@@ -295,7 +311,7 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
     // First child whose highest key is not below the probe.
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) < 0)
+      if (CompareKeys(Entry(page, mid) + 8, probe, std::size_t(n)) < 0)
         lo = mid + 1;
       else
         hi = mid;
@@ -307,7 +323,7 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
       int run_end = c;
       for (int a = lo, b = c; a < b;) {
         int mid = (a + b) / 2;
-        if (std::memcmp(Entry(page, mid) + 8, probe, std::size_t(n)) <= 0)
+        if (CompareKeys(Entry(page, mid) + 8, probe, std::size_t(n)) <= 0)
           a = mid + 1;
         else
           b = mid;
@@ -485,7 +501,7 @@ int NdxIndex::Move(std::string_view key, std::uint32_t& record, int move_code) {
         if (int rc = Load(leaf.block, ref); rc != 0) return rc;
         if (leaf.pos >= 0 && leaf.pos + 1 < int(Count(ref.data()))) {
           const std::uint8_t* e = Entry(ref.data(), leaf.pos + 1);
-          if (std::memcmp(e + 8, cursor_key_, std::size_t(key_length_)) < 0) return dberr::kBadIndex;
+          if (CompareKeys(e + 8, cursor_key_, std::size_t(key_length_)) < 0) return dberr::kBadIndex;
           ++leaf.pos;
           std::memcpy(cursor_key_, e + 8, std::size_t(key_length_));
           cursor_record_ = Get32(e + 4);
@@ -646,7 +662,7 @@ int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
     if (next < 0) return count > 0 ? 0 : dberr::kBadIndex;
     for (int k = next; k < entries; ++k) {
       const std::uint8_t* before = k == next ? cursor_key_ : Entry(page, k - 1) + 8;
-      if (std::memcmp(Entry(page, k) + 8, before, std::size_t(key_length_)) < 0)
+      if (CompareKeys(Entry(page, k) + 8, before, std::size_t(key_length_)) < 0)
         return count > 0 ? 0 : dberr::kBadIndex;
     }
     const int take = std::min(entries - next, most - count);
