@@ -49,11 +49,13 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-std::string TrimRight(std::string_view text) {
+std::string_view TrimmedRight(std::string_view text) {
   std::size_t n = text.size();
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return std::string(text.substr(0, n));
+  return text.substr(0, n);
 }
+
+std::string TrimRight(std::string_view text) { return std::string(TrimmedRight(text)); }
 
 std::string TrimLeft(std::string_view text) {
   std::size_t i = 0;

@@ -13,6 +13,8 @@ std::int32_t ParseInteger(std::string_view text);
 std::string ProperCase(std::string_view text);
 std::string UpperCase(std::string_view text);
 std::string TrimRight(std::string_view text);
+// The same without a copy.
+std::string_view TrimmedRight(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string PadRight(std::string_view text, std::size_t width);  // cut or blank-pad
 

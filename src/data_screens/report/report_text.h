@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace kelvo {
 
 // The text cut or blank-padded to the width.
@@ -30,11 +32,7 @@ class ReportLine {
     return *this;
   }
   // The text without its trailing blanks and NULs (as TrimRight).
-  ReportLine& PutTrimmed(std::string_view text) {
-    std::size_t n = text.size();
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-    return Put(text.substr(0, n));
-  }
+  ReportLine& PutTrimmed(std::string_view text) { return Put(TrimmedRight(text)); }
   ReportLine& Blanks(int n) {
     const std::size_t w = std::size_t(n < 0 ? 0 : n);
     Room(w);

@@ -32,6 +32,12 @@ inline int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::size_t
   return 0;
 }
 
+// Asks for every line of a block at once, so that a search or a walk that
+// reads most of them has their fetches from memory overlap.
+inline void PrefetchBlock(const std::uint8_t* block) {
+  for (int line = 0; line < kBlockSize; line += 64) __builtin_prefetch(block + line);
+}
+
 constexpr int kExpressionOffset = 24;
 constexpr int kMaxExpression = kBlockSize - kExpressionOffset - 1;
 
@@ -225,10 +231,14 @@ void NdxIndex::Unmap() {
   map_valid_ = 0;
 }
 
-const std::uint8_t* NdxIndex::MappedBlock(std::uint32_t block) {
+bool NdxIndex::MappingReadable() const {
   // A test's file seam sees every read; a save under way (or held back)
   // is read through the save log's overlay.
-  if (!RealFileAccess() || fd_ < 0 || LogCapturing() || !LogOverlay().empty()) return nullptr;
+  return RealFileAccess() && fd_ >= 0 && !LogCapturing() && LogOverlay().empty();
+}
+
+const std::uint8_t* NdxIndex::MappedBlock(std::uint32_t block) {
+  if (!MappingReadable()) return nullptr;
   const std::int64_t end = (std::int64_t(block) + 1) * kBlockSize;
   if (end > map_valid_) {
     // Past what the file held when last measured: measure again, and map
@@ -290,9 +300,7 @@ int NdxIndex::LowerBound(const std::uint8_t* probe, int n, std::uint32_t record,
     BlockRef ref;
     if (int rc = Load(block, ref); rc != 0) return rc;
     const std::uint8_t* page = ref.data();
-    // The search reads a few lines of the block one after another: asking
-    // for all of them at once lets their fetches from memory overlap.
-    for (int line = 64; line < kBlockSize; line += 64) __builtin_prefetch(page + line);
+    PrefetchBlock(page);
     int c = int(Count(page));
     int lo = 0, hi = c;
     if (IsLeaf(page)) {
@@ -579,10 +587,7 @@ int NdxIndex::WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const s
     // A leaf as the cache's check wants it, but for the keys' order.
     const std::int64_t end = (std::int64_t(block) + 1) * kBlockSize;
     const std::uint8_t* mapped = end <= map_valid_ ? map_ + std::int64_t(block) * kBlockSize : MappedBlock(block);
-    if (mapped != nullptr) {
-      // Every line of the block is read below: their fetches overlap.
-      for (int line = 64; line < kBlockSize; line += 64) __builtin_prefetch(mapped + line);
-    }
+    if (mapped != nullptr) PrefetchBlock(mapped);
     const std::uint32_t c = mapped != nullptr ? Count(mapped) : 0;
     bool leaf = mapped != nullptr && c <= std::uint32_t(leaf_capacity_);
     for (std::uint32_t i = 0; leaf && i < c; ++i) leaf = Get32(Entry(mapped, int(i))) == 0;
@@ -627,11 +632,9 @@ int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
     if (int rc = Move({}, record, kMoveNext); rc != 0) return rc;
     records[count++] = record;
   }
-  // Leaves come straight from the mapping unless a test's file seam sees
-  // the reads, a save is under way or held back, or the cache holds a
-  // newer version of some block of the file.
-  const bool direct = RealFileAccess() && fd_ >= 0 && !LogCapturing() && LogOverlay().empty() &&
-                      !SharedBlockCache().HoldsChanges(file_id_);
+  // Leaves come straight from the mapping where it may be read and the
+  // cache holds no newer version of a block of the file.
+  const bool direct = MappingReadable() && !SharedBlockCache().HoldsChanges(file_id_);
   BlockRef parent;
   // Paths are copied level by level: a whole one is mostly unused room.
   auto copy_path = [](Path& to, const Path& from) {
@@ -652,8 +655,7 @@ int NdxIndex::MoveNextMany(std::uint32_t* records, int most, int& count) {
       const int pos = walk.level[walk.depth - 2].pos;
       if (pos < int(Count(parent.data()))) {
         const std::int64_t at = std::int64_t(Get32(Entry(parent.data(), pos + 1))) * kBlockSize;
-        if (at > 0 && at + kBlockSize <= map_valid_)
-          for (int line = 0; line < kBlockSize; line += 64) __builtin_prefetch(map_ + at + line);
+        if (at > 0 && at + kBlockSize <= map_valid_) PrefetchBlock(map_ + at);
       }
     }
     // The leaf's entries from the next one on are checked in key order

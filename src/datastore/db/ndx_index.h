@@ -129,9 +129,9 @@ class NdxIndex : public BlockSource {
   int StepPrevious(Path& path, bool& at_start);
   // For a walk: a block read straight from the file's mapping when it is
   // a leaf and direct is true (the mapping may be read and nothing newer
-  // waits in the cache), else
-  // through the cache. A leaf from the mapping is checked as the cache
-  // checks a block, but for its keys' order, which the walk checks.
+  // waits in the cache), else through the cache. A leaf from the mapping
+  // is checked as the cache checks a block, but for its keys' order, which
+  // the walk checks.
   int WalkBlock(std::uint32_t block, bool direct, BlockRef& ref, const std::uint8_t*& page);
   // Moves the path onto the first entry of the next leaf holding any;
   // at_end when there is none. parent keeps the leaves' parent pinned
@@ -169,6 +169,8 @@ class NdxIndex : public BlockSource {
   // file holds are put back through it: the mapping reaches map_valid_
   // bytes, what the file held when it was last measured.
   const std::uint8_t* MappedBlock(std::uint32_t block) override;
+  // Whether reads may come from the mapping at all.
+  bool MappingReadable() const;
   // The same for changing a block the file holds (writable indexes only).
   std::uint8_t* WritableBlock(std::uint32_t block);
   void Unmap();
