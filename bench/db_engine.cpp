@@ -337,6 +337,7 @@ void AppendRandomKeys(const std::string& dir, std::uint64_t n, std::mt19937& rng
   std::filesystem::remove(dir + "/RK.DBF");
   for (int i = 1; i <= 4; ++i) std::filesystem::remove(dir + "/RK" + std::to_string(i) + ".NDX");
 #ifdef KELVO_BENCH_SQLITE
+  if (std::getenv("KELVO_BENCH_NO_PEER") != nullptr) return;  // ours alone (for profiling)
   Took theirs = SqliteInserts(dir, records);
   Report("SQLite: the same rows inserted", theirs, floor, n, "inserts/s");
   std::printf("  %-32s %8.2f (target >= 2.00: %s)\n", "  our rate / SQLite's", theirs.wall / ours.wall,

@@ -1,7 +1,11 @@
 #include "datastore/db/block_cache.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "datastore/db/dbase.h"
 #include "datastore/db/file_io.h"
@@ -132,35 +136,24 @@ void BlockCache::HashErase(std::uint64_t key) {
   }
 }
 
-void BlockCache::Unlink(std::int32_t i) {
-  Link& f = links_[std::size_t(i)];
-  if (f.prev >= 0)
-    links_[std::size_t(f.prev)].next = f.next;
-  else
-    head_ = f.next;
-  if (f.next >= 0)
-    links_[std::size_t(f.next)].prev = f.prev;
-  else
-    tail_ = f.prev;
-  f.prev = f.next = -1;
-}
-
-void BlockCache::PushFront(std::int32_t i) {
-  Link& f = links_[std::size_t(i)];
-  f.prev = -1;
-  f.next = head_;
-  if (head_ >= 0) links_[std::size_t(head_)].prev = i;
-  head_ = i;
-  if (tail_ < 0) tail_ = i;
-}
+void BlockCache::ChunkFree::operator()(CacheFrame* chunk) const { std::free(chunk); }
 
 std::int32_t BlockCache::NewFrame() {
-  frames_.push_back(std::make_unique<CacheFrame>());
-  frames_.back()->owner = this;
-  links_.push_back(Link{});
+  if (frame_count_ % kChunkFrames == 0) {
+    void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);  // a hint; refused is fine
+    auto* chunk = static_cast<CacheFrame*>(memory);
+    for (std::size_t k = 0; k < kChunkFrames; ++k) new (chunk + k) CacheFrame;
+    chunks_.emplace_back(chunk);
+  }
+  auto index = static_cast<std::int32_t>(frame_count_++);
+  CacheFrame& f = frame(index);
+  f.owner = this;
+  f.index = index;
   // The table stays at most half full as the cache grows past its size.
-  if (frames_.size() * 2 > table_.size()) GrowTable();
-  return static_cast<std::int32_t>(frames_.size() - 1);
+  if (frame_count_ * 2 > table_.size()) GrowTable();
+  return index;
 }
 
 int BlockCache::WriteBack(CacheFrame& f) {
@@ -171,40 +164,49 @@ int BlockCache::WriteBack(CacheFrame& f) {
   return rc;
 }
 
+void BlockCache::Evict(CacheFrame& f) {
+  HashErase(f.key);
+  f.in_use = false;
+  f.referenced = false;
+}
+
 int BlockCache::TakeFrame(std::int32_t& index) {
   if (!free_.empty()) {
     index = free_.back();
     free_.pop_back();
     return 0;
   }
-  if (frames_.size() < capacity_) {
+  if (frame_count_ < capacity_) {
     index = NewFrame();
     return 0;
   }
+  // Two turns of the hand: the first may only take away second chances.
   std::int32_t changed = -1;
-  for (std::int32_t i = tail_; i >= 0; i = links_[std::size_t(i)].prev) {
+  for (std::size_t step = 0; step < 2 * frame_count_; ++step) {
+    auto i = static_cast<std::int32_t>(hand_);
+    if (++hand_ == frame_count_) hand_ = 0;
     CacheFrame& f = frame(i);
-    if (f.pins != 0) continue;
+    if (!f.in_use || f.pins != 0) continue;
     if (f.dirty) {
       if (changed < 0) changed = i;
       continue;
     }
-    HashErase(f.key);
-    Unlink(i);
-    f.in_use = false;
+    if (f.referenced) {
+      f.referenced = false;
+      continue;
+    }
+    Evict(f);
     index = i;
     return 0;
   }
-  if (frames_.size() < 4 * capacity_) {
+  if (frame_count_ < 4 * capacity_) {
     index = NewFrame();
     return 0;
   }
   if (changed < 0) return dberr::kOutOfMemory;
   CacheFrame& f = frame(changed);
   if (int rc = WriteBack(f); rc != 0) return rc;
-  HashErase(f.key);
-  Unlink(changed);
-  f.in_use = false;
+  Evict(f);
   index = changed;
   return 0;
 }
@@ -216,13 +218,8 @@ int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockR
   std::uint64_t key = std::uint64_t(file_id) << 32 | block;
   // The block used last is asked for again and again by a walk along a
   // leaf: it is found without the hash table.
-  std::int32_t i = head_ >= 0 && frame(head_).key == key && frame(head_).in_use ? head_ : Lookup(key);
-  if (i >= 0) {
-    if (head_ != i) {
-      Unlink(i);
-      PushFront(i);
-    }
-  } else {
+  std::int32_t i = last_ >= 0 && frame(last_).key == key && frame(last_).in_use ? last_ : Lookup(key);
+  if (i < 0) {
     if (int rc = TakeFrame(i); rc != 0) return rc;
     CacheFrame& f = frame(i);
     const std::uint8_t* mapped = source != nullptr ? source->MappedBlock(block) : nullptr;
@@ -238,11 +235,12 @@ int BlockCache::Fetch(std::uint32_t file_id, int fd, std::uint32_t block, BlockR
     f.in_use = true;
     f.pins = 0;
     HashInsert(key, i);
-    PushFront(i);
     fresh = true;
   }
   CacheFrame& f = frame(i);
+  f.referenced = true;
   ++f.pins;
+  last_ = i;
   ref.frame_ = &f;
   return 0;
 }
@@ -251,10 +249,7 @@ int BlockCache::Create(std::uint32_t file_id, int fd, std::uint32_t block, Block
   ref.Release();
   std::uint64_t key = std::uint64_t(file_id) << 32 | block;
   std::int32_t i = Lookup(key);
-  if (i >= 0) {
-    Unlink(i);
-    PushFront(i);
-  } else {
+  if (i < 0) {
     if (int rc = TakeFrame(i); rc != 0) return rc;
     CacheFrame& f = frame(i);
     f.key = key;
@@ -262,13 +257,14 @@ int BlockCache::Create(std::uint32_t file_id, int fd, std::uint32_t block, Block
     f.in_use = true;
     f.pins = 0;
     HashInsert(key, i);
-    PushFront(i);
   }
   CacheFrame& f = frame(i);
   std::memset(f.data, 0, kBlockSize);
   f.dirty = true;
+  f.referenced = true;
   if (!f.listed) NoteChanged(&f);
   ++f.pins;
+  last_ = i;
   ref.frame_ = &f;
   return 0;
 }
@@ -278,20 +274,16 @@ void BlockCache::Discard(BlockRef& ref) {
   if (f == nullptr) return;
   ref.Release();
   if (f->pins != 0) return;
-  auto i = static_cast<std::int32_t>(
-      std::find_if(frames_.begin(), frames_.end(), [f](auto& p) { return p.get() == f; }) - frames_.begin());
-  HashErase(f->key);
-  Unlink(i);
-  f->in_use = false;
+  Evict(*f);
   f->dirty = false;
-  free_.push_back(i);
+  free_.push_back(f->index);
 }
 
 int BlockCache::FlushFile(std::uint32_t file_id) {
   ForgetBefore(file_id);
   std::vector<std::int32_t> dirty;
-  for (std::size_t i = 0; i < frames_.size(); ++i) {
-    CacheFrame& f = *frames_[i];
+  for (std::size_t i = 0; i < frame_count_; ++i) {
+    CacheFrame& f = frame(std::int32_t(i));
     if (f.in_use && f.dirty && (f.key >> 32) == file_id) dirty.push_back(std::int32_t(i));
   }
   std::sort(dirty.begin(), dirty.end(), [this](std::int32_t a, std::int32_t b) { return frame(a).key < frame(b).key; });
@@ -325,12 +317,10 @@ bool BlockCache::HoldsChanges(std::uint32_t file_id) const {
 
 void BlockCache::DropFile(std::uint32_t file_id) {
   ForgetBefore(file_id);
-  for (std::size_t i = 0; i < frames_.size(); ++i) {
-    CacheFrame& f = *frames_[i];
+  for (std::size_t i = 0; i < frame_count_; ++i) {
+    CacheFrame& f = frame(std::int32_t(i));
     if (!f.in_use || (f.key >> 32) != file_id) continue;
-    HashErase(f.key);
-    Unlink(std::int32_t(i));
-    f.in_use = false;
+    Evict(f);
     f.dirty = false;
     f.pins = 0;
     free_.push_back(std::int32_t(i));
@@ -339,9 +329,10 @@ void BlockCache::DropFile(std::uint32_t file_id) {
 
 int BlockCache::FlushAll() {
   int first_error = 0;
-  for (auto& f : frames_) {
-    if (!f->in_use) continue;
-    int rc = WriteBack(*f);
+  for (std::size_t i = 0; i < frame_count_; ++i) {
+    CacheFrame& f = frame(std::int32_t(i));
+    if (!f.in_use) continue;
+    int rc = WriteBack(f);
     if (rc != 0 && first_error == 0) first_error = rc;
   }
   return first_error;
@@ -349,15 +340,16 @@ int BlockCache::FlushAll() {
 
 int BlockCache::Resize(std::size_t capacity) {
   if (int rc = FlushAll(); rc != 0) return rc;
-  for (auto& f : frames_) {
-    if (f->pins != 0) return dberr::kBadArgument;
+  for (std::size_t i = 0; i < frame_count_; ++i) {
+    if (frame(std::int32_t(i)).pins != 0) return dberr::kBadArgument;
   }
-  frames_.clear();
-  links_.clear();
+  chunks_.clear();
+  frame_count_ = 0;
+  hand_ = 0;
+  last_ = -1;
   free_.clear();
   changed_.clear();
   befores_.clear();
-  head_ = tail_ = -1;
   capacity_ = std::max<std::size_t>(capacity, 64);
   ResetTable();
   return 0;

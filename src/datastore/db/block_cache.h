@@ -1,7 +1,8 @@
 // The shared cache of 512-byte index blocks. Blocks are looked up by
-// (file id, block number), kept in least-recently-used order and written
-// back when evicted or flushed. A block in use is pinned (BlockRef) so that
-// it stays in memory while an operation holds it.
+// (file id, block number), replaced in clock order (a block used since the
+// hand last passed it gets another round) and written back when evicted or
+// flushed. A block in use is pinned (BlockRef) so that it stays in memory
+// while an operation holds it.
 #pragma once
 
 #include <cstddef>
@@ -26,16 +27,19 @@ class BlockSource {
   ~BlockSource() = default;
 };
 
-// The frame's bookkeeping comes first: a look-up touches one cache line of
-// it before the block's bytes are read.
+// The frame's bookkeeping comes first and shares its cache line with the
+// block's first bytes: a hit touches that line and the hash slot, nothing
+// else, before the block is read.
 struct CacheFrame {
   std::uint64_t key = 0;  // file id << 32 | block number
+  BlockCache* owner = nullptr;
   int fd = -1;
   std::uint32_t pins = 0;
+  std::int32_t index = 0;  // the frame's own number in the cache
   bool dirty = false;
   bool in_use = false;
-  bool listed = false;  // in the cache's list of changed frames
-  BlockCache* owner = nullptr;
+  bool listed = false;      // in the cache's list of changed frames
+  bool referenced = false;  // used since the clock hand last passed
   std::uint8_t data[kBlockSize];
 };
 
@@ -101,19 +105,30 @@ class BlockCache {
 
  private:
   friend class BlockRef;
-  CacheFrame& frame(std::int32_t i) { return *frames_[static_cast<std::size_t>(i)]; }
+  // Frames live in chunks of 2 MB, which the system is asked to back with
+  // huge pages: a look-up in a cache of many megabytes then rarely misses
+  // the address translation as well as the data. Chunks stay put as the
+  // cache grows.
+  static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
+  static constexpr std::size_t kChunkFrames = kChunkBytes / sizeof(CacheFrame);
+  struct ChunkFree {
+    void operator()(CacheFrame* chunk) const;
+  };
+  CacheFrame& frame(std::int32_t i) {
+    auto n = static_cast<std::size_t>(i);
+    return chunks_[n / kChunkFrames].get()[n % kChunkFrames];
+  }
   std::int32_t Lookup(std::uint64_t key) const;
   void HashInsert(std::uint64_t key, std::int32_t index);
   void HashErase(std::uint64_t key);
-  void Unlink(std::int32_t i);
-  void PushFront(std::int32_t i);
   int WriteBack(CacheFrame& f);
   // A frame to (re)use: a never-used one while the cache grows, else the
-  // least recently used unpinned unchanged one. Changed blocks wait for the
-  // end of their operation, so while none is unchanged the cache grows
-  // further (up to four times its size) before the least recently used
-  // changed block is written back early.
+  // next unpinned unchanged one under the clock hand that has not been used
+  // since the hand last passed. Changed blocks wait for the end of their
+  // operation, so while none is unchanged the cache grows further (up to
+  // four times its size) before a changed block is written back early.
   int TakeFrame(std::int32_t& index);
+  void Evict(CacheFrame& f);
   void Unpin(CacheFrame* f) { --f->pins; }
   void NoteChanged(CacheFrame* f);
   void KeepBefore(const CacheFrame* f);
@@ -124,14 +139,10 @@ class BlockCache {
   std::vector<Before> befores_;
 
   std::size_t capacity_;
-  std::vector<std::unique_ptr<CacheFrame>> frames_;
-  // The recency list (head = most recent) and the hash table, kept apart
-  // from the frames' data so that a lookup or a move to the front touches
-  // only a few small entries.
-  struct Link {
-    std::int32_t prev = -1, next = -1;
-  };
-  std::vector<Link> links_;  // by frame index
+  std::vector<std::unique_ptr<CacheFrame, ChunkFree>> chunks_;
+  std::size_t frame_count_ = 0;
+  std::size_t hand_ = 0;    // the clock hand: the next frame it looks at
+  std::int32_t last_ = -1;  // the frame fetched last (a walk asks again)
   struct Slot {
     std::uint64_t key = 0;
     std::int32_t frame = -1;  // -1: empty
@@ -143,7 +154,6 @@ class BlockCache {
   std::vector<CacheFrame*> changed_;  // every changed frame, and some no longer changed
   std::vector<Slot> table_;           // open addressing
   std::size_t mask_ = 0;
-  std::int32_t head_ = -1, tail_ = -1;
 };
 
 BlockCache& SharedBlockCache();
