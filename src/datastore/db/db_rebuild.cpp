@@ -233,37 +233,47 @@ namespace {
 
 using db::KeyCoder;
 
+// Hands the records numbered first to last, in order and in chunks of
+// consecutive records, to visit(records, number of the first, count), which
+// returns an error code. The chunks are read straight from the file's
+// mapping where there is one: no copy.
+template <class Visit>
+int ScanChunks(db::DbfTable& table, std::uint32_t first_record, std::uint32_t last_record, Visit&& visit) {
+  if (last_record < first_record) return 0;
+  const std::size_t record_length = std::size_t(table.record_length());
+  const std::uint32_t chunk = std::uint32_t(std::max<std::size_t>(1, kReadChunkBytes / record_length));
+  const auto* mapped =
+      reinterpret_cast<const std::uint8_t*>(table.MappedRecords(first_record, last_record - first_record + 1));
+  std::vector<std::uint8_t> buffer;
+  if (mapped == nullptr) buffer.resize(std::size_t(std::min(chunk, last_record - first_record + 1)) * record_length);
+  for (std::uint32_t first = first_record; first <= last_record; first += chunk) {
+    std::uint32_t n = std::min(chunk, last_record - first + 1);
+    const std::uint8_t* records = buffer.data();
+    if (mapped != nullptr)
+      records = mapped + std::size_t(first - first_record) * record_length;
+    else if (int rc = table.ReadRecords(first, n, reinterpret_cast<char*>(buffer.data())); rc != 0)
+      return rc;
+    if (int rc = visit(records, first, n); rc != 0) return rc;
+    if (first > last_record - n) break;  // the last chunk (and no wrap past the top number)
+  }
+  return 0;
+}
+
 // Hands every live record numbered first to last, in order, to
 // visit(record, number), which returns an error code.
 template <class Visit>
 int ScanTable(db::DbfTable& table, std::uint32_t first_record, std::uint32_t last_record, bool skip_deleted,
               Visit&& visit) {
-  if (last_record < first_record) return 0;
   const std::size_t record_length = std::size_t(table.record_length());
-  // Straight from the file's mapping where there is one: no copy.
-  if (const char* mapped = table.MappedRecords(first_record, last_record - first_record + 1)) {
-    const auto* records = reinterpret_cast<const std::uint8_t*>(mapped);
-    for (std::uint32_t number = first_record; number <= last_record; ++number) {
-      const std::uint8_t* record = records + std::size_t(number - first_record) * record_length;
-      if (skip_deleted && record[0] == '*') continue;
-      if (int rc = visit(record, number); rc != 0) return rc;
-    }
-    return 0;
-  }
-  const std::uint32_t chunk = std::uint32_t(std::max<std::size_t>(1, kReadChunkBytes / record_length));
-  std::vector<std::uint8_t> buffer(std::size_t(std::min(chunk, last_record - first_record + 1)) * record_length);
-  for (std::uint32_t first = first_record; first <= last_record; first += chunk) {
-    std::uint32_t n = std::min(chunk, last_record - first + 1);
-    if (int rc = table.ReadRecords(first, n, reinterpret_cast<char*>(buffer.data())); rc != 0) {
-      return rc;
-    }
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint8_t* record = buffer.data() + std::size_t(i) * record_length;
-      if (skip_deleted && record[0] == '*') continue;
-      if (int rc = visit(record, first + i); rc != 0) return rc;
-    }
-  }
-  return 0;
+  return ScanChunks(table, first_record, last_record,
+                    [&](const std::uint8_t* records, std::uint32_t first, std::uint32_t n) {
+                      for (std::uint32_t i = 0; i < n; ++i) {
+                        const std::uint8_t* record = records + std::size_t(i) * record_length;
+                        if (skip_deleted && record[0] == '*') continue;
+                        if (int rc = visit(record, first + i); rc != 0) return rc;
+                      }
+                      return 0;
+                    });
 }
 
 // Runs part(0) here and part(1) on a second thread when there are two
@@ -397,13 +407,18 @@ int MeasureKeys(Rebuild& r, std::vector<db::ByteRanges>& ranges) {
     }
     if (span_end <= span_first) span_first = span_end = 0;
     ranges.assign(2, db::ByteRanges(span_first, span_end - span_first));
+    // Deleted records are measured too: wider ranges still code every key.
     int rc = InTwoParts(r.two, [&](int part) {
-      return ScanTable(*r.table, r.FirstOf(part), r.LastOf(part), r.skip_deleted,
-                       [&](const std::uint8_t* record, std::uint32_t) {
-                         ranges[std::size_t(part)].Add(record);
-                         ++r.live[part];
-                         return 0;
-                       });
+      return ScanChunks(*r.table, r.FirstOf(part), r.LastOf(part),
+                        [&](const std::uint8_t* records, std::uint32_t, std::uint32_t n) {
+                          ranges[std::size_t(part)].AddMany(records, n, r.record_length);
+                          std::uint32_t live = n;
+                          if (r.skip_deleted) {
+                            for (std::uint32_t i = 0; i < n; ++i) live -= records[i * r.record_length] == '*';
+                          }
+                          r.live[part] += live;
+                          return 0;
+                        });
     });
     ranges[0].Merge(ranges[1]);
     return rc;

@@ -46,6 +46,52 @@ void ByteRanges::Add(const std::uint8_t* text) {
   }
 }
 
+void ByteRanges::AddMany(const std::uint8_t* texts, std::size_t n, std::size_t stride) {
+  const std::size_t whole = width_ / kBlock * kBlock;
+  if (n == 0) return;
+  if (whole < width_ && stride < kBlock) {
+    // Texts too short to read a whole block from: one at a time.
+    for (std::size_t t = 0; t < n; ++t) Add(texts + t * stride);
+    return;
+  }
+  empty_ = false;
+  using Lanes = std::uint8_t __attribute__((vector_size(kBlock)));
+  auto range_over = [&](std::size_t offset, Lanes& lo, Lanes& hi) {
+    const std::uint8_t* p = texts + offset;
+    for (std::size_t t = 0; t < n; ++t, p += stride) {
+      Lanes v;
+      std::memcpy(&v, p, kBlock);
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+  };
+  for (std::size_t i = 0; i < whole; i += kBlock) {
+    Lanes lo, hi;
+    std::memcpy(&lo, low_.data() + i, kBlock);
+    std::memcpy(&hi, high_.data() + i, kBlock);
+    range_over(first_ + i, lo, hi);
+    std::memcpy(low_.data() + i, &lo, kBlock);
+    std::memcpy(high_.data() + i, &hi, kBlock);
+  }
+  if (whole == width_) return;
+  // The last part block, read as the whole block that ends where the
+  // positions end (or the text's first block, in a short text): bytes read
+  // twice or from outside the positions change nothing kept.
+  const std::size_t end = first_ + width_;
+  const std::size_t start = end >= kBlock ? end - kBlock : 0;
+  Lanes lo, hi;
+  std::memset(&lo, 0xFF, kBlock);
+  std::memset(&hi, 0, kBlock);
+  range_over(start, lo, hi);
+  std::uint8_t lows[kBlock], highs[kBlock];
+  std::memcpy(lows, &lo, kBlock);
+  std::memcpy(highs, &hi, kBlock);
+  for (std::size_t q = first_ + whole; q < end; ++q) {
+    low_[q - first_] = std::min(low_[q - first_], lows[q - start]);
+    high_[q - first_] = std::max(high_[q - first_], highs[q - start]);
+  }
+}
+
 void ByteRanges::Merge(const ByteRanges& other) {
   if (other.empty_) return;
   empty_ = false;

@@ -23,6 +23,10 @@ class ByteRanges {
  public:
   ByteRanges(std::size_t first, std::size_t width);
   void Add(const std::uint8_t* text);
+  // Adds n texts lying stride bytes apart (stride at least first + width),
+  // reading only within each text: the ranges stay in registers while a
+  // block of positions goes through every text.
+  void AddMany(const std::uint8_t* texts, std::size_t n, std::size_t stride);
   void Merge(const ByteRanges& other);
   bool empty() const { return empty_; }
   std::uint8_t low(std::size_t i) const { return low_[i - first_]; }
