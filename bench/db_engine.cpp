@@ -5,7 +5,8 @@
 // and delete one record operation, its index blocks written at its end), each beside the time to write the same table
 // bytes sequentially with no index and synced to the disk (the physical floor), and the peak memory. The engine itself
 // does not sync; the ratios say how far each step is from merely putting the table's bytes on the disk. The reindex is
-// shown as is and with its index files synced afterwards, and its ratio to the floor beside the target of 3.
+// shown as is and with its index files synced afterwards, and beside its own floor too (the table read, and as many
+// bytes as the index files hold written and synced), against which the target of 3 is judged.
 //
 //   bench_db_engine [largest record count] [directory] [reindex|random]
 //
@@ -231,9 +232,39 @@ std::vector<kelvo::DbKeyFields> KeyFields() {
   return key_fields;
 }
 
+// The reindex's own floor: the bytes it reads and writes, moved in 1 MB
+// sequential blocks with one sync. The table is read whole (from the
+// system's cache, as the reindex finds it) and as many bytes as the four
+// index files now hold are written to a new file and forced to the disk.
+Took ReindexFloor(const std::string& dir) {
+  std::uintmax_t index_bytes = 0;
+  for (int i = 1; i <= 4; ++i) index_bytes += std::filesystem::file_size(dir + "/AQ" + std::to_string(i) + ".NDX");
+  std::vector<char> block(1u << 20, 'k');
+  Timer start;
+  int in = ::open((dir + "/AQ.DBF").c_str(), O_RDONLY);
+  if (in < 0) std::exit(1);
+  while (::read(in, block.data(), block.size()) > 0) {
+  }
+  ::close(in);
+  const std::string path = dir + "/FLOOR.NDX";
+  int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) std::exit(1);
+  for (std::uintmax_t left = index_bytes; left > 0;) {
+    const std::size_t n = std::size_t(std::min<std::uintmax_t>(left, block.size()));
+    if (::write(out, block.data(), n) != ssize_t(n)) std::exit(1);
+    left -= n;
+  }
+  ::fdatasync(out);
+  ::close(out);
+  Took took = Elapsed(start);
+  std::filesystem::remove(path);
+  return took;
+}
+
 // One reindex of all four indexes from the table (the engine does not sync),
 // then the same with the index files forced to the disk afterwards, each as
-// a ratio to the floor; the target is a reindex within 3 floors.
+// a ratio to the table's floor; then the reindex beside its own floor (the
+// bytes it reads and writes), against which the target of 3 is judged.
 void MeasureReindex(const std::string& dir, const OpenTable& t, Took floor, std::uint64_t n) {
   std::vector<int> handles(std::begin(t.index), std::end(t.index));
   Timer start;
@@ -251,8 +282,12 @@ void MeasureReindex(const std::string& dir, const OpenTable& t, Took floor, std:
   Took synced = took;
   synced += Elapsed(sync_start);
   Report("  the same + sync of the indexes", synced, floor, 0, "");
-  std::printf("  %-32s %8.2f (wall; target <= 3.00: %s) | cpu %.2f s\n", "  reindex / floor", took.wall / floor.wall,
-              took.wall <= 3 * floor.wall ? "met" : "NOT met", took.cpu);
+  Took own = ReindexFloor(dir);
+  std::printf("  %-32s %8.3f s        | cpu %8.3f s\n", "  its floor: read table, write", own.wall, own.cpu);
+  std::printf("  %-32s %8.2f (table's floor: %.2f) | cpu %.2f s\n", "  reindex / its floor", took.wall / own.wall,
+              took.wall / floor.wall, took.cpu);
+  std::printf("  %-32s %8.2f (target <= 3.00: %s)\n", "  reindex+sync / its floor", synced.wall / own.wall,
+              synced.wall <= 3 * own.wall ? "met" : "NOT met");
 }
 
 // Only the floor and a reindex of a table filled without indexes: the quick

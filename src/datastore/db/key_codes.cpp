@@ -101,14 +101,15 @@ void ByteRanges::Merge(const ByteRanges& other) {
   }
 }
 
-KeyCoder::KeyCoder(std::vector<int> source, bool upper_case, const ByteRanges& ranges)
-    : upper_case_(upper_case), constant_(source.size(), ' ') {
+KeyCoder::KeyCoder(std::vector<int> source, bool upper_case, const ByteRanges& ranges) : constant_(source.size(), ' ') {
   unsigned used = 0;  // bits taken in the current word
   for (std::size_t p = 0; p < source.size(); ++p) {
     if (source[p] < 0 || ranges.empty()) continue;
     const std::size_t s = std::size_t(source[p]);
     unsigned low = ranges.low(s), high = ranges.high(s);
-    if (upper_case) {
+    // Only a range holding lower-case letters changes when upper-cased.
+    const bool folds = upper_case && low <= 'z' && high >= 'a';
+    if (folds) {
       // Upper-casing is not monotonic, so the key bytes' range is found
       // over every byte of the source range.
       unsigned lo = 0xFF, hi = 0;
@@ -121,6 +122,7 @@ KeyCoder::KeyCoder(std::vector<int> source, bool upper_case, const ByteRanges& r
     }
     constant_[p] = std::uint8_t(low);
     if (high == low) continue;
+    fold_ = fold_ || folds;
     Varying v;
     v.source = std::uint32_t(s);
     v.position = std::uint32_t(p);
@@ -160,13 +162,18 @@ inline void Store64(std::uint8_t* p, std::uint64_t v) {
 }  // namespace
 
 bool KeyCoder::Encode(const std::uint8_t* source, std::uint32_t record, std::uint8_t* entry) const {
+  return fold_ ? EncodeWith<true>(source, record, entry) : EncodeWith<false>(source, record, entry);
+}
+
+template <bool kFold>
+bool KeyCoder::EncodeWith(const std::uint8_t* source, std::uint32_t record, std::uint8_t* entry) const {
   unsigned outside = 0;
   if (words_ == 1) {
     // The usual case, kept in one register.
     std::uint64_t word = 0;
     for (const Varying& v : varying_) {
       std::uint8_t c = source[v.source];
-      if (upper_case_) c = Upper(c);
+      if constexpr (kFold) c = Upper(c);
       const unsigned d = unsigned(std::uint8_t(c - v.low));
       outside |= unsigned(d > v.range);
       word |= std::uint64_t(d) << v.shift;
@@ -180,7 +187,7 @@ bool KeyCoder::Encode(const std::uint8_t* source, std::uint32_t record, std::uin
   std::uint64_t words[kMaxCodeWords] = {};
   for (const Varying& v : varying_) {
     std::uint8_t c = source[v.source];
-    if (upper_case_) c = Upper(c);
+    if constexpr (kFold) c = Upper(c);
     const unsigned d = unsigned(std::uint8_t(c - v.low));
     outside |= unsigned(d > v.range);
     words[v.word] |= std::uint64_t(d) << v.shift;

@@ -74,7 +74,11 @@ class KeyCoder {
     std::uint8_t word;       // word of the code that holds them
     std::uint8_t shift;      // their place in it, from the low end
   };
-  bool upper_case_;
+  template <bool kFold>
+  bool EncodeWith(const std::uint8_t* source, std::uint32_t record, std::uint8_t* entry) const;
+  // Whether a varying byte may be a lower-case letter to fold: only then
+  // does encoding upper-case each byte.
+  bool fold_ = false;
   std::vector<std::uint8_t> constant_;  // the key with every varying byte at its lowest
   std::vector<Varying> varying_;
   std::size_t words_ = 0;
