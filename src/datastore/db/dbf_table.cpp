@@ -346,7 +346,8 @@ int DbfTable::ReadRecordList(const std::uint32_t* numbers, int count, std::strin
   }
   // One look at the mapping covers every record on file.
   if (const char* records = count > 0 ? Mapped(header_length_, std::size_t(record_count_) * length) : nullptr) {
-    for (int i = 0; i < count; ++i) std::memcpy(out.data() + std::size_t(i) * length, records + (numbers[i] - 1) * length, length);
+    for (int i = 0; i < count; ++i)
+      std::memcpy(out.data() + std::size_t(i) * length, records + (numbers[i] - 1) * length, length);
     return 0;
   }
   for (int i = 0; i < count; ++i) {

@@ -759,14 +759,16 @@ int NdxIndex::Insert(Path& path, const std::uint8_t* key, std::uint32_t record) 
   const int d = path.depth;
   const int g = group_;
   BlockRef refs[kMaxTreeDepth];
-  for (int l = 0; l < d; ++l) {
-    if (int rc = Load(path.level[l].block, refs[l]); rc != 0) return rc;
-  }
+  if (int rc = Load(path.level[d - 1].block, refs[d - 1]); rc != 0) return rc;
   // Blocks that will split, counted from the leaf up, and a new root when
   // the root splits too. They are all taken before anything changes, so a
-  // failure leaves the tree as it was.
+  // failure leaves the tree as it was. The blocks above the leaf matter
+  // only when it splits.
   int splits = 0;
   if (int(Count(refs[d - 1].data())) >= leaf_capacity_) {
+    for (int l = 0; l < d - 1; ++l) {
+      if (int rc = Load(path.level[l].block, refs[l]); rc != 0) return rc;
+    }
     splits = 1;
     for (int l = d - 2; l >= 0 && int(Count(refs[l].data())) >= inner_capacity_; --l) ++splits;
   }

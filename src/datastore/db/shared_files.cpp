@@ -41,7 +41,7 @@ struct Shared {
   bool gate_exclusive = false;
   bool locked_turn = false;  // the writer lock taken for the turn under way
   bool recovering = false;   // writing a killed copy's save before a read
-  std::uint64_t seen = 0;  // the change counter the view corresponds to
+  std::uint64_t seen = 0;    // the change counter the view corresponds to
   State state;
   SharedHooks hooks;
   std::uint64_t refreshes = 0;
