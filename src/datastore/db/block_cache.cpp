@@ -82,13 +82,6 @@ void BlockCache::NoteChanged(CacheFrame* f) {
   changed_.push_back(f);
 }
 
-void BlockRef::Release() {
-  if (frame_ != nullptr) {
-    --frame_->pins;
-    frame_ = nullptr;
-  }
-}
-
 BlockCache::BlockCache(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 64)) { ResetTable(); }
 
 void BlockCache::ResetTable() {

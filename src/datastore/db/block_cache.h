@@ -53,7 +53,12 @@ class BlockRef {
   BlockRef& operator=(BlockRef&& other) noexcept;
   ~BlockRef() { Release(); }
 
-  void Release();
+  void Release() {
+    if (frame_ != nullptr) {
+      --frame_->pins;
+      frame_ = nullptr;
+    }
+  }
   bool valid() const { return frame_ != nullptr; }
   std::uint8_t* data() const { return frame_->data; }
   void MarkDirty() const;
