@@ -90,9 +90,8 @@ void BlockCache::ResetTable() {
 }
 
 void BlockCache::GrowTable() {
-  std::vector<Slot> old;
-  old.swap(table_);
-  table_.assign(old.size() * 2, Slot{});
+  std::vector<Slot> old(table_.size() * 2);  // may throw: the table stays as it is
+  table_.swap(old);                          // now the old slots
   mask_ = table_.size() - 1;
   for (const Slot& slot : old)
     if (slot.frame >= 0) HashInsert(slot.key, slot.frame);
@@ -132,20 +131,26 @@ void BlockCache::HashErase(std::uint64_t key) {
 void BlockCache::ChunkFree::operator()(CacheFrame* chunk) const { std::free(chunk); }
 
 std::int32_t BlockCache::NewFrame() {
-  if (frame_count_ % kChunkFrames == 0) {
-    void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);  // a hint; refused is fine
-    auto* chunk = static_cast<CacheFrame*>(memory);
-    for (std::size_t k = 0; k < kChunkFrames; ++k) new (chunk + k) CacheFrame;
-    chunks_.emplace_back(chunk);
+  // Memory refused gives no frame (-1) and leaves the cache as it was.
+  try {
+    // The table stays at most half full as the cache grows past its size.
+    if ((frame_count_ + 1) * 2 > table_.size()) GrowTable();
+    if (frame_count_ % kChunkFrames == 0) {
+      chunks_.reserve(chunks_.size() + 1);
+      void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
+      if (memory == nullptr) return -1;
+      ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);  // a hint; refused is fine
+      auto* chunk = static_cast<CacheFrame*>(memory);
+      for (std::size_t k = 0; k < kChunkFrames; ++k) new (chunk + k) CacheFrame;
+      chunks_.emplace_back(chunk);
+    }
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
   auto index = static_cast<std::int32_t>(frame_count_++);
   CacheFrame& f = frame(index);
   f.owner = this;
   f.index = index;
-  // The table stays at most half full as the cache grows past its size.
-  if (frame_count_ * 2 > table_.size()) GrowTable();
   return index;
 }
 
@@ -171,7 +176,7 @@ int BlockCache::TakeFrame(std::int32_t& index) {
   }
   if (frame_count_ < capacity_) {
     index = NewFrame();
-    return 0;
+    if (index >= 0) return 0;
   }
   // Two turns of the hand: the first may only take away second chances.
   std::int32_t changed = -1;
@@ -194,7 +199,7 @@ int BlockCache::TakeFrame(std::int32_t& index) {
   }
   if (frame_count_ < 4 * capacity_) {
     index = NewFrame();
-    return 0;
+    if (index >= 0) return 0;
   }
   if (changed < 0) return dberr::kOutOfMemory;
   CacheFrame& f = frame(changed);
