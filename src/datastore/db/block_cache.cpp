@@ -50,14 +50,9 @@ void BlockCache::KeepBefore(const CacheFrame* f) {
   std::memcpy(befores_.back().data, f->data, kBlockSize);
 }
 
-bool BlockCache::TakeBefore(std::uint32_t file_id, std::uint32_t block, std::uint8_t* out) {
+bool BlockCache::KeepsBefore(std::uint32_t file_id, std::uint32_t block) const {
   const std::uint64_t key = std::uint64_t(file_id) << 32 | block;
-  for (const Before& b : befores_) {
-    if (b.key != key) continue;
-    std::memcpy(out, b.data, kBlockSize);
-    return true;
-  }
-  return false;
+  return std::any_of(befores_.begin(), befores_.end(), [key](const Before& b) { return b.key == key; });
 }
 
 std::vector<std::pair<std::uint32_t, const std::uint8_t*>> BlockCache::KeptBefore(std::uint32_t file_id) const {

@@ -91,11 +91,11 @@ class BlockCache {
   void DirtyFrames(std::uint32_t file_id, std::vector<CacheFrame*>& out);
   // Whether a block of the file is changed here and not yet written.
   bool HoldsChanges(std::uint32_t file_id) const;
-  // The content a block had when it was last unchanged (kept when it is
-  // first marked changed), so that a failed write can be undone without
-  // reading the file; false when none is kept. ForgetBefore drops the
+  // Whether the cache keeps the content a block had when it was last
+  // unchanged (kept when it is first marked changed), so that a failed
+  // write can be undone without reading the file. ForgetBefore drops the
   // file's kept contents.
-  bool TakeBefore(std::uint32_t file_id, std::uint32_t block, std::uint8_t* out);
+  bool KeepsBefore(std::uint32_t file_id, std::uint32_t block) const;
   void ForgetBefore(std::uint32_t file_id);
   // Every block of the file with kept content, with the oldest content
   // kept for it (valid until the cache changes).

@@ -1080,10 +1080,12 @@ int NdxIndex::WriteChanges() {
     f->dirty = false;
   }
   auto overwrite = [&](std::uint32_t block, const std::uint8_t* data) {
-    Image& image = undo_images_.emplace_back();
-    image.block = block;
     std::int64_t at = std::int64_t(block) * kBlockSize;
-    if (!SharedBlockCache().TakeBefore(file_id_, block, image.data)) {
+    // The content to go back to: kept by the cache when the block was first
+    // changed (an undo takes it from there), else read from the file now.
+    if (!SharedBlockCache().KeepsBefore(file_id_, block)) {
+      Image& image = undo_images_.emplace_back();
+      image.block = block;
       if (int rc = ReadAt(fd_, image.data, kBlockSize, at); rc != 0) {
         undo_images_.pop_back();
         return rc;
@@ -1127,8 +1129,9 @@ int NdxIndex::UndoChanges() {
     int rc = WriteAt(fd_, it->data, kBlockSize, std::int64_t(it->block) * kBlockSize);
     if (rc != 0 && first == 0) first = rc;
   }
-  // An operation larger than the cache may have had changed blocks written
-  // early, before its end: they go back to the content they had before it.
+  // Every block the cache kept the content of when it was first changed
+  // (written at the operation's end, or early when the operation outgrew
+  // the cache) goes back to the content it had before the operation.
   for (const auto& [block, data] : SharedBlockCache().KeptBefore(file_id_)) {
     std::int64_t at = std::int64_t(block) * kBlockSize;
     if (block == 0 || (undo_length_ >= 0 && at >= undo_length_)) continue;
