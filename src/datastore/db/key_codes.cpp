@@ -12,6 +12,17 @@ constexpr std::size_t kBlock = 32;
 
 inline std::uint8_t Upper(std::uint8_t c) { return std::uint8_t(c - 'a') < 26 ? std::uint8_t(c - 'a' + 'A') : c; }
 
+// A block of 32 bytes as one vector.
+using Lanes = std::uint8_t __attribute__((vector_size(kBlock)));
+
+// Widens lowest and highest bytes, lane by lane, to take in a block.
+inline void Widen(const std::uint8_t* bytes, Lanes& lo, Lanes& hi) {
+  Lanes v;
+  std::memcpy(&v, bytes, kBlock);
+  lo = v < lo ? v : lo;
+  hi = v > hi ? v : hi;
+}
+
 }  // namespace
 
 ByteRanges::ByteRanges(std::size_t first, std::size_t width)
@@ -24,14 +35,11 @@ void ByteRanges::Add(const std::uint8_t* text) {
   empty_ = false;
   text += first_;
   // Whole blocks as vectors of 32 bytes (minimum and maximum per lane).
-  using Lanes = std::uint8_t __attribute__((vector_size(kBlock)));
   auto add_block = [this](const std::uint8_t* bytes, std::size_t i) {
-    Lanes t, lo, hi;
-    std::memcpy(&t, bytes, kBlock);
+    Lanes lo, hi;
     std::memcpy(&lo, low_.data() + i, kBlock);
     std::memcpy(&hi, high_.data() + i, kBlock);
-    lo = t < lo ? t : lo;
-    hi = t > hi ? t : hi;
+    Widen(bytes, lo, hi);
     std::memcpy(low_.data() + i, &lo, kBlock);
     std::memcpy(high_.data() + i, &hi, kBlock);
   };
@@ -55,15 +63,9 @@ void ByteRanges::AddMany(const std::uint8_t* texts, std::size_t n, std::size_t s
     return;
   }
   empty_ = false;
-  using Lanes = std::uint8_t __attribute__((vector_size(kBlock)));
   auto range_over = [&](std::size_t offset, Lanes& lo, Lanes& hi) {
     const std::uint8_t* p = texts + offset;
-    for (std::size_t t = 0; t < n; ++t, p += stride) {
-      Lanes v;
-      std::memcpy(&v, p, kBlock);
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
-    }
+    for (std::size_t t = 0; t < n; ++t, p += stride) Widen(p, lo, hi);
   };
   for (std::size_t i = 0; i < whole; i += kBlock) {
     Lanes lo, hi;
