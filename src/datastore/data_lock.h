@@ -41,5 +41,8 @@ class DirectoryAlone {
 
 constexpr const char* kDataLockFileName = "KELVO.LCK";
 constexpr const char* kOtherUsersMessage = "Other users are working in this directory";
+// A copy refused because another works alone there.
+constexpr const char* kAloneElsewhereMessage =
+    "Another user is working alone in this directory (a utility or a repair); start KELVO again when it is done.";
 
 }  // namespace kelvo

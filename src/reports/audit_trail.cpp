@@ -13,7 +13,6 @@
 #include "fields/form_fields.h"
 #include "reports/refrigerant_completion.h"
 #include "reports/stock_reports.h"
-#include "shell/ui/messages.h"
 
 namespace kelvo {
 namespace {
@@ -247,12 +246,11 @@ ReportDefinition AuditTrailReport() {
   d.headings = Heading();
   d.prepare = [](ReportForm& form) {
     NearestRefrigerantType("");
-    if (IsError()) return false;
+    if (IsError()) return std::string();
     form.SetText(opt::TYPE, "");
     TableCursor inventories(kPhysicalInventories, kInventoryKind.type_date_index);
-    if (inventories.Top()) return true;
-    if (!inventories.Failed()) PressAnyKey("No physical inventory records on file");
-    return false;
+    if (inventories.Top() || inventories.Failed()) return std::string();
+    return std::string("No physical inventory records on file");
   };
   d.field_left = [](ReportForm& form, int field) {
     if (field != opt::TYPE || form.Blank(opt::TYPE)) return;

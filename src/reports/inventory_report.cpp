@@ -71,7 +71,7 @@ ReportDefinition InventoryReport() {
   d.headings = Column("REFRIGERANT", 30) + "  " + Column("CHEMICAL NAME", 30) + "  " + "  CURRENT LEVEL";
   d.prepare = [](ReportForm&) {
     NearestRefrigerantType("");
-    return !IsError();
+    return std::string();
   };
   d.body = WriteInventory;
   return d;

@@ -94,6 +94,10 @@ bool ResolvesToOwnFile(const std::string& name) {
 std::string OutputNameRefusal(std::string_view name) {
   if (IsBlank(name)) return std::string(kEmpty);
   if (name.find(' ') != std::string_view::npos) return std::string(kBlanks);
+  return OwnFileRefusal(name);
+}
+
+std::string OwnFileRefusal(std::string_view name) {
   if (IsOwnFile(BaseName(name)) || ResolvesToOwnFile(std::string(name))) return std::string(kOwnFile);
   return {};
 }

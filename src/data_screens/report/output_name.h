@@ -11,4 +11,9 @@ namespace kelvo {
 // The message that refuses the name, or an empty text when it may be used.
 std::string OutputNameRefusal(std::string_view name);
 
+// The refusal of a name that reaches one of the program's own files (by its
+// name, or by device and inode through a link), else an empty text. Any
+// path is taken; relative names are read from the data directory.
+std::string OwnFileRefusal(std::string_view name);
+
 }  // namespace kelvo

@@ -9,6 +9,7 @@
 #include "data_screens/pick_list.h"
 #include "data_screens/report/output_name.h"
 #include "data_screens/report/report_output.h"
+#include "data_screens/report/report_production.h"
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_viewer.h"
 #include "datastore/catalogue.h"
@@ -35,10 +36,6 @@ constexpr std::string_view kInvalidDate = "Invalid date - please try again!";
 constexpr std::string_view kInvalidEntry = "Invalid entry - please try again!";
 constexpr char kFormFeed = '\f';
 
-// Printer status codes that mean "off line" (write fault, out of paper).
-constexpr int kPrinterWriteFault = 25;
-constexpr int kPrinterOutOfPaper = 27;
-
 // A poll of an idle terminal waits a moment for input, so a long report
 // looks at the keyboard only twice a second.
 int g_poll_interval_ms = 500;
@@ -56,7 +53,46 @@ void SetReportPollInterval(int ms) { g_poll_interval_ms = std::max(0, ms); }
 
 // ---- ReportForm -------------------------------------------------------------
 
+bool ReportForm::Load(std::string_view form_name) {
+  const int count = FormFieldCount(kFormLibraryName, form_name);
+  if (count <= 0) return false;
+  form_.fields.assign(static_cast<std::size_t>(count) + 1, FieldDescriptor{});
+  form_.texts.assign(static_cast<std::size_t>(count) + 1, FieldTextRow{});
+  return LoadFormFields(kFormLibraryName, form_name, 0, form_.fields, form_.texts) == form_status::kLoaded &&
+         !form_.fields.empty();
+}
+
+void ReportForm::SetDefaults(const ReportDefinition& definition) {
+  Form& f = form_;
+  for (int i = 1; i <= f.FieldCount(); ++i) f.texts[static_cast<std::size_t>(i)][kShownText].clear();
+  FormBuffer(f.texts).clear();
+  if (definition.destination_field > 0 && definition.destination_field <= f.FieldCount())
+    f.texts[static_cast<std::size_t>(definition.destination_field)][kShownText] = "PRINTER";
+  for (const auto& [field, text] : definition.defaults) {
+    if (field >= 1 && field <= f.FieldCount()) f.texts[static_cast<std::size_t>(field)][kShownText] = text;
+  }
+}
+
 int ReportForm::FieldCount() const { return form_.FieldCount(); }
+
+bool ReportForm::IsDate(int i) const {
+  return i >= 1 && i <= FieldCount() && IsDateType(EffectiveType(form_.fields[static_cast<std::size_t>(i)]));
+}
+
+int ReportForm::Width(int i) const {
+  if (i < 1 || i > FieldCount()) return 0;
+  return std::max(0, form_.fields[static_cast<std::size_t>(i)].DisplayWidth());
+}
+
+int ReportForm::Put(int i, std::string_view text) {
+  if (i < 1 || i > FieldCount()) return check::kBadValue;
+  std::string& shown = form_.texts[static_cast<std::size_t>(i)][kShownText];
+  const std::string before = shown;
+  shown = PadRight(text, static_cast<std::size_t>(Width(i)));
+  const int result = CheckField(i, form_.texts, form_.fields);
+  if (result != check::kPassed) shown = before;
+  return result;
+}
 
 std::string ReportForm::Text(int i) const {
   if (i < 1 || i > FieldCount()) return {};
@@ -84,16 +120,18 @@ void ReportForm::SetText(int i, std::string_view text) {
   form_.texts[static_cast<std::size_t>(i)][kShownText] =
       PadRight(text, static_cast<std::size_t>(std::max(0, field.DisplayWidth())));
   CheckField(i, form_.texts, form_.fields);
-  ShowFields(i, i, form_.texts, form_.fields);
+  if (shown_) ShowFields(i, i, form_.texts, form_.fields);
 }
 
 // ---- ReportRun --------------------------------------------------------------
 
-ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer)
+ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer,
+                     bool keyboard)
     : definition_(definition),
       output_(output),
       title_(std::move(title)),
       printer_(printer),
+      keyboard_(keyboard),
       page_limit_(LinesPerPage() - definition.page_limit_reduction),
       rule_(std::size_t(std::max(0, definition.width)), '-'),
       poll_interval_ms_(g_poll_interval_ms) {}
@@ -144,6 +182,7 @@ void ReportRun::NewPage() {
 }
 
 bool ReportRun::PollClock() {
+  if (!keyboard_) return Active();
   if (poll_interval_ms_ > 0) {
     // The clock is read every few records: a record costs far less than a
     // clock read, and a key still answers within the interval.
@@ -187,6 +226,11 @@ class ReportScreen {
   int shown_field_ = 0;
 };
 
+void SetReportIndexes(const ReportDefinition& definition) {
+  for (const FieldLookup& lookup : definition.lookups) SetIndex(lookup.table, 1);
+  for (auto [table, index] : definition.index_orders) SetIndex(table, index);
+}
+
 void RunReport(const ReportDefinition& definition) {
   ReportScreen screen(definition);
   screen.Run();
@@ -215,8 +259,7 @@ bool ReportScreen::Open() {
     EndWithReadError();
     return false;
   }
-  for (const FieldLookup& lookup : def_.lookups) SetIndex(lookup.table, 1);
-  for (auto [table, index] : def_.index_orders) SetIndex(table, index);
+  SetReportIndexes(def_);
   BrightBackgrounds();
   if (LoadForm(kFormLibraryName, def_.form, form_.form_) != 0 || form_.form_.fields.empty()) {
     CloseAllTables();
@@ -228,14 +271,13 @@ bool ReportScreen::Open() {
     ReplaceAttr(24, 1, 25, 80, 143, 240);
     ReplaceAttr(24, 1, 25, 80, 112, 0);
   }
+  form_.shown_ = true;
   SetError(0);
-  if (def_.prepare && !def_.prepare(form_)) {
-    if (IsError()) {
-      EndWithReadError();
-    } else {
-      CloseAllTables();
-      SetError(0);
-    }
+  const std::string refusal = def_.prepare ? def_.prepare(form_) : std::string();
+  if (!refusal.empty() && !IsError()) {
+    PressAnyKey(refusal);
+    CloseAllTables();
+    SetError(0);
     return false;
   }
   if (IsError()) {
@@ -255,13 +297,7 @@ void ReportScreen::PaintLabel(int field, bool highlighted) {
 // Clears the form and puts in the defaults; the editor shows it on its
 // next step.
 void ReportScreen::ResetForm() {
-  Form& f = form_.form_;
-  for (int i = 1; i <= f.FieldCount(); ++i) f.texts[static_cast<std::size_t>(i)][kShownText].clear();
-  FormBuffer(f.texts).clear();
-  if (def_.destination_field > 0) f.texts[static_cast<std::size_t>(def_.destination_field)][kShownText] = "PRINTER";
-  for (const auto& [field, text] : def_.defaults) {
-    if (field >= 1 && field <= f.FieldCount()) f.texts[static_cast<std::size_t>(field)][kShownText] = text;
-  }
+  form_.SetDefaults(def_);
   form_.state_ = EditState{};
   form_.state_.current_field = 1;
   form_.phase_ = edit_phase::kNew;
@@ -386,66 +422,36 @@ bool ReportScreen::Produce() {
   PrintAt(MessageText(msg::kWorking), 11, 27, 112);
   FlushScreen();
   SetError(0);
-  std::string title = def_.title_of ? def_.title_of(form_) : def_.title;
 
   ReportOutput output;
   output.Open(destination, printer);
-  ReportRun run(def_, output, title, printer);
-  if (output.IsOpen() && printer) {
-    PrintString which = def_.print_string;
-    if (which == PrintString::kByWidth) which = def_.width == 132 ? PrintString::kCondensed : PrintString::kNormal;
-    output.Write(which == PrintString::kCondensed ? CondensedPrintString() : NormalPrintString());
-  }
-  if (output.IsOpen()) {
-    if (def_.paged) output.Write(PageHeaderText(def_.width, title, 1));
-    output.Flush();
-  }
-  int code = output.Error();
-  bool complete = false;
-  if (code == kPrinterWriteFault || code == kPrinterOutOfPaper) {
-    close_window();
-    PressAnyKey(MessageText(msg::kPrinterOffLine));
-  } else if (code != 0) {
-    close_window();
-    PressAnyKey(ErrorOccurred(code));
-  } else {
-    // The header went out: the headings, then the report's own data loop.
-    SetError(0);
-    run.WriteHeadings();
-    if (def_.body) def_.body(form_, run);
-    int data_error = ErrorCode();
-    if (run.Halted()) {
-      code = err::kGeneral;
-    } else {
-      if (data_error == 0 && output.Error() == 0) {
-        if (def_.paged)
-          output.Write("\r\n " + std::to_string(run.Items()) + " items reported - end of report\r\n");
-        else
-          output.Write("\r\n");
-        output.Write(std::string(1, kFormFeed));
-        output.Flush();
-      }
-      code = output.Error() != 0 ? output.Error() : data_error;
-      if (code != 0) {
-        close_window();
-        PressAnyKey(kCreateError);
-      } else {
-        SuccessTone();
-        complete = true;
-      }
-    }
-  }
-
-  // Close-down: the printer gets its normal print again; the output is
-  // closed; SCREEN is shown; an unfinished file and SCREEN are deleted.
-  if (printer && output.IsOpen()) output.Write(NormalPrintString());
+  ReportEnd end = ProduceReport(def_, form_, output, {.printer = printer, .keyboard = true});
   output.Close();
-  if (code == 0 && output.Error() != 0) {
-    code = output.Error();
-    close_window();
-    PressAnyKey(kCreateError);
-    complete = false;
+  if (end.kind == ReportEnd::Kind::kComplete && output.Error() != 0)
+    end = {ReportEnd::Kind::kWriteError, output.Error()};
+  switch (end.kind) {
+    case ReportEnd::Kind::kOffLine:
+      close_window();
+      PressAnyKey(MessageText(msg::kPrinterOffLine));
+      break;
+    case ReportEnd::Kind::kOpenError:
+      close_window();
+      PressAnyKey(ErrorOccurred(end.code));
+      break;
+    case ReportEnd::Kind::kWriteError:
+      close_window();
+      PressAnyKey(kCreateError);
+      break;
+    case ReportEnd::Kind::kHalted:
+      break;
+    case ReportEnd::Kind::kComplete:
+      SuccessTone();
+      break;
   }
+  const int code = end.code;
+  const bool complete = end.kind == ReportEnd::Kind::kComplete;
+
+  // Close-down: SCREEN is shown; an unfinished file and SCREEN are deleted.
   close_window();
   SetError(code);
   PaintLabel(shown_field_, false);

@@ -20,7 +20,6 @@
 
 namespace kelvo {
 
-
 // A label painted brighter while the cursor is in its field.
 struct FieldLabel {
   int field, row, first_col, last_col;
@@ -57,10 +56,10 @@ struct ReportDefinition {
   int page_limit_reduction = 0;
   int help_page = 5;
 
-  // Preparation after the form is shown; false leaves the report (the hook
-  // shows its own message; a data error left in the error cell shows
+  // Preparation after the form is loaded; a non-empty text leaves the
+  // report with that message (a data error left in the error cell gives
   // "Error reading data files").
-  std::function<bool(ReportForm&)> prepare;
+  std::function<std::string(ReportForm&)> prepare;
   // The cursor left a field; a data error left in the error cell ends the
   // report with "Error reading data files".
   std::function<void(ReportForm&, int field)> field_left;
@@ -71,10 +70,23 @@ struct ReportDefinition {
   std::function<void(ReportForm&, ReportRun&)> body;
 };
 
-// The selection form as reports see it.
+// The selection form as reports see it: the values the form asks, on the
+// screen or filled in from elsewhere (the command line).
 class ReportForm {
  public:
+  // Loads the form's fields from the form library without showing it;
+  // false when the support files do not hold it.
+  bool Load(std::string_view form_name);
+  // Every field cleared, then the output destination's "PRINTER" and the
+  // report's defaults.
+  void SetDefaults(const ReportDefinition& definition);
   int FieldCount() const;
+  bool IsDate(int i) const;
+  // Puts a text into a field as typed and checks it as the form does:
+  // a check:: code (nothing is stored when it fails).
+  int Put(int i, std::string_view text);
+  // The widest text the field takes.
+  int Width(int i) const;
   // The field's text at its full display width.
   std::string Text(int i) const;
   std::string Trimmed(int i) const;
@@ -91,6 +103,7 @@ class ReportForm {
  private:
   friend class ReportScreen;
   Form form_;
+  bool shown_ = false;  // on the screen: SetText shows what it puts
   EditState state_;
   int phase_ = 1;
 };
@@ -98,7 +111,9 @@ class ReportForm {
 // One run of a report: lines, items, pages and the keyboard.
 class ReportRun {
  public:
-  ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer);
+  // Without the keyboard (a run from the command line) nothing halts it.
+  ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer,
+            bool keyboard = true);
 
   // Writes a line (CR LF added) and `empty_after` empty lines, counts them
   // and starts a new page when the page is full (a line and the empty
@@ -134,6 +149,7 @@ class ReportRun {
   ReportOutput& output_;
   std::string title_;
   bool printer_;
+  bool keyboard_;
   bool halted_ = false;
   int page_ = 1;
   int line_counter_ = 0;
@@ -151,6 +167,10 @@ class ReportRun {
   int polls_since_clock_ = kRecordsPerClockRead;
   int poll_interval_ms_;
 };
+
+// Makes current the index orders the report reads in (its F8 lists' and its
+// own), on the open tables.
+void SetReportIndexes(const ReportDefinition& definition);
 
 // Runs the report's selection form until the user leaves it with Esc.
 void RunReport(const ReportDefinition& definition);

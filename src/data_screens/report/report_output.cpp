@@ -76,7 +76,7 @@ ReportOutput::ReportOutput() = default;
 
 ReportOutput::~ReportOutput() {
   StopWriter();
-  if (handle_ >= 0) {
+  if (handle_ >= 0 && owns_handle_) {
     int code = ErrorCode();
     CloseHandle(handle_);
     SetError(code);
@@ -107,6 +107,17 @@ bool ReportOutput::Open(const std::string& name, bool device) {
     spare_ = std::make_unique<char[]>(kBufferBytes);
   }
   return error_ == 0;
+}
+
+void ReportOutput::Adopt(int handle, bool close_at_end) {
+  used_ = 0;
+  error_ = 0;
+  handle_ = handle;
+  owns_handle_ = close_at_end;
+  if (RealFileAccess()) {
+    writer_ = std::make_unique<Writer>(handle_);
+    spare_ = std::make_unique<char[]>(kBufferBytes);
+  }
 }
 
 void ReportOutput::WriteLong(std::string_view text) {
@@ -166,6 +177,10 @@ void ReportOutput::Close() {
   Flush();
   StopWriter();
   if (handle_ < 0) return;
+  if (!owns_handle_) {
+    handle_ = -1;
+    return;
+  }
   int code = ErrorCode();
   SetError(0);
   CloseHandle(handle_);

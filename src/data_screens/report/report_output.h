@@ -27,6 +27,9 @@ class ReportOutput {
   // A printer device is only opened; a file is first created or emptied.
   // False (the code in the error cell and in Error()) when that fails.
   bool Open(const std::string& name, bool device);
+  // Writes to a handle the caller opened (standard output, a file opened
+  // by its full path); closed at the end only when `close_at_end`.
+  void Adopt(int handle, bool close_at_end);
   void Write(std::string_view text) {
     if (text.size() <= kBufferBytes - used_) {
       std::memcpy(buffer_.get() + used_, text.data(), text.size());
@@ -62,6 +65,7 @@ class ReportOutput {
 
   static constexpr std::size_t kBufferBytes = 64 * 1024;
   int handle_ = -1;
+  bool owns_handle_ = true;
   bool created_ = false;
   int error_ = 0;
   std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferBytes);

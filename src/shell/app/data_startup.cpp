@@ -13,14 +13,24 @@
 
 namespace kelvo {
 
-int OpenDataFilesWithNotice() {
+namespace {
+
+void ConsoleLine(const std::string& text) {
+  TeletypeLine(text);
+  FlushScreen();
+}
+
+int OpenDataFilesSaying(const std::function<void(const std::string&)>& say) {
   if (TakeCreationNotice()) {
-    TeletypeLine("");
-    TeletypeLine("Creating data files, please wait...");
-    FlushScreen();
+    say("");
+    say("Creating data files, please wait...");
   }
   return OpenDataFiles();
 }
+
+}  // namespace
+
+int OpenDataFilesWithNotice() { return OpenDataFilesSaying(ConsoleLine); }
 
 namespace {
 
@@ -37,6 +47,10 @@ DataStartup PrepareDataFiles() {
   // Between two keys a copy reads the files; while it waits for one,
   // other copies may write them (and it sees what they wrote after).
   SetWaitWork(DbReadEnd, DbReadBegin);
+  return PrepareDataFiles(ConsoleLine);
+}
+
+DataStartup PrepareDataFiles(const std::function<void(const std::string&)>& say) {
   InitCatalogue();
   // The repair after a crash, and the files a first run creates, when no
   // other copy works here (a copy that joins others finds the files as
@@ -48,9 +62,8 @@ DataStartup PrepareDataFiles() {
     notes.push_back(std::string(kDataLockFileName) +
                     " cannot be locked here (a file system without POSIX locks?): another copy of KELVO"
                     " working on this directory at the same time would not see this one.");
-  for (const std::string& note : notes) TeletypeLine(note);
-  if (!notes.empty()) FlushScreen();
-  OpenDataFilesWithNotice();
+  for (const std::string& note : notes) say(note);
+  OpenDataFilesSaying(say);
   if (IsError()) {
     int code = ErrorCode();
     // A unique key that two records share keeps its index from being

@@ -2,6 +2,7 @@
 // configuration and the report settings.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ struct DataStartup {
   std::vector<std::string> notes;
 };
 
+// The screens' start: the console lines go to the screen.
 DataStartup PrepareDataFiles();
+// The same data work for a run without the screens (the command line):
+// `say` gets each console line (what recovery did, the creation notice).
+DataStartup PrepareDataFiles(const std::function<void(const std::string&)>& say);
 
 // Opens the entry tables; before the first table the run creates, writes
 // "Creating data files, please wait..." to the console.

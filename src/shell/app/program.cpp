@@ -166,7 +166,7 @@ int RunProgram(int argc, char** argv) {
   // Copies of the program share the data directory; while one works there
   // alone (a utility, the start-up repair) another does not start.
   if (!JoinDataDirectory(".")) {
-    Refuse("Another user is working alone in this directory (a utility or a repair); start KELVO again when it is done.");
+    Refuse(kAloneElsewhereMessage);
     return 1;
   }
 
