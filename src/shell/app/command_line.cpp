@@ -43,10 +43,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage: kelvo [DATA-DIRECTORY] [/x]\n"
+         "       kelvo report NAME [OPTIONS] [DATA-DIRECTORY]\n"
+         "       kelvo export TABLE [OPTIONS] [DATA-DIRECTORY]\n"
          "       kelvo --help | --version\n"
          "Keeps the refrigerant records of a refrigeration and air-conditioning\n"
          "service business in dBASE III tables in DATA-DIRECTORY (created when\n"
          "missing; without it, the current directory).\n"
+         "\n"
+         "A data directory named \"report\" or \"export\" is given as \"./report\" or\n"
+         "\"./export\". \"kelvo report --help\" and \"kelvo export --help\" tell the\n"
+         "reports and tables the command line writes without the screens.\n"
          "\n"
          "  /x         monochrome colours for forms and help\n"
          "  -h, --help show this text and exit\n"
