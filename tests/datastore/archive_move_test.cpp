@@ -11,6 +11,7 @@
 #include "archive_fixture.h"
 #include "core/error_cell.h"
 #include "core/text.h"
+#include "support/child_process.h"
 
 namespace kelvo {
 namespace {
@@ -220,7 +221,7 @@ ChildRun RunAsUser(bool restore) {
   ChildRun r;
   if (::read(fds[0], &r, sizeof r) != sizeof r) r = {};
   ::close(fds[0]);
-  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(test::WaitForChild(child)) << "the move did not end";
   return r;
 }
 

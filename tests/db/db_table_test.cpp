@@ -13,6 +13,7 @@
 #include <string>
 
 #include "datastore/db/dbase.h"
+#include "support/child_process.h"
 #include "support/dbase_reference.h"
 
 namespace kelvo {
@@ -310,7 +311,7 @@ TEST(DbTable, ReadOnlyDirectoryAndFileGiveCodes) {
       ::_exit(checks());
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(test::WaitForChild(child, &status)) << "the checks did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }

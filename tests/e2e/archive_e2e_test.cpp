@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -74,7 +76,7 @@ TEST_F(ArchiveEndToEnd, ArchiveTwoYearsAndBringOneBack) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   EXPECT_EQ(FirstFields("KVAQUI.DBF"), (std::vector<std::string>{"A1994", "A1995"}));
   EXPECT_EQ(FirstFields("KVAQUARC.DBF"), std::vector<std::string>{"A1993"});
@@ -118,14 +120,16 @@ TEST_F(ArchiveEndToEnd, ArchiveKilledIsFinishedAtTheNextStart) {
   ASSERT_TRUE(WaitFor("Archive Data to Disk")) << Screen();
   session_->SendKeys({"F10"});
   ASSERT_TRUE(WaitFor("Archiving data, please wait...")) << Screen();
-  session_->Tmux("run-shell 'kill -KILL " + std::to_string(session_->Pid()) + "'");
-  ASSERT_TRUE(session_->WaitForExit(10000));
+  const int pid = session_->Pid();
+  ASSERT_GT(pid, 1) << "the program's process was not found";
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   std::vector<std::string> live = FirstFields("KVAQUI.DBF"), archived = FirstFields("KVAQUARC.DBF");
   std::vector<std::string> all = live;

@@ -38,15 +38,12 @@ class EndToEndTest : public ::testing::Test {
   // Waits for the main menu of a program just started; the configuration
   // a fresh data directory opens first is saved as it comes.
   void WaitForMainMenu() {
-    ASSERT_TRUE(session_->WaitFor(
-        [](const std::string& s) {
-          return s.find("Kelvo Manager Main Menu") != std::string::npos ||
-                 s.find("Program Configuration") != std::string::npos;
-        },
-        10000))
-        << session_->Capture();
+    ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
+      return s.find("Kelvo Manager Main Menu") != std::string::npos ||
+             s.find("Program Configuration") != std::string::npos;
+    })) << session_->Capture();
     if (session_->Capture().find("Program Configuration") != std::string::npos) session_->SendKeys({"F10"});
-    ASSERT_TRUE(session_->WaitForText("Kelvo Manager Main Menu", 10000)) << session_->Capture();
+    ASSERT_TRUE(session_->WaitForText("Kelvo Manager Main Menu")) << session_->Capture();
   }
   // Starts the program and returns at once.
   void StartSession(const std::string& term = "xterm-256color") {
@@ -112,7 +109,9 @@ class EndToEndTest : public ::testing::Test {
     EXPECT_TRUE(error.empty()) << error;
     return keys;
   }
-  bool WaitFor(std::string_view text, int timeout_ms = 5000) { return session_->WaitForText(text, timeout_ms); }
+  bool WaitFor(std::string_view text, int timeout_ms = kScreenWaitMs) {
+    return session_->WaitForText(text, timeout_ms);
+  }
 
   std::filesystem::path data_dir_;
   std::unique_ptr<TmuxSession> session_;

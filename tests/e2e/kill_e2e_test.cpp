@@ -38,7 +38,7 @@ class KillEndToEnd : public EndToEndTest {
     return TrimRight(s.substr(first));
   }
 
-  bool WaitForType(const std::string& type, int timeout_ms = 5000) {
+  bool WaitForType(const std::string& type, int timeout_ms = kScreenWaitMs) {
     return session_->WaitFor([&](const std::string&) { return TypeShown() == type; }, timeout_ms);
   }
 
@@ -101,7 +101,7 @@ TEST_F(KillEndToEnd, EveryAcknowledgedSaveSurvivesKills) {
     session_->SendKeys({"F10"});
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    ASSERT_TRUE(session_->WaitForExit(5000)) << context;
+    ASSERT_TRUE(session_->WaitForExit()) << context;
     {
       // Before any repair: every acknowledged save is in the table and in
       // the type index already (only the one in flight may be partial).
@@ -131,7 +131,7 @@ TEST_F(KillEndToEnd, EveryAcknowledgedSaveSurvivesKills) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?")) << Screen();
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
   CheckedTypes("after a clean exit");
 }
 

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -44,7 +46,7 @@ TEST_F(MainMenuEndToEnd, MenuMovesAskesAndExitsRestoringTheTerminal) {
   Click(24, 21);
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
   EXPECT_EQ(session_->ExitStatus(), 0);
   // Back on the normal screen with the exit page's text left readable.
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
@@ -66,7 +68,7 @@ TEST_F(MainMenuEndToEnd, MissingSupportFilesAreReportedAndNothingIsCreated) {
   options.directory = data_dir_.string();
   options.env = {"KELVO_SUPPORT_DIR=" + (data_dir_ / "nowhere").string()};
   session_ = std::make_unique<TmuxSession>(ShellQuote(KELVO_BINARY), options);
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
   EXPECT_NE(Screen().find("Support files not found"), std::string::npos) << Screen();
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "KVINVENT.DBF"));
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
@@ -74,8 +76,12 @@ TEST_F(MainMenuEndToEnd, MissingSupportFilesAreReportedAndNothingIsCreated) {
 
 TEST_F(MainMenuEndToEnd, SigtermShutsDownInOrder) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  session_->Tmux("run-shell 'kill -TERM " + std::to_string(session_->Pid()) + "'");
-  ASSERT_TRUE(session_->WaitForExit(10000));
+  // The signal goes from the test itself: a tmux run-shell waits for ever
+  // when the server goes away under it.
+  const int pid = session_->Pid();
+  ASSERT_GT(pid, 1) << "the program's process was not found";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
   EXPECT_EQ(session_->Tmux("display-message -p -t main '#{alternate_on}#{mouse_any_flag}'"), "00\n");
 }
 

@@ -48,7 +48,7 @@ TEST_F(ReferenceEndToEnd, RenamedVendorReachesRefrigerantAndAcquisition) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   auto vendors = Records("KVVEND.DBF");
   ASSERT_EQ(vendors.size(), 1u);

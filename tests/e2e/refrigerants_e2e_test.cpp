@@ -54,7 +54,7 @@ TEST_F(RefrigerantsEndToEnd, AddWithKeysPickAVendorWithTheMouse) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   const std::string table = (data_dir_ / "KVINVENT.DBF").string();
   if (HavePythonDbf()) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,14 +62,16 @@ TEST_F(ReportsEndToEnd, ScreenOpensTheViewerAndAFileKeepsTheExactText) {
   ToDestination("INV.TXT");
   session_->SendKeys({"F10"});
   // The report is complete once its closing form feed is on disk.
-  for (int i = 0; i < 100; ++i) {
+  auto complete = [&] {
     std::ifstream done(data_dir_ / "INV.TXT", std::ios::binary | std::ios::ate);
-    if (done && done.tellg() > 0) {
-      done.seekg(-1, std::ios::end);
-      if (done.get() == '\f') break;
-    }
+    if (!done || done.tellg() <= 0) return false;
+    done.seekg(-1, std::ios::end);
+    return done.get() == '\f';
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenWaitMs);
+  while (!complete() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(complete()) << "INV.TXT did not end with its form feed\n" << Screen();
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Reporting Options Menu")) << Screen();
   session_->SendKeys({"Escape"});
@@ -76,7 +79,7 @@ TEST_F(ReportsEndToEnd, ScreenOpensTheViewerAndAFileKeepsTheExactText) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   std::ifstream in(data_dir_ / "INV.TXT", std::ios::binary);
   std::ostringstream text;

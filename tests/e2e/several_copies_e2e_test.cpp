@@ -14,7 +14,7 @@ class SeveralCopiesEndToEnd : public EndToEndTest {
     options.directory = data_dir_.string();
     second_ = std::make_unique<TmuxSession>(ShellQuote(KELVO_BINARY), options);
     ASSERT_TRUE(second_->Started());
-    ASSERT_TRUE(second_->WaitForText("Kelvo Manager Main Menu", 10000)) << second_->Capture();
+    ASSERT_TRUE(second_->WaitForText("Kelvo Manager Main Menu")) << second_->Capture();
   }
   void TypeAcquisition(TmuxSession& copy, const std::string& invoice, const std::string& amount) {
     copy.SendText("a");
@@ -29,7 +29,7 @@ class SeveralCopiesEndToEnd : public EndToEndTest {
     copy.SendKeys({"Escape"});
     ASSERT_TRUE(copy.WaitForText("Really want to exit the program?")) << copy.Capture();
     copy.SendText("y");
-    ASSERT_TRUE(copy.WaitForExit(10000)) << copy.Capture();
+    ASSERT_TRUE(copy.WaitForExit()) << copy.Capture();
   }
   std::unique_ptr<TmuxSession> second_;
 };
@@ -58,8 +58,17 @@ TEST_F(SeveralCopiesEndToEnd, TwoClerksSaveSideBySide) {
   ASSERT_NO_FATAL_FAILURE(TypeAcquisition(second, "A-2", "20"));
   first.SendKeys({"F10"});
   second.SendKeys({"F10"});
-  ASSERT_TRUE(first.WaitForText("  Add   ")) << first.Capture();
-  ASSERT_TRUE(second.WaitForText("  Add   ")) << second.Capture();
+  // Each save is done when its form is cleared for the next record (the
+  // mode was Add before the save too).
+  auto cleared = [](const std::string& invoice) {
+    return [invoice](const std::string& screen) {
+      const std::size_t at = screen.find("Invoice No:");
+      return at != std::string::npos &&
+             screen.substr(at, screen.find('\n', at) - at).find(invoice) == std::string::npos;
+    };
+  };
+  ASSERT_TRUE(first.WaitFor(cleared("A-1"))) << first.Capture();
+  ASSERT_TRUE(second.WaitFor(cleared("A-2"))) << second.Capture();
   // The same invoice typed again in the second copy is refused there.
   second.SendText("A-1");
   second.SendKeys({"Tab"});

@@ -41,7 +41,7 @@ class TerminalFitEndToEnd : public EndToEndTest {
     session_->SendKeys({"Escape"});
     ASSERT_TRUE(WaitFor("Really want to exit the program?")) << Screen();
     session_->SendText("y");
-    ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+    ASSERT_TRUE(session_->WaitForExit()) << Screen();
   }
 };
 
@@ -112,7 +112,7 @@ TEST_F(TerminalFitEndToEnd, DumbTerminalIsRefusedOnStandardErrorAndNothingIsCrea
   TmuxSession::Options options;
   options.term = "dumb";
   ASSERT_NO_FATAL_FAILURE(StartShell("\"$KELVO\" 2> err.txt; echo STATUS=$?", options));
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
   EXPECT_NE(session_->Capture(false, 50).find("STATUS=1"), std::string::npos) << session_->Capture(false, 50);
   EXPECT_NE(
       ReadText(data_dir_ / "err.txt").find("This terminal cannot run KELVO: cannot use the terminal type \"dumb\""),
@@ -126,7 +126,7 @@ TEST_F(TerminalFitEndToEnd, DumbTerminalIsRefusedOnStandardErrorAndNothingIsCrea
 TEST_F(TerminalFitEndToEnd, RefusedStartsSayWhyOnStandardError) {
   // Standard output redirected: no terminal to run on, and nothing made.
   ASSERT_NO_FATAL_FAILURE(StartShell("\"$KELVO\" > out.txt; echo STATUS=$?"));
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
   const std::string shown = session_->Capture(false, 50);
   EXPECT_NE(shown.find("STATUS=1"), std::string::npos) << shown;
   EXPECT_NE(shown.find("standard input and output must be a terminal"), std::string::npos) << shown;
@@ -160,7 +160,7 @@ TEST_F(TerminalFitEndToEnd, ExitPageKeepsItsColoursAndNamesTheDataDirectory) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?")) << Screen();
   session_->SendText("y");
-  ASSERT_TRUE(WaitFor("STATUS=0", 10000)) << Screen();
+  ASSERT_TRUE(WaitFor("STATUS=0")) << Screen();
   const std::string page = session_->Capture(false, 50);
   EXPECT_NE(page.find("Thank you for using Kelvo Manager."), std::string::npos) << page;
   EXPECT_NE(page.find("(KV*ARC.DBF) too."), std::string::npos) << page;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "support/child_process.h"
 #include "support/dbase_reference.h"
 
 namespace kelvo::test {
@@ -54,11 +55,13 @@ class PtyProgram {
     if (fd_ >= 0) close(fd_);
   }
   bool Started() const { return pid_ > 0; }
-  // Reads until the output holds the text or the time is up.
-  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
+  // Reads until the output holds the text or the time is up; a silence
+  // of the program (a loaded machine) is waited through.
+  bool WaitFor(const std::string& text, int timeout_ms = kScreenWaitMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (output_.find(text) == std::string::npos) {
-      if (Clock::now() > end || !ReadSome(50)) return output_.find(text) != std::string::npos;
+      if (Clock::now() > end) return false;
+      ReadSome(50);
     }
     return true;
   }
@@ -66,7 +69,7 @@ class PtyProgram {
     if (write(fd_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "write to the terminal failed";
   }
   // Reads until the program ends; its exit status, or -1.
-  int WaitForExit(int timeout_ms = 10000) {
+  int WaitForExit(int timeout_ms = kScreenWaitMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (Clock::now() < end) {
       ReadSome(50);
@@ -88,7 +91,12 @@ class PtyProgram {
     if (poll(&pfd, 1, wait_ms) <= 0) return false;
     char buffer[4096];
     const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      // The terminal's other side is closed (the program ended): no busy
+      // loop while a caller waits on.
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+      return false;
+    }
     output_.append(buffer, static_cast<std::size_t>(n));
     return true;
   }
@@ -157,7 +165,7 @@ std::string ReadFile(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool WaitForFileText(const std::filesystem::path& path, const std::string& text, int timeout_ms = 10000) {
+bool WaitForFileText(const std::filesystem::path& path, const std::string& text, int timeout_ms = kScreenWaitMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (ReadFile(path).find(text) == std::string::npos) {
     if (Clock::now() > end) return false;
@@ -174,11 +182,12 @@ TEST_F(TerminalStreamEndToEnd, AltHOpensHelpInARealXterm) {
   const pid_t xvfb =
       Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, &display_fd);
   ASSERT_GT(xvfb, 0);
+  ChildGuard xvfb_guard(xvfb);
   std::string display_number;
   {
     pollfd pfd{display_fd, POLLIN, 0};
     char c = 0;
-    while (poll(&pfd, 1, 10000) > 0 && read(display_fd, &c, 1) == 1 && c != '\n') display_number += c;
+    while (poll(&pfd, 1, kScreenWaitMs) > 0 && read(display_fd, &c, 1) == 1 && c != '\n') display_number += c;
     close(display_fd);
   }
   ASSERT_FALSE(display_number.empty()) << "Xvfb did not start";
@@ -189,8 +198,10 @@ TEST_F(TerminalStreamEndToEnd, AltHOpensHelpInARealXterm) {
       Spawn({"xterm", "-geometry", "80x25", "-l", "-lf", log.string(), "-e", KELVO_BINARY, data.string()},
             {display, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, nullptr);
   ASSERT_GT(xterm, 0);
+  ChildGuard xterm_guard(xterm);
   EXPECT_TRUE(WaitForFileText(log, "Program Configuration")) << ReadFile(log);
-  const std::string tool = "env " + display + " xdotool ";
+  // xdotool's --sync waits for ever for a window that never comes.
+  const std::string tool = "timeout " + std::to_string(kScreenWaitMs / 1000) + " env " + display + " xdotool ";
   const std::string window = RunCommand(tool + "search --sync --class xterm | head -1");
   ASSERT_FALSE(window.empty());
   RunCommand(tool + "windowfocus --sync " + window);
@@ -199,19 +210,10 @@ TEST_F(TerminalStreamEndToEnd, AltHOpensHelpInARealXterm) {
   RunCommand(tool + "key Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   RunCommand(tool + "key Escape");  // ends the program from the first-run configuration
-  int status = 0;
-  const auto end = Clock::now() + std::chrono::seconds(10);
-  bool ended = false;
-  while (Clock::now() < end && !(ended = waitpid(xterm, &status, WNOHANG) == xterm))
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!ended) {
-    kill(xterm, SIGKILL);
-    waitpid(xterm, &status, 0);
-  }
-  EXPECT_TRUE(ended) << "the program did not end";
+  EXPECT_TRUE(xterm_guard.Wait(nullptr, kScreenWaitMs)) << "the program did not end";
   EXPECT_NE(ReadFile(log).find(kAltBack), std::string::npos);
   kill(xvfb, SIGTERM);
-  waitpid(xvfb, &status, 0);
+  xvfb_guard.Wait();
   std::filesystem::remove(log);
 }
 

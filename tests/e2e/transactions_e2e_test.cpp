@@ -80,7 +80,7 @@ TEST_F(TransactionsEndToEnd, OneOfEachKindMovesTheLevel) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   // 100 + 30.25 - 5.10 - 2.50 = 122.65 on the books; 118 counted. The
   // reader gives numbers in Python's shortest form.
@@ -145,7 +145,7 @@ TEST_F(TransactionsEndToEnd, DatesTypedTodayAreStoredInThisCentury) {
   session_->SendKeys({"Escape"});
   ASSERT_TRUE(WaitFor("Really want to exit the program?"));
   session_->SendText("y");
-  ASSERT_TRUE(session_->WaitForExit(10000)) << Screen();
+  ASSERT_TRUE(session_->WaitForExit()) << Screen();
 
   auto acquisitions = Records("KVAQUI.DBF");
   ASSERT_EQ(acquisitions.size(), 2u);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
+
 namespace kelvo {
 namespace {
 
@@ -56,7 +58,7 @@ TEST(Signals, SecondSignalLetsShutDownFinishThirdEndsAtOnce) {
     _exit(4);  // not reached: the third signal ends the process
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(test::WaitForChild(child, &status)) << "the child did not end";
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGINT);
 }

@@ -64,7 +64,7 @@ class TerminalE2e : public ::testing::Test {
   // Waits until the tool shows code as the n-th key.
   static bool WaitForKey(const TmuxSession& session, int n, int code) {
     const std::string line = "\nKEY #" + std::to_string(n) + ": " + std::to_string(code) + "\n";
-    return session.WaitFor([&](const std::string& screen) { return screen.find(line) != std::string::npos; }, 3000);
+    return session.WaitFor([&](const std::string& screen) { return screen.find(line) != std::string::npos; });
   }
 
   std::string tool_;
@@ -238,8 +238,8 @@ TEST_F(TerminalE2e, SplitEscapeSequenceWaitsForTheEscDelay) {
   const Case cases[] = {
       // The default delays are in the headless tests; here the gaps are
       // kept far from the delay, since each tmux call takes its own time.
-      {"1500", 200, {-80}},         // a delay for a slow link: still Down
-      {"10", 500, {27, '[', 'B'}},  // too short a delay: Esc and two keys
+      {"5000", 200, {-80}},          // a delay for a slow link: still Down
+      {"10", 2000, {27, '[', 'B'}},  // too short a delay: Esc and two keys
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.escdelay ? c.escdelay : "default");

@@ -1,5 +1,6 @@
 #include "support/dbase_reference.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,8 +166,15 @@ TempDir::~TempDir() {
 }
 
 std::string RunCommand(const std::string& command, int* status) {
+  // The command runs under timeout(1), so that one that hangs (a reader
+  // stuck on a damaged file, a tool waiting for a window) ends the test
+  // with a message instead of stopping CI.
+  std::string quoted = "'";
+  for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string bounded = "timeout -k 10 " + std::to_string(kCommandWaitSeconds) + " /bin/sh -c " + quoted;
   std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
+  FILE* p = ::popen(bounded.c_str(), "r");
   if (p == nullptr) {
     if (status != nullptr) *status = -1;
     return out;
@@ -175,7 +183,9 @@ std::string RunCommand(const std::string& command, int* status) {
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   int rc = ::pclose(p);
-  if (status != nullptr) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  const int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  if (code == 124 || code == 137) ADD_FAILURE() << "did not end within " << kCommandWaitSeconds << " s: " << command;
+  if (status != nullptr) *status = code;
   return out;
 }
 

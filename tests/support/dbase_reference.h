@@ -70,6 +70,9 @@ class TempDir {
 };
 
 // Runs a shell command; its standard output, and the exit status in status.
+// A command still running after kCommandWaitSeconds is killed and the test
+// fails.
+constexpr int kCommandWaitSeconds = 600;
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
 }  // namespace kelvo::test

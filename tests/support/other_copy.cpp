@@ -1,6 +1,7 @@
 #include "support/other_copy.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "datastore/data_lock.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
+#include "support/child_process.h"
 
 namespace kelvo::test {
 
@@ -33,9 +35,17 @@ SaveUnderWay::SaveUnderWay(const std::function<void()>& work) {
     ::_exit(!IsError() && unit.Finish() == 0 ? 0 : 3);
   }
   ::close(ready[1]);
+  // The other copy's turn, waited for with an end: a copy that never gets
+  // it fails the test instead of hanging it.
+  pollfd waiting{ready[0], POLLIN, 0};
   char turn = 0;
-  EXPECT_EQ(::read(ready[0], &turn, 1), 1) << "the other copy did not get its turn";
+  const bool got = ::poll(&waiting, 1, kChildWaitMs) == 1 && ::read(ready[0], &turn, 1) == 1;
+  EXPECT_TRUE(got) << "the other copy did not get its turn";
   ::close(ready[0]);
+  if (!got) {
+    WaitForChild(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 }
 
 SaveUnderWay::~SaveUnderWay() { Wait(); }
@@ -43,8 +53,9 @@ SaveUnderWay::~SaveUnderWay() { Wait(); }
 void SaveUnderWay::Wait() {
   if (pid_ <= 0) return;
   int status = -1;
-  ::waitpid(pid_, &status, 0);
+  const bool ended = WaitForChild(pid_, &status);
   pid_ = -1;
+  EXPECT_TRUE(ended) << "the other copy's save did not end within " << kChildWaitMs / 1000 << " s";
   EXPECT_EQ(status, 0) << "the other copy's save failed";
 }
 

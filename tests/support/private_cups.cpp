@@ -1,6 +1,7 @@
 #include "support/private_cups.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child_process.h"
 #include "support/headless_fixture.h"
 
 extern char** environ;
@@ -76,7 +78,10 @@ int RunCommand(const std::string& program, const std::vector<std::string>& args)
   pid_t pid = Spawn(path, args, "/dev/null");
   if (pid < 0) return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (!WaitForChild(pid, &status)) {
+    ADD_FAILURE() << program << " did not end within " << kChildWaitMs / 1000 << " s";
+    return -1;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -123,7 +128,7 @@ PrivateCups::PrivateCups() {
     error_ = "cupsd could not be started";
     return;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildWaitMs);
   while (!SocketAnswers(socket_)) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -147,16 +152,7 @@ PrivateCups::PrivateCups() {
 PrivateCups::~PrivateCups() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForChild(pid_);
   }
   if (had_old_server_) {
     setenv("CUPS_SERVER", old_server_.c_str(), 1);

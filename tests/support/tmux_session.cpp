@@ -1,5 +1,6 @@
 #include "tmux_session.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,14 +16,15 @@
 namespace kelvo {
 namespace {
 
-std::string RunShell(const std::string& command) {
+std::string RunShell(const std::string& command, int* status = nullptr) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return output;
   char buffer[4096];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
+  const int rc = pclose(pipe);
+  if (status != nullptr) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return output;
 }
 
@@ -87,8 +89,15 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
 TmuxSession::~TmuxSession() { Kill(); }
 
 std::string TmuxSession::Tmux(const std::string& args) const {
-  return RunShell("env -u TMUX tmux -L " + socket_ + " -f " + ShellQuote(config_dir_ + "/tmux.conf") + " " + args +
-                  " 2>/dev/null");
+  // Every call has an end: a tmux client can wait for ever on a server
+  // that is going away.
+  int status = 0;
+  std::string output = RunShell("timeout -k 5 " + std::to_string(kTmuxCallSeconds) + " env -u TMUX tmux -L " + socket_ +
+                                    " -f " + ShellQuote(config_dir_ + "/tmux.conf") + " " + args + " 2>/dev/null",
+                                &status);
+  if (status == 124 || status == 137)
+    ADD_FAILURE() << "tmux " << args << " did not end within " << kTmuxCallSeconds << " s";
+  return output;
 }
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
@@ -155,16 +164,21 @@ bool TmuxSession::WaitForExit(int timeout_ms) const {
 }
 
 int TmuxSession::ExitStatus() const {
-  for (int i = 0; i < 100; ++i) {
+  // The shell writes the status before the pane dies; should the file be
+  // missing, tmux's own record of the pane's end, which it may learn late.
+  {
     std::ifstream in(status_file_);
     int status = -1;
     if (in >> status) return status;
     if (!Exited()) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenWaitMs);
   std::string end = PaneEnd(*this);
-  for (int i = 0; i < 100 && end == "1::"; ++i) {
+  while (end == "1::" && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(status_file_);
+    int status = -1;
+    if (in >> status) return status;
     end = PaneEnd(*this);
   }
   if (end.rfind("1:", 0) != 0 || end == "1::") return -1;
@@ -175,10 +189,15 @@ int TmuxSession::ExitStatus() const {
 }
 
 int TmuxSession::Pid() const {
-  // The pane runs a shell that waits for the command: the command is its child.
-  const std::string shell = Trimmed(Tmux("display-message -p -t main '#{pane_pid}'"));
-  const std::string child = Trimmed(RunShell("pgrep -P " + shell + " 2>/dev/null | head -n 1"));
-  return std::atoi((child.empty() ? shell : child).c_str());
+  // The pane runs a shell that waits for the command: the command is its
+  // child. A pid not found is 0, never a guess: a signal sent to 0 or to
+  // the shell would reach the wrong processes.
+  const int shell = std::atoi(Trimmed(Tmux("display-message -p -t main '#{pane_pid}'")).c_str());
+  if (shell <= 1) return 0;
+  const std::string child =
+      Trimmed(RunShell("timeout 10 pgrep -P " + std::to_string(shell) + " 2>/dev/null | head -n 1"));
+  const int pid = std::atoi(child.c_str());
+  return pid > 1 ? pid : 0;
 }
 
 void TmuxSession::Resize(int cols, int rows) {

@@ -12,6 +12,13 @@
 
 namespace kelvo {
 
+// How long a test waits for a screen or an end it expects (a wait returns
+// as soon as what it waits for holds): CI runs on a loaded two-core
+// machine, where a screen can take seconds.
+constexpr int kScreenWaitMs = 60'000;
+// How long one tmux call may take before it is killed and the test fails.
+constexpr int kTmuxCallSeconds = 60;
+
 class TmuxSession {
  public:
   struct Options {
@@ -52,18 +59,19 @@ class TmuxSession {
 
   // Polls the pane until the condition holds on its text, or the time is
   // up. Returns whether it held.
-  bool WaitFor(const std::function<bool(const std::string&)>& condition, int timeout_ms = 5000,
+  bool WaitFor(const std::function<bool(const std::string&)>& condition, int timeout_ms = kScreenWaitMs,
                bool escapes = false) const;
-  bool WaitForText(std::string_view text, int timeout_ms = 5000) const;
+  bool WaitForText(std::string_view text, int timeout_ms = kScreenWaitMs) const;
 
   // Waits for the command to end; ExitStatus is its status then (-1 while
   // running, and when tmux missed it: tmux 3.3 sometimes does, so tests
   // that need the status had better have a shell print it).
-  bool WaitForExit(int timeout_ms = 5000) const;
+  bool WaitForExit(int timeout_ms = kScreenWaitMs) const;
   bool Exited() const;
   int ExitStatus() const;
 
-  // The command's process id (the pane's first process).
+  // The command's process id (the pane's first process); 0 when it cannot
+  // be found (never the shell's or tmux's own).
   int Pid() const;
 
   void Resize(int cols, int rows);
@@ -71,7 +79,9 @@ class TmuxSession {
   // Ends the session and its server. Called by the destructor.
   void Kill();
 
-  // Runs "tmux <args>" on this session's server; returns its output.
+  // Runs "tmux <args>" on this session's server; returns its output. A
+  // call still running after kTmuxCallSeconds is killed, and the test
+  // fails with a message.
   std::string Tmux(const std::string& args) const;
 
  private:
