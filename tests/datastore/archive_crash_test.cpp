@@ -127,11 +127,13 @@ TEST_F(ArchiveCrashTest, KilledAtRandomMomentsLosesNoRecord) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(LiveTables(), expected_);
 
-  // Rounds until eight runs were killed in the middle (a run may finish
-  // before its kill on a machine that got faster meanwhile).
+  // Rounds until eight runs were killed in the middle: a run may finish
+  // before its kill on a machine that got faster meanwhile (a load that
+  // went), and the kills are then spread over the quicker run's time.
   std::mt19937 rng(11);
+  constexpr int kEnoughToJudge = 8;
   int killed = 0;
-  for (int round = 0; round < 40 && killed < 8; ++round) {
+  for (int round = 0; round < 200 && killed < kEnoughToJudge; ++round) {
     auto delay = std::chrono::microseconds(1 + rng() % std::uint64_t(full_run.count() * 4 / 5 + 1));
     std::size_t batch = 1 + rng() % 64;
     SCOPED_TRACE("round " + std::to_string(round) + ", batch " + std::to_string(batch) + ", killed after " +
@@ -142,9 +144,15 @@ TEST_F(ArchiveCrashTest, KilledAtRandomMomentsLosesNoRecord) {
       ASSERT_FALSE(ArchiveRecords(kNoFirstDate, kNoLastDate).stopped);
       ASSERT_EQ(LiveTables(), expected_);
     }
+    const auto run_start = std::chrono::steady_clock::now();
     status = RunChild(
         batch, delay, [] {}, restore);
-    if (WIFSIGNALED(status)) ++killed;
+    if (WIFSIGNALED(status))
+      ++killed;
+    else
+      full_run =
+          std::min(full_run,
+                   std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run_start));
     ExpectNothingLost();
     if (restore)
       ExpectNextStartFinishes(expected_, before_, true);
@@ -152,7 +160,9 @@ TEST_F(ArchiveCrashTest, KilledAtRandomMomentsLosesNoRecord) {
       ExpectNextStartFinishes(before_, expected_, false);
     if (HasFailure()) break;
   }
-  EXPECT_EQ(killed, 8);
+  if (!HasFailure()) {
+    EXPECT_EQ(killed, kEnoughToJudge) << "too little work to judge: only " << killed << " runs killed in the middle";
+  }
 }
 
 TEST_F(ArchiveCrashTest, FullDiskStopsTheRunAndLosesNoRecord) {

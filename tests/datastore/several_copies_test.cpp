@@ -208,7 +208,18 @@ TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
   std::mt19937 rng(26);
   std::map<int, Acquisition> model;  // acknowledged acquisitions of the writers
   long saves = 0;
-  for (int round = 0; round < 12; ++round) {
+  // Twelve rounds, and more until the writers made enough saves to judge:
+  // on a loaded machine a round can end before a writer saved anything.
+  // The extra rounds let the copies save four times as long, and all of
+  // them have an end.
+  constexpr long kEnoughToJudge = 101;
+  constexpr int kRounds = 12, kMostRounds = 60;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  int round = 0;
+  for (; round < kRounds ||
+         (saves < kEnoughToJudge && round < kMostRounds && std::chrono::steady_clock::now() < deadline);
+       ++round) {
+    const int stretch = round < kRounds ? 1 : 4;
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<Copy> writers;
     for (int w = 0; w < 3; ++w) {
@@ -219,11 +230,11 @@ TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
     }
     Copy reader = Start([](int fd) { Reader(fd); });
     // One writer killed early; the others go on saving after it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(stretch * (20 + rng() % 60)));
     std::vector<std::vector<Message>> said(writers.size());
     const std::size_t early = rng() % writers.size();
     said[early] = Stop(writers[early]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30 + rng() % 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(stretch * (30 + rng() % 60)));
     for (std::size_t w = 0; w < writers.size(); ++w)
       if (w != early) said[w] = Stop(writers[w]);
     for (const Message& m : Stop(reader))
@@ -282,7 +293,9 @@ TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
     if (HasFailure()) break;
   }
   RecordProperty("saves", int(saves));
-  EXPECT_GT(saves, 100);
+  if (!HasFailure()) {
+    ASSERT_GE(saves, kEnoughToJudge) << "too little work to judge: " << saves << " saves in " << round << " rounds";
+  }
 }
 
 }  // namespace
