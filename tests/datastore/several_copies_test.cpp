@@ -6,11 +6,15 @@
 // most once, every level is its opening level plus the amounts on file,
 // and every index agrees with its table; the reader never saw a level
 // apart from its transactions.
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -18,6 +22,7 @@
 
 #include "books_fixture.h"
 #include "datastore/data_lock.h"
+#include "support/child_process.h"
 
 namespace kelvo::test {
 namespace {
@@ -203,6 +208,123 @@ class SeveralCopies : public BooksTest {
     CloseAllTables();
   }
 };
+
+// A message from a copy within timeout_ms; false when none came.
+bool Hear(int fd, Message& m, int timeout_ms = kChildWaitMs) {
+  pollfd from{fd, POLLIN, 0};
+  return ::poll(&from, 1, timeout_ms) == 1 && ::read(fd, &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+}
+
+// True when a copy waits for a lock on the file (a blocked request shows
+// in /proc/locks as "->" before the lock, with the file's inode).
+bool SomeoneWaitsForALockOn(const char* file) {
+  struct stat st {};
+  if (::stat(file, &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+// The reader's check without timing: a reader holds its turn to read
+// half-way through the books (the amounts summed, the levels not yet
+// read) while another copy saves an acquisition and its level. The save
+// may be written only after the reader is done: the test lets the reader
+// finish only once the saving copy waits for its lock (or, were there no
+// gate, has saved), so the reader sees either none or all of the save.
+TEST_F(SeveralCopies, AReaderHalfWayThroughNeverSeesHalfASave) {
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  Copy reader = Start([&](int fd) {
+    ::close(go[1]);
+    if (!JoinDataDirectory(".", 5000)) ::_exit(5);
+    InitCatalogue();
+    if (OpenTable(kRefrigerants) != 0 || OpenTable(kAcquisitions) != 0) ::_exit(2);
+    DbReadBegin();
+    long sums[3] = {};
+    double count = 0;
+    DbRecordCount(TableHandle(kAcquisitions), count);
+    std::string record;
+    for (double n = 1; n <= count; ++n) {
+      if (DbReadRecord(TableHandle(kAcquisitions), n, record) != 0) ::_exit(7);
+      if (record[0] == '*') continue;
+      const std::string type = TrimRight(Field(kAcquisitions, 2, record));
+      for (int t = 0; t < 3; ++t)
+        if (type == kTypes[t]) sums[t] += std::stol(Field(kAcquisitions, kAmountField, record));
+    }
+    Tell(fd, Message{.phase = 'H'});
+    char proceed = 0;
+    if (::read(go[0], &proceed, 1) != 1) ::_exit(8);
+    Message verdict{.phase = 'O'};
+    for (int t = 0; t < 3; ++t) {
+      if (DbReadRecord(TableHandle(kRefrigerants), t + 1, record) != 0) ::_exit(7);
+      const long level = std::stol(Field(kRefrigerants, kLevelField, record));
+      if (level - sums[t] != 100)
+        verdict = Message{.phase = 'X', .type = char(t), .amount = std::int32_t(level - sums[t])};
+    }
+    DbReadEnd();
+    Tell(fd, verdict);
+    ::_exit(0);
+  });
+  ::close(go[0]);
+  ASSERT_GT(reader.pid, 0);
+  test::ChildGuard reader_guard(reader.pid);
+  Message m;
+  ASSERT_TRUE(Hear(reader.fd, m)) << "the reader did not start reading";
+  ASSERT_EQ(m.phase, 'H');
+
+  Copy writer = Start([](int fd) {
+    if (!JoinDataDirectory(".", 5000)) ::_exit(5);
+    InitCatalogue();
+    if (OpenTable(kRefrigerants) != 0 || OpenTable(kAcquisitions) != 0) ::_exit(2);
+    const int code = SaveAcquisition(777, "R-22", 7);
+    Tell(fd, Message{.phase = code == 0 ? 'A' : 'F', .code = code});
+    ::_exit(0);
+  });
+  ASSERT_GT(writer.pid, 0);
+  test::ChildGuard writer_guard(writer.pid);
+  // The saving copy either waits for the reader (as it must) or, were the
+  // gate missing, saves past it.
+  bool saved = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildWaitMs);
+  for (;;) {
+    pollfd from{writer.fd, POLLIN, 0};
+    if (::poll(&from, 1, 10) == 1) {
+      ASSERT_TRUE(Hear(writer.fd, m));
+      ASSERT_EQ(m.phase, 'A') << "the save failed with " << m.code;
+      saved = true;
+      break;
+    }
+    if (SomeoneWaitsForALockOn(kDataLockFileName)) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the saving copy neither waited nor saved";
+  }
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ::close(go[1]);
+  ASSERT_TRUE(Hear(reader.fd, m)) << "the reader did not finish";
+  EXPECT_EQ(m.phase, 'O') << "the reader saw " << kTypes[int(m.type)] << " " << m.amount
+                          << " away from its transactions: half a save";
+  EXPECT_FALSE(saved) << "the save was written while a copy was reading";
+  if (!saved) {
+    ASSERT_TRUE(Hear(writer.fd, m)) << "the save did not end after the reader";
+    EXPECT_EQ(m.phase, 'A') << "the save failed with " << m.code;
+  }
+  int status = 0;
+  EXPECT_TRUE(reader_guard.Wait(&status));
+  EXPECT_TRUE(writer_guard.Wait(&status));
+  ::close(reader.fd);
+  ::close(writer.fd);
+
+  // The save is on file, once, with its level.
+  std::map<int, std::vector<Acquisition>> on_file;
+  long offsets[3] = {};
+  ASSERT_NO_FATAL_FAILURE(OnFile(on_file, offsets));
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(offsets[t], 100) << kTypes[t];
+  RefTable a = ReadReferenceTable(TableFileName(kAcquisitions));
+  EXPECT_EQ(std::count_if(a.records.begin(), a.records.end(),
+                          [](const std::string& r) { return r.find("INV777 ") != std::string::npos; }),
+            1);
+}
 
 TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
   std::mt19937 rng(26);
