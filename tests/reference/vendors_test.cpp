@@ -1,6 +1,5 @@
 #include "reference/vendors.h"
 
-
 #include "core/error_cell.h"
 #include "core/text.h"
 #include "data_screens/maintenance/session.h"
@@ -9,9 +8,9 @@
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "reference_fixture.h"
+#include "screen/input.h"
 #include "support/dbase_reference.h"
 #include "support/other_copy.h"
-#include "screen/input.h"
 
 namespace kelvo {
 namespace {
@@ -140,6 +139,44 @@ TEST_F(VendorScreenTest, AnotherUsersChangeOrDeletionIsNotOverwritten) {
   EXPECT_EQ(vendors.records[1][0], '*');  // deleted, and not written back
   EXPECT_NE(vendors.records[1].find("Zenith Gas "), std::string::npos);
   EXPECT_NE(vendors.records[1].find("8005559999"), std::string::npos);
+}
+
+// Another user's save of a different record while this one is on the
+// screen is no change to it: F10 stores it without a word, and the other
+// save stands.
+TEST_F(VendorScreenTest, AnotherUsersSaveOfAnotherRecordDoesNotStopThisOne) {
+  ASSERT_TRUE(JoinDataDirectory(".", 0));
+  AddRecord(kVendors, {"Acme Supply", "2 Mill Ln", "", "Dayton", "OH", "454020000", "9375550100"});
+  AddRecord(kVendors, {"Zenith Gas", "1 Dock Rd", "", "Springfield", "IL", "627010000", "8005550000", "12"});
+  BrowseZenith();
+  console_.Then([] {
+    test::InAnotherCopy([] {
+      ASSERT_EQ(OpenTable(kVendors), 0);
+      SetIndex(kVendors, 1);
+      SeekRecord(kVendors, RecordWithField(kVendors, 1, "Acme Supply"));
+      std::string record = ReadCurrent(kVendors);
+      SetRecordField(kVendors, record, 7, "9375559999");
+      UpdateRecord(kVendors, record);
+    });
+  });
+  console_.Key(key::kTab)
+      .Key(key::kEnd)
+      .Type(" Unit 5")
+      .Key(key::kF10)
+      .Then([&] {
+        EXPECT_EQ(Find("by another user").first, 0) << "an unchanged record was refused";
+        EXPECT_EQ(ModeLabel(), " Browse ");
+        EXPECT_EQ(ShownName(), "Zenith Gas");
+      })
+      .Key(key::kEsc);
+  EXPECT_EQ(RunVendors(), 0);
+  EXPECT_TRUE(console_.ScriptDone());
+  LeaveDataDirectory();
+  test::RefTable vendors = test::ReadReferenceTable(TableFileName(kVendors));
+  ASSERT_EQ(vendors.records.size(), 2u);
+  EXPECT_NE(vendors.records[0].find("9375559999"), std::string::npos) << "the other user's save was lost";
+  EXPECT_NE(vendors.records[1].find("1 Dock Rd Unit 5"), std::string::npos) << "this save was not stored";
+  EXPECT_NE(vendors.records[1].find("8005550000"), std::string::npos);
 }
 
 TEST_F(VendorScreenTest, RenameReachesRefrigerantsAcquisitionsAndDisposals) {
