@@ -159,8 +159,8 @@ TEST_F(AcquisitionScreenTest, ALevelThatDoesNotFitFailsTheSave) {
   ASSERT_EQ(OpenTable(kRefrigerants), 0);
   {
     SaveUnit unit;
-    EXPECT_FALSE(ApplyLevelMoves({LevelMove{"R-22", Quantity::FromCents(500), true},
-                                  LevelMove{"R-99", Quantity::FromCents(100), true}}));
+    EXPECT_FALSE(ApplyLevelMoves(
+        {LevelMove{"R-22", Quantity::FromCents(500), true}, LevelMove{"R-99", Quantity::FromCents(100), true}}));
     EXPECT_EQ(ErrorCode(), 110);
   }
   SetError(0);
@@ -203,6 +203,41 @@ TEST_F(AcquisitionScreenTest, FieldsRefuseBadAmountsAndDates) {
   }
   EXPECT_TRUE(Column(kAcquisitions, 1).empty());
   EXPECT_EQ(Level("R-22"), "100.00");
+}
+
+// A delete is checked again once it has its turn, as a save is: another
+// copy's save while the question was on the screen may leave the level no
+// room to give the amount back. Nothing is deleted, and the other copy's
+// save stands.
+TEST_F(AcquisitionScreenTest, ChecksADeleteAgainWithWhatAnotherCopySavedMeanwhile) {
+  ASSERT_TRUE(JoinDataDirectory(".", 0));
+  Enter("B7", "04-10-1993", "R-22", "30");
+  console_.Key(key::kF10).Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  ASSERT_EQ(Level("R-22"), "130.00");
+  std::optional<test::SaveUnderWay> other;
+  console_
+      .Then([&] {
+        other.emplace([] {
+          OpenTable(kRefrigerants);
+          SeekRecord(kRefrigerants, RecordWithField(kRefrigerants, 1, "R-22"));
+          std::string refrigerant = ReadCurrent(kRefrigerants);
+          SetRecordField(kRefrigerants, refrigerant, 10, "-999990.00");
+          UpdateRecord(kRefrigerants, refrigerant);
+        });
+      })
+      .Key(key::kF4)
+      .Then([&] { EXPECT_TRUE(Shows("Really want to delete this record?")); })
+      .Key('y')
+      .Then([&] { EXPECT_TRUE(Shows("Refrigerant level would be out of range")); })
+      .Key(' ')
+      .Key(key::kEsc);
+  EXPECT_EQ(RunAcquisitions(), 0);
+  other.reset();
+  EXPECT_TRUE(console_.ScriptDone());
+  LeaveDataDirectory();
+  EXPECT_EQ(Column(kAcquisitions, 1), (std::vector<std::string>{"B7"}));
+  EXPECT_EQ(Level("R-22"), "-999990.00");
 }
 
 TEST_F(AcquisitionScreenTest, ChangesAndDeletesMoveTheLevel) {
