@@ -22,6 +22,10 @@ class Quantity {
   // one number (a second point or sign) or it is too large to hold exactly.
   static std::optional<Quantity> FromText(std::string_view text);
   static Quantity FromCents(std::int64_t cents) { return Quantity(cents * 10000); }
+  // The value as a whole number of millionths, for exact arithmetic on it
+  // (rates, weighted sums), and back.
+  static Quantity FromMillionths(std::int64_t millionths) { return Quantity(millionths); }
+  std::int64_t Millionths() const { return units_; }
 
   Quantity operator+(Quantity other) const { return Quantity(units_ + other.units_); }
   Quantity operator-(Quantity other) const { return Quantity(units_ - other.units_); }

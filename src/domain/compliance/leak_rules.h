@@ -32,6 +32,8 @@ struct ApplianceFacts {
 };
 
 // The rule covering the appliance on a day (a day number of core/calendar.h).
+// A refrigerant without a row (`known` false) is under no rule: the
+// appliance screen asks for its row rather than guess.
 CoveringRule RuleCovering(const ApplianceFacts& appliance, int day);
 // "§82.157", "§84.106" or "" for none.
 std::string RuleName(CoveringRule rule);
