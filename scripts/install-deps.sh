@@ -4,15 +4,17 @@
 #   install-deps.sh --test   also what the test suite needs
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libcups2-dev)
+# cairo sets the command line's PDF reports, in the DejaVu Sans Mono font.
+packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libcups2-dev libcairo2-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   # GoogleTest; tmux for the end-to-end tests; two independent dBASE readers
   # (Perl's XBase and Python's dbf) that check the files we write; a CUPS
   # scheduler and its clients, which the printing tests run privately; a
   # real xterm on a virtual X server, with xdotool to type into it; SQLite,
-  # the reference the save benchmark measures against.
+  # the reference the save benchmark measures against; poppler's pdftotext and
+  # pdffonts, which read the command line's PDF reports back.
   packages+=(libgtest-dev libgmock-dev tmux procps libdbd-xbase-perl python3-dbf python3
-             cups-daemon cups-client xvfb xterm xdotool libsqlite3-dev)
+             cups-daemon cups-client xvfb xterm xdotool libsqlite3-dev poppler-utils)
 fi
 
 missing=()

@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "cli/arguments.h"
-#include "cli/csv.h"
 #include "cli/data_session.h"
 #include "core/cp437.h"
+#include "core/csv_text.h"
 #include "core/file_services.h"
 #include "core/text.h"
 #include "data_screens/report/output_name.h"

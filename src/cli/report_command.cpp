@@ -15,6 +15,7 @@
 #include "cli/data_session.h"
 #include "cli/report_formats.h"
 #include "cli/report_names.h"
+#include "core/cp437.h"
 #include "core/error_cell.h"
 #include "core/message_texts.h"
 #include "data_screens/report/output_name.h"
@@ -174,7 +175,7 @@ int RunReportCommand(const std::vector<std::string>& args) {
     const auto& [option, value] = given;
     std::string text = option->kind == OptionKind::kSwitch ? "Y"
                        : option->kind == OptionKind::kDate ? FormDate(value)
-                                                           : value;
+                                                           : Utf8ToCp437(value);
     const bool too_long = static_cast<int>(text.size()) > form.Width(field);
     if (too_long || form.Put(field, text) != check::kPassed) {
       Complain(kCommand, std::string(option->name) + " \"" + value +

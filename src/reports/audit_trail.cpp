@@ -89,6 +89,10 @@ struct TrailLine {
         .Col(technician, 20)
         .Text();
   }
+  // The line's CSV values, in the order of the report's CSV columns.
+  std::vector<std::string> Cells() const {
+    return {date, TrimLeft(kind), invoice, party, loss, gain, balance, technician};
+  }
   // A signed movement: a gain adds to the printed balance, a loss takes
   // from it; both are taken back from their printed columns.
   void Move(double amount) {
@@ -186,6 +190,7 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
   line.technician = start.Field(fields::PHYSINVE::TECH);
   ReportLine text;
   run.Line(line.Text(text));
+  run.Row(line.Cells());
   run.CountItem();
   inventories.Advance(type);
   run.Poll();
@@ -211,6 +216,7 @@ void WriteTrail(ReportForm& form, ReportRun& run) {
         if (s->Exhausted() || s->next > first_of_others(s)) break;
         WriteMovement(*s, line);
         run.Line(line.Text(text));
+        run.Row(line.Cells());
         run.CountItem();
         s->Advance(type);
         if (s->cursor.Failed()) return;
@@ -244,6 +250,14 @@ ReportDefinition AuditTrailReport() {
   for (const TransactionKind* kind : {&kAcquisitionKind, &kDisposalKind, &kJobUsageKind, &kInventoryKind})
     d.index_orders.push_back({kind->table, kind->type_date_index});
   d.headings = Heading();
+  d.csv_columns = {{"date", 0, CsvKind::kDate},
+                   {"transaction"},
+                   {"invoice"},
+                   {"vendor_or_customer"},
+                   {"loss", 0, CsvKind::kNumber},
+                   {"gain", 0, CsvKind::kNumber},
+                   {"balance", 0, CsvKind::kNumber},
+                   {"technician"}};
   d.prepare = [](ReportForm& form) {
     NearestRefrigerantType("");
     if (IsError()) return std::string();

@@ -52,9 +52,23 @@ ReportDefinition EquipmentListing() {
   d.headings =
       "EQUIP ID                       MANUFACTURER                   MODEL NUMBER         SERIAL NUMBER        "
       "PURCHASED   CERTIFIED  LEVEL";
+  d.csv_columns = {{"id", col::EQUIPID},
+                   {"manufacturer", col::MANUFACT},
+                   {"model", col::MODEL},
+                   {"serial", col::SERIAL},
+                   {"purchased", col::PURCHDT, CsvKind::kDate},
+                   {"certified", col::CERTDATE, CsvKind::kDate},
+                   {"level", col::LEVEL},
+                   {"address_1", col::ADDRESS1},
+                   {"address_2", col::ADDRESS2},
+                   {"city", col::CITY},
+                   {"state", col::STATE},
+                   {"zip", col::ZIP},
+                   {"certified_by", col::CERTBY}};
   d.body = [](ReportForm& form, ReportRun& run) {
     ForEachInRange(form, kRecoveryEquipment, opt::FIRST, opt::LAST, RangeEnd::kExact, run, [&](const TableCursor& r) {
       WriteEquipment(form, r, run);
+      run.Row(r);
       run.CountItem();
     });
   };

@@ -51,6 +51,7 @@ void WriteInventory(ReportForm& form, ReportRun& run) {
   while (refrigerants.Valid() && run.Active()) {
     if (!open_ended && Column(refrigerants.Field(col::TYPE), kTypeColumn) > last) break;
     WriteRefrigerant(form, refrigerants, run);
+    run.Row(refrigerants);
     run.CountItem();
     refrigerants.Next();
     run.Poll();
@@ -73,6 +74,16 @@ ReportDefinition InventoryReport() {
     NearestRefrigerantType("");
     return std::string();
   };
+  d.csv_columns = {{"type", col::TYPE},
+                   {"chemical_name", col::CHEMNAME},
+                   {"current_level", col::LEVEL, CsvKind::kNumber},
+                   {"storage_1", col::STORAGE1},
+                   {"storage_2", col::STORAGE2},
+                   {"storage_3", col::STORAGE3},
+                   {"comment_1", col::COMMENT1},
+                   {"comment_2", col::COMMENT2},
+                   {"vendor", col::VENDOR},
+                   {"vendor_phone", col::VENDPHON}};
   d.body = WriteInventory;
   return d;
 }

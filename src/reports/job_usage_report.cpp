@@ -78,6 +78,14 @@ ReportDefinition JobUsageReport() {
   d.headings = "   DATE   " + std::string("  ") + " INVOICE #  " + "  " + Column(" REFRIGERANT", 24) + "  " +
                Column(" CUSTOMER", 24) + "  " + Column(" TECHNICIAN", 20) + "  " + " RECLAIM" + "  " + "EXPENDED" +
                "  " + "    BALANCE ";
+  d.csv_columns = {{"date", col::DATE, CsvKind::kDate},
+                   {"invoice", col::INVOICE},
+                   {"refrigerant", col::TYPE},
+                   {"customer", col::CUSTOMER},
+                   {"technician", col::TECH},
+                   {"reclaimed", col::RECLAIM, CsvKind::kNumber},
+                   {"expended", col::EXPENDED, CsvKind::kNumber},
+                   {"net", col::NETQTY, CsvKind::kNumber}};
   d.check = [](ReportForm&) { return EmptyTableRefusal(kJobUsage, "No usage records on file"); };
   d.body = [](ReportForm& form, ReportRun& run) {
     const UsageFilter filter(form);
@@ -85,6 +93,7 @@ ReportDefinition JobUsageReport() {
     ForEachInDateRange(form, kJobUsage, col::DATE, opt::FROMDATE, opt::TODATE, run, [&](const TableCursor& r) {
       if (!filter.Passes(r)) return;
       run.Line(DetailLine(r, line));
+      run.Row(r);
       run.CountItem();
     });
   };

@@ -73,6 +73,7 @@ struct Labels {
   PrintString print_string;
   const char* empty_message;  // nullptr: an empty table prints nothing
   std::string (*label)(const TableCursor&);
+  std::vector<CsvColumn> csv_columns;
 };
 
 ReportDefinition LabelReport(const Labels& l) {
@@ -85,6 +86,7 @@ ReportDefinition LabelReport(const Labels& l) {
   d.lookups = {{opt::FIRST, l.table}, {opt::LAST, l.table}};
   d.defaults = {{opt::COUNT, "1"}};
   d.destination_field = opt::OUTPUT;
+  d.csv_columns = l.csv_columns;
   int table = l.table;
   if (l.empty_message) {
     std::string empty = l.empty_message;
@@ -96,7 +98,10 @@ ReportDefinition LabelReport(const Labels& l) {
     const int count = LabelCount(form);
     ForEachInRange(form, table, opt::FIRST, opt::LAST, end, run, [&](const TableCursor& r) {
       const std::string text = label(r);
-      for (int i = 0; i < count && run.Active(); ++i) run.Raw(text);
+      for (int i = 0; i < count && run.Active(); ++i) {
+        run.Raw(text);
+        run.Row(r);  // one row per label
+      }
       run.CountItem();
     });
   };
@@ -116,7 +121,11 @@ ReportDefinition InventoryLabels() {
                                     RangeEnd::kExact,
                                     PrintString::kCondensed,
                                     nullptr,
-                                    InventoryLabel});
+                                    InventoryLabel,
+                                    {{"type", refrigerant::TYPE},
+                                     {"chemical_name", refrigerant::CHEMNAME},
+                                     {"class", refrigerant::REFCLASS},
+                                     {"group", refrigerant::REFGROUP}}});
   d.defaults = {{opt::COUNT, "1 "}};
   return d;
 }
@@ -129,7 +138,13 @@ ReportDefinition VendorShippingLabels() {
                       RangeEnd::kUpperCase,
                       PrintString::kNormal,
                       "No vendors on file",
-                      ShippingLabel});
+                      ShippingLabel,
+                      {{"name", party::NAME},
+                       {"address_1", party::ADDRESS1},
+                       {"address_2", party::ADDRESS2},
+                       {"city", party::CITY},
+                       {"state", party::STATE},
+                       {"zip", party::ZIP}}});
 }
 
 ReportDefinition CustomerMailingLabels() {
@@ -140,7 +155,13 @@ ReportDefinition CustomerMailingLabels() {
                       RangeEnd::kUpperCase,
                       PrintString::kNormal,
                       "No customers on file",
-                      MailingLabel});
+                      MailingLabel,
+                      {{"name", party::NAME},
+                       {"address_1", party::ADDRESS1},
+                       {"address_2", party::ADDRESS2},
+                       {"city", party::CITY},
+                       {"state", party::STATE},
+                       {"zip", party::ZIP}}});
 }
 
 }  // namespace kelvo

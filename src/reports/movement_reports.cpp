@@ -92,6 +92,20 @@ ReportDefinition MovementReport(const Movement& m) {
   d.index_orders = {{m.table, 4}};
   d.headings = "   DATE   " + std::string(" ") + " INVOICE #  " + " " + Column(" VENDOR", 24) + " " +
                Column(" REFRIGERANT", 20) + " " + "   AMOUNT ";
+  d.csv_columns = {{"date", col::DATE, CsvKind::kDate},
+                   {"invoice", col::INVOICE},
+                   {"vendor", col::VENDOR},
+                   {"refrigerant", col::TYPE},
+                   {"amount", col::AMOUNT, CsvKind::kNumber},
+                   {"address_1", col::ADDRESS1},
+                   {"address_2", col::ADDRESS2},
+                   {"city", col::CITY},
+                   {"state", col::STATE},
+                   {"zip", col::ZIP},
+                   {"phone", col::PHONE},
+                   {"comment_1", col::COMMENT1},
+                   {"comment_2", col::COMMENT2},
+                   {"comment_3", col::COMMENT3}};
   std::string empty = m.empty_message;
   int table = m.table;
   d.check = [table, empty](ReportForm&) { return EmptyTableRefusal(table, empty); };
@@ -101,6 +115,7 @@ ReportDefinition MovementReport(const Movement& m) {
     ForEachInDateRange(form, table, col::DATE, opt::FROMDATE, opt::TODATE, run, [&](const TableCursor& r) {
       if (!filter.Passes(r)) return;
       WriteMovement(filter, r, run, line);
+      run.Row(r);
       run.CountItem();
     });
   };

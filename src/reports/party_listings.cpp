@@ -70,6 +70,7 @@ struct Party {
   FieldLabel first_label, last_label;
   const char* empty_message;
   void (*write)(const ReportForm&, const TableCursor&, ReportRun&);
+  std::vector<CsvColumn> csv_columns;
 };
 
 ReportDefinition PartyListing(const Party& p) {
@@ -81,6 +82,7 @@ ReportDefinition PartyListing(const Party& p) {
   d.lookups = {{opt::FIRST, p.table}, {opt::LAST, p.table}};
   d.defaults = {{kOption1, "N"}, {kOption2, "N"}};
   d.destination_field = opt::OUTPUT;
+  d.csv_columns = p.csv_columns;
   int table = p.table;
   std::string empty = p.empty_message;
   auto write = p.write;
@@ -88,6 +90,7 @@ ReportDefinition PartyListing(const Party& p) {
   d.body = [table, write](ReportForm& form, ReportRun& run) {
     ForEachInRange(form, table, opt::FIRST, opt::LAST, RangeEnd::kUpperCase, run, [&](const TableCursor& r) {
       write(form, r, run);
+      run.Row(r);
       run.CountItem();
     });
   };
@@ -103,7 +106,21 @@ ReportDefinition VendorListing() {
                        {opt::FIRST, 9, 11, 27},
                        {opt::LAST, 11, 13, 27},
                        "No vendors on file",
-                       WriteVendor});
+                       WriteVendor,
+                       {{"name", vendor::NAME},
+                        {"address_1", vendor::ADDRESS1},
+                        {"address_2", vendor::ADDRESS2},
+                        {"city", vendor::CITY},
+                        {"state", vendor::STATE},
+                        {"zip", vendor::ZIP},
+                        {"phone_1", vendor::PHONE1},
+                        {"ext_1", vendor::EXT1},
+                        {"phone_2", vendor::PHONE2},
+                        {"ext_2", vendor::EXT2},
+                        {"contact_1", vendor::CONTACT1},
+                        {"contact_2", vendor::CONTACT2},
+                        {"product_1", vendor::PRODUCT1},
+                        {"product_2", vendor::PRODUCT2}}});
 }
 
 ReportDefinition CustomerListing() {
@@ -113,7 +130,19 @@ ReportDefinition CustomerListing() {
                        {opt::FIRST, 9, 9, 27},
                        {opt::LAST, 11, 11, 27},
                        "No customers on file",
-                       WriteCustomer});
+                       WriteCustomer,
+                       {{"name", customer::NAME},
+                        {"contract", customer::CONTRACT},
+                        {"address_1", customer::ADDRESS1},
+                        {"address_2", customer::ADDRESS2},
+                        {"city", customer::CITY},
+                        {"state", customer::STATE},
+                        {"zip", customer::ZIP},
+                        {"phone", customer::PHONE},
+                        {"contact", customer::CONTACT},
+                        {"equipment_1", customer::EQUIP1},
+                        {"equipment_2", customer::EQUIP2},
+                        {"equipment_3", customer::EQUIP3}}});
 }
 
 }  // namespace kelvo

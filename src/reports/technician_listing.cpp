@@ -52,10 +52,16 @@ ReportDefinition TechnicianListing() {
   d.defaults = {{opt::ADDRESS, "N"}, {opt::CERTBY, "N"}, {opt::COMMENTS, "N"}};
   d.destination_field = opt::OUTPUT;
   d.headings = " TECHNICIAN                              TYPE     SSN            PHONE";
+  d.csv_columns = {{"name", col::NAME},           {"type", col::CERTTYPE},      {"ssn", col::SSN},
+                   {"phone", col::PHONE},         {"address_1", col::ADDRESS1}, {"address_2", col::ADDRESS2},
+                   {"city", col::CITY},           {"state", col::STATE},        {"zip", col::ZIP},
+                   {"certified_by", col::CERTBY}, {"comment_1", col::COMMENT1}, {"comment_2", col::COMMENT2},
+                   {"comment_3", col::COMMENT3}};
   d.check = [](ReportForm&) { return EmptyTableRefusal(kTechnicians, "No technicians on file"); };
   d.body = [](ReportForm& form, ReportRun& run) {
     ForEachInRange(form, kTechnicians, opt::FIRST, opt::LAST, RangeEnd::kUpperCase, run, [&](const TableCursor& r) {
       WriteTechnician(form, r, run);
+      run.Row(r);
       run.CountItem();
     });
   };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/cp437.h"
+#include "core/csv_text.h"
 #include "core/error_cell.h"
 #include "core/file_services.h"
 #include "core/text.h"
@@ -12,6 +14,7 @@
 #include "data_screens/report/report_production.h"
 #include "data_screens/report/report_settings.h"
 #include "data_screens/report/report_viewer.h"
+#include "data_screens/report/table_cursor.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_ops.h"
 #include "formdata/date_text.h"
@@ -136,9 +139,12 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportOutput& output, s
       rule_(std::size_t(std::max(0, definition.width)), '-'),
       poll_interval_ms_(g_poll_interval_ms) {}
 
-void ReportRun::Raw(std::string_view text) { output_.Write(text); }
+void ReportRun::Raw(std::string_view text) {
+  if (!rows_only_) output_.Write(text);
+}
 
 void ReportRun::Line(std::string_view text, int empty_after) {
+  if (rows_only_) return;
   output_.Write(text);
   output_.Write(std::string_view("\r\n", 2));
   ++line_counter_;
@@ -150,6 +156,7 @@ void ReportRun::Line(std::string_view text, int empty_after) {
 }
 
 void ReportRun::StartPage() {
+  if (rows_only_) return;
   if (definition_.paged) {
     // The header's text is built once a day; pages change only its number.
     const int today = Today();
@@ -166,6 +173,7 @@ void ReportRun::StartPage() {
 
 void ReportRun::WriteHeadings() {
   line_counter_ = 4;
+  if (rows_only_) return;
   if (definition_.paged && !definition_.headings.empty()) {
     output_.Write(definition_.headings);
     output_.Write("\r\n");
@@ -176,9 +184,69 @@ void ReportRun::WriteHeadings() {
 }
 
 void ReportRun::NewPage() {
+  if (rows_only_) return;
   output_.Write(std::string(1, kFormFeed));
   ++page_;
   StartPage();
+}
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A value as its CSV column shows it.
+std::string CsvCell(const CsvColumn& column, std::string_view raw) {
+  std::string text = TrimRight(TrimLeft(raw));
+  switch (column.kind) {
+    case CsvKind::kDate:
+      if (text.size() == 8 && AllDigits(text))
+        return text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2);
+      if (text.size() == 10 && text[2] == '-' && text[5] == '-')
+        return text.substr(6, 4) + "-" + text.substr(0, 2) + "-" + text.substr(3, 2);
+      return Cp437ToUtf8(text);
+    case CsvKind::kNumber:
+      text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ' '; }), text.end());
+      return text;
+    case CsvKind::kText:
+      break;
+  }
+  return Cp437ToUtf8(TrimRight(raw));
+}
+
+}  // namespace
+
+void ReportRun::HeaderRow() {
+  std::vector<std::string> names = {"row"};
+  for (const CsvColumn& column : definition_.csv_columns) names.push_back(column.name);
+  row_.clear();
+  AppendCsvRecord(row_, names);
+  output_.Write(row_);
+}
+
+void ReportRun::WriteRow(const std::vector<std::string>& cells) {
+  row_.clear();
+  AppendCsvField(row_, "detail");
+  for (const std::string& cell : cells) {
+    row_.push_back(',');
+    AppendCsvField(row_, cell);
+  }
+  row_.append("\r\n");
+  output_.Write(row_);
+}
+
+void ReportRun::RecordRow(const TableCursor& record) {
+  std::vector<std::string> cells;
+  for (const CsvColumn& column : definition_.csv_columns) cells.push_back(CsvCell(column, record.View(column.field)));
+  WriteRow(cells);
+}
+
+void ReportRun::ValuesRow(const std::vector<std::string>& values) {
+  std::vector<std::string> cells;
+  for (std::size_t i = 0; i < definition_.csv_columns.size(); ++i)
+    cells.push_back(CsvCell(definition_.csv_columns[i], i < values.size() ? values[i] : std::string()));
+  WriteRow(cells);
 }
 
 bool ReportRun::PollClock() {

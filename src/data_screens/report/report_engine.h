@@ -31,6 +31,19 @@ struct FieldLookup {
 
 enum class PrintString { kByWidth, kNormal, kCondensed };
 
+// A column of a report's CSV rows: its lower-case name and how its values
+// are shown (text in UTF-8 without trailing blanks, a date YYYYMMDD or
+// MM-DD-YYYY as YYYY-MM-DD, a number without blanks or thousands commas);
+// for rows made from a record, the field the value comes from.
+enum class CsvKind { kText, kDate, kNumber };
+struct CsvColumn {
+  std::string name;
+  int field = 0;
+  CsvKind kind = CsvKind::kText;
+};
+
+class TableCursor;
+
 class ReportForm;
 class ReportRun;
 
@@ -55,6 +68,9 @@ struct ReportDefinition {
   // A page holds LinesPerPage() minus this many counted lines.
   int page_limit_reduction = 0;
   int help_page = 5;
+  // The CSV form's columns, after the "row" column that marks each row;
+  // the body gives the rows with ReportRun::Row, one per detail line.
+  std::vector<CsvColumn> csv_columns;
 
   // Preparation after the form is loaded; a non-empty text leaves the
   // report with that message (a data error left in the error cell gives
@@ -121,6 +137,20 @@ class ReportRun {
   void Line(std::string_view text, int empty_after = 0);
   // Writes text as it is, uncounted (labels, form feeds).
   void Raw(std::string_view text);
+  // A CSV detail row: from the record under the cursor by the report's
+  // CSV columns, or from values given in the columns' order. Nothing in a
+  // text run; in a CSV run (rows only) lines, pages and labels write
+  // nothing and these rows are the output.
+  void Row(const TableCursor& record) {
+    if (rows_only_) RecordRow(record);
+  }
+  void Row(const std::vector<std::string>& values) {
+    if (rows_only_) ValuesRow(values);
+  }
+  void SetRowsOnly() { rows_only_ = true; }
+  bool RowsOnly() const { return rows_only_; }
+  // The CSV header row: "row" and the report's column names.
+  void HeaderRow();
   void CountItem() { ++items_; }
   // Polls the keyboard; Esc halts the report. False once the report must
   // stop (halted, or the output failed).
@@ -151,6 +181,11 @@ class ReportRun {
   bool printer_;
   bool keyboard_;
   bool halted_ = false;
+  bool rows_only_ = false;
+  std::string row_;
+  void RecordRow(const TableCursor& record);
+  void ValuesRow(const std::vector<std::string>& values);
+  void WriteRow(const std::vector<std::string>& cells);
   int page_ = 1;
   int line_counter_ = 0;
   int items_ = 0;

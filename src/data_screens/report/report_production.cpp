@@ -22,6 +22,18 @@ ReportEnd ProduceReport(const ReportDefinition& definition, ReportForm& form, Re
                         const ReportProduction& how) {
   const std::string title = ReportTitle(definition, form);
   ReportRun run(definition, output, title, how.printer, how.keyboard);
+  if (how.rows_only) {
+    // CSV: a header row, then the body's rows; no pages, no closing line.
+    run.SetRowsOnly();
+    SetError(0);
+    run.HeaderRow();
+    if (definition.body) definition.body(form, run);
+    const int data_error = ErrorCode();
+    output.Flush();
+    const int code = output.Error() != 0 ? output.Error() : data_error;
+    if (code != 0) return {ReportEnd::Kind::kWriteError, code};
+    return {};
+  }
   if (output.IsOpen() && how.printer) {
     PrintString which = definition.print_string;
     if (which == PrintString::kByWidth)

@@ -25,8 +25,9 @@ struct ReportEnd {
 };
 
 struct ReportProduction {
-  bool printer = false;  // the output is the printer device
-  bool keyboard = true;  // Esc halts the run
+  bool printer = false;    // the output is the printer device
+  bool keyboard = true;    // Esc halts the run
+  bool rows_only = false;  // CSV: the header row and the detail rows only
 };
 
 // The report's title for the selection made.

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvo::cli {
+namespace kelvo {
 
 void AppendCsvField(std::string& out, std::string_view field);
 void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields);
 
-}  // namespace kelvo::cli
+}  // namespace kelvo

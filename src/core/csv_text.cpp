@@ -1,6 +1,6 @@
-#include "cli/csv.h"
+#include "core/csv_text.h"
 
-namespace kelvo::cli {
+namespace kelvo {
 
 void AppendCsvField(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -23,4 +23,4 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
   out.append("\r\n");
 }
 
-}  // namespace kelvo::cli
+}  // namespace kelvo
