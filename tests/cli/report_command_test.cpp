@@ -89,7 +89,7 @@ TEST_F(ReportCommandTest, OutputFileIsNeverOneOfOurFiles) {
   std::filesystem::remove(written);
 }
 
-TEST_F(ReportCommandTest, RefusedWhileAUtilityWorksAlone) {
+TEST_F(ReportCommandTest, BesideRunningCopiesAndRefusedWhileAUtilityWorksAlone) {
   ASSERT_TRUE(JoinDataDirectory("."));
   {
     DirectoryAlone alone;
@@ -99,9 +99,12 @@ TEST_F(ReportCommandTest, RefusedWhileAUtilityWorksAlone) {
     EXPECT_NE(r.err.find(kAloneElsewhereMessage), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
-  // Beside a copy that only works there, the report runs.
+  // Beside a copy that works there, the report runs and sees what the copy
+  // saved last.
+  AddRecords(kRefrigerants, {{"R-404A", "R-125/143a/134a"}});
   const CommandResult r = Kelvo("report inventory " + Dir());
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("R-404A"), std::string::npos) << r.out;
   LeaveDataDirectory();
 }
 

@@ -60,6 +60,9 @@ TEST(CommandLine, HelpAndVersionAreAnsweredAndUnknownOptionsRefused) {
     EXPECT_EQ(!line.error.empty(), c.error) << c.args[0];
   }
   EXPECT_NE(UsageText().find("Usage: kelvo [DATA-DIRECTORY] [/x]"), std::string::npos);
+  // The sub-commands' words as directory names need a path.
+  EXPECT_NE(UsageText().find("\"./report\""), std::string::npos);
+  EXPECT_NE(UsageText().find("kelvo report NAME"), std::string::npos);
 }
 
 }  // namespace
