@@ -184,11 +184,15 @@ CoveringRule RuleCovering(const ApplianceFacts& appliance, int day) {
     if (ods) return CoveringRule::kOds82_157;
     if (day < OdsOnlyFrom() && refrigerant.hfc) return CoveringRule::kOds82_157;
   }
-  if (day >= HfcRuleStart() && charge >= Whole(15) && appliance.category != 'H') {
-    bool high_gwp_substitute = !ods && refrigerant.gwp_us.Millionths() > Whole(53);
-    if (refrigerant.hfc || high_gwp_substitute) return CoveringRule::kHfc84_106;
-  }
+  if (day >= HfcRuleStart() && charge >= Whole(15) && appliance.category != 'H' && UnderHfcRules(refrigerant))
+    return CoveringRule::kHfc84_106;
   return CoveringRule::kNone;
+}
+
+bool UnderHfcRules(const RefrigerantFacts& refrigerant) {
+  if (!refrigerant.known) return false;
+  bool high_gwp_substitute = !HoldsOds(refrigerant) && refrigerant.gwp_us.Millionths() > Whole(53);
+  return refrigerant.hfc || high_gwp_substitute;
 }
 
 std::string RuleName(CoveringRule rule) {
@@ -286,6 +290,8 @@ LeakFigures FiguresForEvent(const ApplianceFacts& appliance, const std::vector<S
   return figures;
 }
 
+std::string LeakRateMethodName(char method) { return method == 'R' ? "rolling average" : "annualizing"; }
+
 std::string RateText(std::int64_t hundredths) {
   bool negative = hundredths < 0;
   std::uint64_t magnitude =
@@ -303,14 +309,12 @@ std::string PercentText(std::int64_t hundredths) {
   return RateText(hundredths) + "%";
 }
 
-std::string MethodName(char method) { return method == 'R' ? "rolling average" : "annualizing"; }
-
 }  // namespace
 
 std::string ExceedanceMessage(const LeakFigures& figures, char category) {
   if (!figures.exceeds) return "";
   std::int64_t rate = figures.used == 'R' ? figures.rolling : figures.annualizing;
-  return "Leak rate " + RateText(rate) + "% (" + MethodName(figures.used) + ") exceeds the " +
+  return "Leak rate " + RateText(rate) + "% (" + LeakRateMethodName(figures.used) + ") exceeds the " +
          PercentText(figures.threshold) + " threshold for " + CategoryName(category) + ": repair due " +
          DayToText(figures.repair_due_day);
 }
@@ -323,7 +327,7 @@ std::string CheckSiteMethod(char method, const std::vector<char>& other_site_met
   if (method != 'A' && method != 'R') return "The leak-rate method is A (annualizing) or R (rolling average)";
   for (char other : other_site_methods) {
     if ((other == 'A' || other == 'R') && other != method)
-      return "The other covered appliances at this site use the " + MethodName(other) + " method (" +
+      return "The other covered appliances at this site use the " + LeakRateMethodName(other) + " method (" +
              std::string(1, other) + "): every covered appliance at one site uses the same leak-rate method";
   }
   return "";

@@ -35,6 +35,10 @@ struct ApplianceFacts {
 // A refrigerant without a row (`known` false) is under no rule: the
 // appliance screen asks for its row rather than guess.
 CoveringRule RuleCovering(const ApplianceFacts& appliance, int day);
+// Whether a refrigerant is one the HFC rules (84.106(a)(1)-(2), 84.108(a))
+// reach: it contains an HFC, or it is a substitute (no ODS in it) with a US
+// GWP above 53. Unknown refrigerants are not.
+bool UnderHfcRules(const RefrigerantFacts& refrigerant);
 // "§82.157", "§84.106" or "" for none.
 std::string RuleName(CoveringRule rule);
 // The leak-rate threshold of a category in hundredths of a percent:
@@ -70,6 +74,9 @@ struct LeakFigures {
 // starts there when that is later than 365 days back.
 LeakFigures FiguresForEvent(const ApplianceFacts& appliance, const std::vector<ServiceEventFacts>& history,
                             const ServiceEventFacts& event, std::optional<int> rolling_restart_day = {});
+
+// "annualizing" or "rolling average".
+std::string LeakRateMethodName(char method);
 
 // "36.50" for 3650.
 std::string RateText(std::int64_t hundredths);
