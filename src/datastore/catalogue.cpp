@@ -78,22 +78,6 @@ std::vector<int> ParseKeySpec(std::string_view key_fields) {
   return fields;
 }
 
-// The dBASE key expression (names joined by "+") and the summed widths of
-// the key fields.
-int KeyExpression(int table_handle, const std::vector<int>& fields, std::string& expression, int& key_length) {
-  expression.clear();
-  key_length = 0;
-  for (int field : fields) {
-    std::string name, type;
-    int width = 0, decimals = 0;
-    if (int code = DbFieldInfo(table_handle, field, name, type, width, decimals)) return code;
-    if (!expression.empty()) expression += '+';
-    expression += name;
-    key_length += width;
-  }
-  return 0;
-}
-
 // Creates the table file from the columns of its form. A table that
 // cannot be completed is removed again, so that no half-defined file is
 // left to be opened later.
@@ -194,6 +178,20 @@ int OpenAndReport(int table, NewIndexContents new_indexes) {
 
 }  // namespace
 
+int KeyExpression(int table_handle, const std::vector<int>& fields, std::string& expression, int& key_length) {
+  expression.clear();
+  key_length = 0;
+  for (int field : fields) {
+    std::string name, type;
+    int width = 0, decimals = 0;
+    if (int code = DbFieldInfo(table_handle, field, name, type, width, decimals)) return code;
+    if (!expression.empty()) expression += '+';
+    expression += name;
+    key_length += width;
+  }
+  return 0;
+}
+
 void InitCatalogue() {
   for (int t = 1; t <= kTableCount; ++t) {
     const CatalogueEntry& entry = kCatalogue[t - 1];
@@ -215,6 +213,13 @@ void InitCatalogue() {
     }
   }
   g_creation_announced = false;
+  // The save log writes these files only.
+  std::vector<std::string> files;
+  for (int t = 1; t <= kTableCount; ++t) {
+    files.push_back(g_tables[t].file_name);
+    for (int index = 0; index < g_tables[t].index_count; ++index) files.push_back(g_tables[t].indexes[index].file_name);
+  }
+  DbLogDataFiles(files);
 }
 
 int IndexBeginningWith(int table, int field) {

@@ -113,6 +113,10 @@ const std::string& IndexFileName(int table, int index);
 const std::string& FormName(int table);
 int ExtraCount(int table);
 
+// The dBASE key expression of an index on these fields of an open table
+// (their names joined by "+") and its key length (their widths summed).
+int KeyExpression(int table_handle, const std::vector<int>& fields, std::string& expression, int& key_length);
+
 // The key of a record text from the given field numbers of an open table:
 // the raw field texts joined and upper-cased. On failure the code is put
 // into `code` and the key so far is returned.

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "core/error_cell.h"
@@ -78,43 +81,134 @@ void CheckTableHeaders(std::vector<std::string>& lines, std::vector<int>& rebuil
   }
 }
 
-// Every index file of the table checked on its own, as at every start: a
-// header that opens, the key the catalogue gives it, and a tree that walks
-// whole within the file's blocks with every leaf at one depth. The names of
-// those that fail go to damaged.
-void CheckIndexTrees(int table, std::vector<std::string>& damaged) {
-  // The key length each index must have: its key fields' widths together.
-  std::vector<int> widths;
+// Whether two key expressions name the same fields (letter case and
+// blanks aside).
+bool SameExpression(const std::string& a, const std::string& b) {
+  auto plain = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c != ' ') out.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+    }
+    return out;
+  };
+  return plain(a) == plain(b);
+}
+
+// Every index file of the table checked, as at every start: a header that
+// opens with sound fields, the key the catalogue gives it (length, unique
+// flag, expression), and a tree that walks whole within the file's blocks
+// with every leaf at one depth. From the same walk, against its table: one
+// entry per live record, none past the record count, and a sample of
+// entries holding their records' keys. The names of damaged indexes go to
+// damaged, those of another table or of another state of this one (a
+// table restored without its indexes) to foreign.
+void CheckIndexTrees(int table, std::vector<std::string>& damaged, std::vector<std::string>& foreign) {
   int table_handle = 0;
   if (DbOpen(table_handle, TableFileName(table), kDbReadOnly) != 0) return;
-  for (int field = 1;; ++field) {
-    std::string name, type;
-    int width = 0, decimals = 0;
-    if (DbFieldInfo(table_handle, field, name, type, width, decimals) != 0) break;
-    widths.push_back(width);
-  }
-  DbClose(table_handle);
+  double count = 0;
+  DbRecordCount(table_handle, count);
+  std::uint64_t live = 0;
+  const bool live_known = DbLiveRecordCount(table_handle, live) == 0;
+  // About this many entries of each index are compared with their records.
+  constexpr std::uint64_t kSamples = 64;
+  const std::uint64_t sample_every = std::max<std::uint64_t>(1, std::uint64_t(count) / kSamples);
   for (int index = 1; index <= IndexCount(table); ++index) {
     const IndexState& state = IndexAt(table, index);
     if (!Exists(state.file_name)) continue;  // opening the table creates it
     int handle = 0, key_length = 0;
     bool sound = DbIndexOpen(handle, state.file_name, kDbReadOnly, false, {}, key_length, kDbIndexOpenExisting) == 0;
+    bool belongs = true;
     if (sound) {
       bool unique = false;
-      std::string expression;
+      std::string expression, expected_expression;
       DbIndexInfo(handle, key_length, unique, expression);
-      DbIndexShape shape;
       int expected_length = 0;
-      for (int field : state.key_fields)
-        expected_length += field >= 1 && field <= int(widths.size()) ? widths[std::size_t(field - 1)] : 0;
-      sound = unique == state.unique && key_length == expected_length && DbIndexCheck(handle, shape) == 0;
+      if (KeyExpression(table_handle, state.key_fields, expected_expression, expected_length) != 0) expected_length = 0;
+      DbIndexShape shape;
+      sound = unique == state.unique && key_length == expected_length && DbIndexCheck(handle, shape, sample_every) == 0;
+      if (sound) {
+        belongs = SameExpression(expression, expected_expression) && (!live_known || shape.entries == live) &&
+                  shape.highest_record <= count;
+        std::string record;
+        for (const auto& [key, number] : shape.samples) {
+          if (!belongs) break;
+          int code = 0;
+          std::string expected;
+          if (DbReadRecord(table_handle, number, record) == 0 && !record.empty() && record[0] != '*')
+            expected = KeyFromFields(table_handle, state.key_fields, record, code);
+          expected.resize(std::size_t(key_length), ' ');
+          belongs = code == 0 && !record.empty() && record[0] != '*' && expected == key;
+        }
+      }
       DbIndexClose(handle);
     }
-    if (!sound) damaged.push_back(state.file_name);
+    if (!sound)
+      damaged.push_back(state.file_name);
+    else if (!belongs)
+      foreign.push_back(state.file_name);
   }
+  DbClose(table_handle);
+}
+
+int g_log_left = 0;  // the code with which the last start left saves in the log unwritten
+
+// Why the saves in the log could not be written, and what the user can do.
+std::string LogNotWrittenText(const DbLogReplay& replay, int code) {
+  const std::string log = kSaveLogFileName;
+  const std::string file = replay.file.empty() ? log : replay.file;
+  std::string cause, remedy;
+  switch (replay.error_number) {
+    case EACCES:
+    case EPERM:
+      cause = "this user may not write " + file;
+      remedy = "Give this user the right to write " + file + " (or start KELVO as a user who has it)";
+      break;
+    case EISDIR:
+      cause = file + " is a directory, not a data file";
+      remedy = "Move that directory out of the way";
+      break;
+    case EROFS:
+      cause = "the data directory is read-only";
+      remedy = "Start KELVO where the data directory can be written";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      cause = "the disk is full";
+      remedy = "Make room on the disk";
+      break;
+    default:
+      cause =
+          replay.error_number != 0 ? std::string(std::strerror(replay.error_number)) : "error " + std::to_string(code);
+      remedy = "Put right what stops " + file + " from being written";
+      break;
+  }
+  return "Saves kept in " + log + " could not be written to " + (file == log ? std::string("the files") : file) + ": " +
+         cause + ". " + remedy + ", then start KELVO again; until then it does not start, and " + log +
+         " keeps the saves (do not delete it).";
+}
+
+// A name read from a file, as the console can show it.
+std::string Shown(std::string name) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return name;
+}
+
+std::string LogSetAsideText(const DbLogReplay& replay) {
+  const std::string log = kSaveLogFileName;
+  if (replay.outcome == DbLogReplay::kRefusedName) {
+    return log + " names \"" + Shown(replay.file) + "\", which is not one of KELVO's data files in this directory: " +
+           "nothing was written from it. It was set aside as " + replay.kept_as + ".";
+  }
+  return "Saves in " + log + " could not be read (the file is damaged, or the last run stopped while writing it): " +
+         "nothing was written from it, and the last saves may be missing. It was kept as " + replay.kept_as +
+         " for recovery.";
 }
 
 }  // namespace
+
+int SavesLeftInLog() { return g_log_left; }
 
 std::string TemporaryFileName(std::string_view name) {
   std::string temp(name);
@@ -245,11 +339,23 @@ std::vector<std::string> RecoverDataFiles() {
   int saved = ErrorCode();
   // Saves the last run committed to the save log but may not have written
   // to the files in full: written now, before anything reads the files.
-  int saves = 0;
-  if (int code = DbReplayLog(kSaveLogFileName, saves); code != 0) {
-    lines.push_back("Saves kept in " + std::string(kSaveLogFileName) + " could not be written to the files (error " +
-                    std::to_string(code) + "); it is kept for the next start.");
-  } else if (saves > 0) {
+  g_log_left = 0;
+  DbLogReplay replay;
+  const int replayed = DbReplayLog(kSaveLogFileName, replay);
+  if (replay.outcome == DbLogReplay::kStopped) {
+    SetError(saved);
+    return lines;
+  }
+  if (replayed != 0 || replay.outcome == DbLogReplay::kNotWritten) {
+    g_log_left = replayed != 0 ? replayed : dberr::kBadArgument;
+    lines.push_back(LogNotWrittenText(replay, replayed));
+    // Nothing else is done: the files are behind the saves in the log.
+    SetError(saved);
+    return lines;
+  }
+  if (!replay.kept_as.empty()) lines.push_back(LogSetAsideText(replay));
+  if (replay.saves > 0) {
+    const int saves = replay.saves;
     lines.push_back("The last run stopped before " +
                     std::string(saves == 1 ? "its last save was" : "its last saves were") + " in the files; " +
                     std::to_string(saves) + (saves == 1 ? " save was" : " saves were") + " written from the save log.");
@@ -273,23 +379,40 @@ std::vector<std::string> RecoverDataFiles() {
   CheckTableHeaders(lines, rebuild, refused);
   for (int table = 1; table <= kTableCount; ++table) {
     if (!Exists(TableFileName(table)) || std::find(rebuild.begin(), rebuild.end(), table) != rebuild.end()) continue;
-    std::vector<std::string> damaged;
-    CheckIndexTrees(table, damaged);
-    if (damaged.empty()) continue;
+    if (DbStopRequested()) break;
+    std::vector<std::string> damaged, foreign;
+    CheckIndexTrees(table, damaged, foreign);
+    if (damaged.empty() && foreign.empty()) continue;
     rebuild.push_back(table);
-    std::string names;
-    for (const std::string& name : damaged) names += (names.empty() ? "" : ", ") + name;
-    lines.push_back(names + (damaged.size() == 1 ? " was" : " were") + " damaged; rebuilt from " +
-                    TableFileName(table) + ".");
+    auto names = [](const std::vector<std::string>& files) {
+      std::string text;
+      for (const std::string& name : files) text += (text.empty() ? "" : ", ") + name;
+      return text;
+    };
+    if (!damaged.empty()) {
+      lines.push_back(names(damaged) + (damaged.size() == 1 ? " was" : " were") + " damaged; rebuilt from " +
+                      TableFileName(table) + ".");
+    }
+    if (!foreign.empty()) {
+      lines.push_back(names(foreign) + (foreign.size() == 1 ? " does" : " do") + " not match " + TableFileName(table) +
+                      " (an index of an older or newer copy of it, or of another table); " + "rebuilt from " +
+                      TableFileName(table) + ".");
+    }
   }
   const bool unclean = Exists(kRunMarkerFileName);
   if (unclean) {
     // The last run did not end cleanly.
-    for (int table = 1; table <= kTableCount; ++table) {
+    for (int table = 1; table <= kTableCount && !DbStopRequested(); ++table) {
       if (std::find(rebuild.begin(), rebuild.end(), table) != rebuild.end()) continue;
       bool agrees = true;
       if (TableAgreesWithIndexes(table, agrees) == 0 && !agrees) rebuild.push_back(table);
     }
+  }
+  // Asked to end meanwhile: nothing is repaired now (the next start checks
+  // again), and no marker is set for a run that does not take place.
+  if (DbStopRequested()) {
+    SetError(saved);
+    return lines;
   }
   std::string repaired, failed;
   for (int table : rebuild) {

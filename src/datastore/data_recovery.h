@@ -44,6 +44,11 @@ std::string SharedKeysText(int table, int index);
 // when nothing was needed).
 std::vector<std::string> RecoverDataFiles();
 
+// Not 0 (the failing code) when the last RecoverDataFiles found saves in
+// the save log that it could not write to the files: the program does not
+// go on (its lines say why and what to do).
+int SavesLeftInLog();
+
 // Clean shut-down: removes the marker, unless a failed write could not be
 // undone (then the next start checks the files).
 void MarkCleanShutdown();

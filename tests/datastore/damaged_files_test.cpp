@@ -50,6 +50,68 @@ class DamagedFilesTest : public StoreTest {
     for (int i = 3; i >= 0; --i) v = v << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
     return v;
   }
+  // The table with n zero bytes after the descriptors' terminator, the
+  // header length counting them.
+  static std::string WithFiller(std::string bytes, int n) {
+    const int length = std::uint8_t(bytes[8]) | std::uint8_t(bytes[9]) << 8;
+    bytes.insert(std::size_t(length), std::size_t(n), '\0');
+    bytes[8] = char((length + n) & 0xFF);
+    bytes[9] = char((length + n) >> 8);
+    return bytes;
+  }
+  // An index of a root over leaves: its blocks and their entries.
+  struct Tree {
+    std::string bytes;
+    std::uint32_t root = 0, group = 0;
+    std::uint32_t Count(std::uint32_t block) const { return Read32(bytes, block * 512) & 0xFFFF; }
+    std::size_t Entry(std::uint32_t block, std::uint32_t i) const { return block * 512 + 4 + i * group; }
+    std::uint32_t Child(std::uint32_t block, std::uint32_t i) const { return Read32(bytes, Entry(block, i)); }
+  };
+  static std::uint32_t Read32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+    return v;
+  }
+  static void Put32(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = char(v >> (8 * i));
+  }
+  static Tree ReadTree(const std::string& name) {
+    Tree t;
+    t.bytes = Slurp(name);
+    t.root = Read32(t.bytes, 0);
+    t.group = Read32(t.bytes, 18) & 0xFFFF;
+    return t;
+  }
+  // The root's last two leaves moved one level down under a new interior
+  // block: every key still in order, but two leaves deeper than the rest.
+  static void DeepenLastLeaves(const std::string& name) {
+    Tree t = ReadTree(name);
+    const std::uint32_t c = t.Count(t.root);
+    ASSERT_GE(c, 2u) << "the root must have three children";
+    const std::uint32_t block = std::uint32_t(t.bytes.size() / 512);
+    std::string node(512, '\0');
+    node[0] = 1;
+    // One entry for the root's last entry's child, with its key; the root's
+    // trailing child after it.
+    node.replace(4, t.group, t.bytes, t.Entry(t.root, c - 1), t.group);
+    Put32(node, 4 + t.group, t.Child(t.root, c));
+    t.bytes += node;
+    Put32(t.bytes, t.Entry(t.root, c - 1), block);  // the root's last entry becomes its trailing child
+    Put32(t.bytes, t.Entry(t.root, c - 1) + 4, 0);
+    Put32(t.bytes, t.root * 512, c - 1);
+    Put32(t.bytes, 4, block + 1);  // the end-of-file block
+    Write(name, t.bytes);
+  }
+  // The first two leaves' blocks change places: each in order, the whole not.
+  static void SwapFirstLeaves(const std::string& name) {
+    Tree t = ReadTree(name);
+    ASSERT_GE(t.Count(t.root), 1u);
+    const std::uint32_t a = t.Child(t.root, 0), b = t.Child(t.root, 1);
+    Put32(t.bytes, t.Entry(t.root, 0), b);
+    Put32(t.bytes, t.Entry(t.root, 1), a);
+    Write(name, t.bytes);
+  }
+
   static std::string Lines(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
@@ -72,6 +134,8 @@ TEST_F(DamagedFilesTest, EachDamageIsRepairedOrRefusedAndNamed) {
   const std::vector<Case> cases = {
       {"header count two low", [&] { Patch32(table, 4, kRefrigerantCount - 2); },
        "counted 2 records fewer than the file holds", kRefrigerantCount},
+      {"header count one low", [&] { Patch32(table, 4, kRefrigerantCount - 1); },
+       "counted 1 record fewer than the file holds", kRefrigerantCount},
       {"header count two high", [&] { Patch32(table, 4, kRefrigerantCount + 2); },
        "counted 2 records more than the file holds whole", kRefrigerantCount},
       {"torn last record",
@@ -89,6 +153,12 @@ TEST_F(DamagedFilesTest, EachDamageIsRepairedOrRefusedAndNamed) {
          Write(table, bytes);
        },
        table + " cannot be read", -1},
+      {"one filler byte after the field descriptors", [&] { Write(table, WithFiller(Slurp(table), 1)); }, "",
+       kRefrigerantCount},
+      {"two filler bytes after the field descriptors", [&] { Write(table, WithFiller(Slurp(table), 2)); },
+       table + " cannot be read", -1},
+      {"index leaves at different depths", [&] { DeepenLastLeaves(index); }, index + " was damaged", kRefrigerantCount},
+      {"index leaves in the wrong order", [&] { SwapFirstLeaves(index); }, index + " was damaged", kRefrigerantCount},
       {"index root past the end", [&] { Patch32(index, 0, Get32(index, 4) + 5); }, index + " was damaged",
        kRefrigerantCount},
       {"index root 0", [&] { Patch32(index, 0, 0); }, index + " was damaged", kRefrigerantCount},
@@ -102,6 +172,42 @@ TEST_F(DamagedFilesTest, EachDamageIsRepairedOrRefusedAndNamed) {
          Write(index, bytes);
        },
        index + " was damaged", kRefrigerantCount},
+      {"index header with 0 keys per block",
+       [&] {
+         std::string bytes = Slurp(index);
+         bytes[14] = 0;
+         bytes[15] = 0;
+         Write(index, bytes);
+       },
+       index + " was damaged", kRefrigerantCount},
+      {"an older copy of the table with today's indexes",
+       [&] {
+         // Yesterday's backup: two records fewer, counted so.
+         std::string bytes = Slurp(table);
+         const std::size_t header = std::uint8_t(bytes[8]) | std::uint8_t(bytes[9]) << 8;
+         const std::size_t length = std::uint8_t(bytes[10]) | std::uint8_t(bytes[11]) << 8;
+         bytes.resize(header + (kRefrigerantCount - 2) * length);
+         bytes.push_back('\x1A');
+         Write(table, bytes);
+         Patch32(table, 4, kRefrigerantCount - 2);
+       },
+       index + ", " + IndexFileName(kRefrigerants, 2) + " do not match " + table, kRefrigerantCount - 2},
+      {"one index from an older copy of the table",
+       [&] {
+         // The index as it was with two records fewer.
+         for (int i = 0; i < 2; ++i) {
+           ASSERT_EQ(OpenDataFiles(), 0);
+           SetIndex(kRefrigerants, 1);
+           SeekRecord(kRefrigerants, RecordWithField(kRefrigerants, 1, "R-" + std::to_string(100 + i)));
+           DeleteRecord(kRefrigerants, ReadCurrent(kRefrigerants));
+           ASSERT_EQ(ErrorCode(), 0);
+           ASSERT_EQ(CloseAllTables(), 0);
+         }
+         const std::string older = Slurp(IndexFileName(kRefrigerants, 2));
+         BackToPristine();
+         Write(IndexFileName(kRefrigerants, 2), older);
+       },
+       IndexFileName(kRefrigerants, 2) + " does not match " + table, kRefrigerantCount},
       {"index with a loop",
        [&] {
          const std::uint32_t root = Get32(index, 0);
@@ -139,6 +245,57 @@ TEST_F(DamagedFilesTest, EachDamageIsRepairedOrRefusedAndNamed) {
     ASSERT_EQ(int(t.records.size()), c.records + 1);
     ExpectIndexesAgree(kRefrigerants);
     // The next start finds nothing more to do.
+    InitCatalogue();
+    EXPECT_EQ(Lines(RecoverDataFiles()), "");
+  }
+}
+
+// An index copied from another table whose index has the same key shape
+// (acquisitions and disposals are both indexed by type and date), with
+// more, fewer or as many records, and another index of the same table
+// with a key of the same length: each is rebuilt and named at the start.
+TEST_F(DamagedFilesTest, AnIndexOfAnotherTableOrKeyIsRebuiltAndNamed) {
+  const std::string disposals = IndexFileName(kDisposals, 2);  // type and date, as KVAQUI2
+  struct Case {
+    const char* what;
+    int acquisitions, disposals;
+    std::string from, to;
+  };
+  const std::vector<Case> cases = {
+      {"another table's index, more entries", 30, 10, IndexFileName(kAcquisitions, 2), disposals},
+      {"another table's index, fewer entries", 10, 30, IndexFileName(kAcquisitions, 2), disposals},
+      {"another table's index, as many entries", 12, 12, IndexFileName(kAcquisitions, 2), disposals},
+      {"the table's index of date and type for type and date", 12, 12, IndexFileName(kAcquisitions, 4),
+       IndexFileName(kAcquisitions, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BackToPristine();
+    for (int table : {kAcquisitions, kDisposals}) {
+      fs::remove(TableFileName(table));
+      for (int index = 1; index <= IndexCount(table); ++index) fs::remove(IndexFileName(table, index));
+    }
+    ASSERT_EQ(OpenDataFiles(), 0);
+    for (int n = 0; n < std::max(c.acquisitions, c.disposals); ++n) {
+      const std::string date = "1995" + std::string(n % 12 < 9 ? "0" : "") + std::to_string(n % 12 + 1) + "15";
+      for (int table : {kAcquisitions, kDisposals}) {
+        if (n >= (table == kAcquisitions ? c.acquisitions : c.disposals)) continue;
+        AppendRecord(table, Rec(table, {{1, "INV" + std::to_string(n + (table == kDisposals ? 500 : 0))},
+                                        {2, date},
+                                        {3, "R-" + std::to_string(100 + (n * 7 + table) % 9)}}));
+      }
+    }
+    ASSERT_EQ(ErrorCode(), 0);
+    ASSERT_EQ(CloseAllTables(), 0);
+    fs::copy_file(c.from, c.to, fs::copy_options::overwrite_existing);
+    const std::string table = c.to == disposals ? TableFileName(kDisposals) : TableFileName(kAcquisitions);
+    InitCatalogue();
+    const std::vector<std::string> lines = RecoverDataFiles();
+    EXPECT_NE(Lines(lines).find(c.to + " does not match " + table), std::string::npos) << Lines(lines);
+    ASSERT_EQ(OpenDataFiles(), 0);
+    ExpectIndexesAgree(kAcquisitions);
+    ExpectIndexesAgree(kDisposals);
+    ASSERT_EQ(CloseAllTables(), 0);
     InitCatalogue();
     EXPECT_EQ(Lines(RecoverDataFiles()), "");
   }

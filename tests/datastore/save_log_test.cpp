@@ -272,7 +272,9 @@ TEST_F(SaveLog, ReplayThatFailsKeepsTheLogAndRefusesSavesUntilAStartWritesIt) {
     FaultPlan failing(every_write);
     lines = NextStart();
   }
-  EXPECT_TRUE(Mentions(lines, "could not be written to the files")) << (lines.empty() ? "" : lines.front());
+  EXPECT_TRUE(Mentions(lines, "Saves kept in KELVO.LOG could not be written to "))
+      << (lines.empty() ? "" : lines.front());
+  EXPECT_NE(SavesLeftInLog(), 0);
   EXPECT_EQ(Slurp(kSaveLogFileName), log);
 
   // A save meanwhile is refused and changes nothing, the log included.

@@ -180,9 +180,10 @@ KillRound KillCampaign::Round(std::uint32_t kill_after_us) {
   // Repair as the start-up does: the saves in the log written, a torn count
   // cut to whole records by a writable open, indexes that disagree built
   // anew.
-  int replayed = 0;
-  if (DbReplayLog(Path(dir_, "K.LOG"), replayed) != 0) return result.failure = "the log could not be replayed", result;
-  result.replayed = replayed > 0;
+  DbLogReplay replay;
+  DbLogDataFiles({"K.DBF", "K0.NDX", "K1.NDX"});
+  if (DbReplayLog(Path(dir_, "K.LOG"), replay) != 0) return result.failure = "the log could not be replayed", result;
+  result.replayed = replay.saves > 0;
   int table = 0;
   if (DbOpen(table, Path(dir_, "K.DBF"), kDbReadWrite) != 0) return result.failure = "table does not open", result;
   for (int i = 0; i < 2; ++i) {

@@ -56,11 +56,41 @@ int ExpectedEntries(db::DbfTable& table, const DbKeyFields& key, int key_length,
 
 }  // namespace
 
-int DbIndexCheck(int index_handle, DbIndexShape& shape) {
+int DbIndexCheck(int index_handle, DbIndexShape& shape, std::uint64_t sample_every) {
   shape = DbIndexShape{};
   db::NdxIndex* index = db::IndexForHandle(index_handle);
   if (index == nullptr) return dberr::kBadHandle;
-  return index->CheckTree(shape.entries, shape.depth);
+  if (sample_every == 0) return index->CheckTree(shape.entries, shape.depth, shape.highest_record);
+  std::uint64_t seen = 0;
+  const std::size_t length = std::size_t(index->key_length());
+  const db::NdxIndex::EntryVisitor visit = [&](const std::uint8_t* key, std::uint32_t record) {
+    if (seen++ % sample_every == 0)
+      shape.samples.emplace_back(std::string(reinterpret_cast<const char*>(key), length), record);
+  };
+  return index->CheckTree(shape.entries, shape.depth, shape.highest_record, &visit);
+}
+
+int DbLiveRecordCount(int table_handle, std::uint64_t& live) {
+  live = 0;
+  db::DbfTable* table = db::TableForHandle(table_handle);
+  if (table == nullptr) return dberr::kBadHandle;
+  if (table->defining()) return dberr::kWrongState;
+  const std::uint32_t count = table->record_count();
+  const std::size_t length = std::size_t(table->record_length());
+  constexpr std::uint32_t kChunk = 2048;
+  std::vector<char> buffer;
+  for (std::uint32_t first = 1; first <= count; first += kChunk) {
+    const std::uint32_t n = std::min<std::uint32_t>(kChunk, count - first + 1);
+    const char* records = table->MappedRecords(first, n);
+    if (records == nullptr) {
+      buffer.resize(std::size_t(n) * length);
+      if (int rc = table->ReadRecords(first, n, buffer.data()); rc != 0) return rc;
+      records = buffer.data();
+    }
+    for (std::uint32_t i = 0; i < n; ++i) live += records[std::size_t(i) * length] != '*';
+    if (first > count - n) break;
+  }
+  return 0;
 }
 
 int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted, bool& agrees) {

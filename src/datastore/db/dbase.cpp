@@ -391,7 +391,10 @@ void DbReadEnd() { db::SharedReadEnd(); }
 std::uint64_t DbOtherCopiesSaves() { return db::SharedRefreshes(); }
 int DbCheckpoint() { return db::LogCheckpoint(); }
 void DbCheckpointWhenIdle(int idle_ms) { db::LogCheckpointWhenIdle(idle_ms); }
-int DbReplayLog(std::string_view log_name, int& saves) { return db::LogReplay(log_name, saves); }
+int DbReplayLog(std::string_view log_name, DbLogReplay& result) { return db::LogReplay(log_name, result); }
+void DbLogDataFiles(const std::vector<std::string>& names) { db::LogDataFiles(names); }
+void DbSetStopCheck(bool (*stop)()) { db::LogSetStopCheck(stop); }
+bool DbStopRequested() { return db::LogStopRequested(); }
 int DbPlayBackJournal(std::string_view journal_name, bool& undone) { return db::JournalPlayBack(journal_name, undone); }
 
 int DbReplaceFile(std::string_view from, std::string_view to) { return db::ReplaceFile(from, to); }

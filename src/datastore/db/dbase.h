@@ -41,6 +41,7 @@ constexpr int kBadDefinition = 113;    // field definition refused (name, type, 
 constexpr int kWrongState = 114;       // table still being defined, or already defined
 constexpr int kBadIndex = 116;         // index file damaged or of an unsupported kind
 constexpr int kReadOnly = 117;         // write to a table or index opened for reading
+constexpr int kStopped = 126;          // the program was asked to end (a signal) during a long task
 }  // namespace dberr
 
 // Access modes for DbOpen / DbIndexOpen: 0 read only, 3 read and write.
@@ -179,12 +180,17 @@ int DbReindex(int table_handle, const std::vector<int>& index_handles, const std
 // The shape of an index tree as DbIndexCheck found it.
 struct DbIndexShape {
   std::uint64_t entries = 0;
-  int depth = 0;  // every leaf at this depth
+  int depth = 0;                     // every leaf at this depth
+  std::uint32_t highest_record = 0;  // the highest record number an entry names
+  // Every sample_every-th entry (the first included), when asked for.
+  std::vector<std::pair<std::string, std::uint32_t>> samples;
 };
 // Walks the whole tree once, bounded by the file's blocks: kBadIndex for a
 // damaged tree (a loop, a block out of the file, leaves at different
-// depths, keys out of order).
-int DbIndexCheck(int index_handle, DbIndexShape& shape);
+// depths, keys out of order). sample_every > 0 keeps entries as samples.
+int DbIndexCheck(int index_handle, DbIndexShape& shape, std::uint64_t sample_every = 0);
+// The records of a table not marked deleted.
+int DbLiveRecordCount(int table_handle, std::uint64_t& live);
 int DbIndexAgrees(int table_handle, int index_handle, const DbKeyFields& key, bool skip_deleted, bool& agrees);
 
 // Memory that DbReindex may use for keys before it sorts them in runs on a
@@ -225,9 +231,34 @@ void DbEndLoggedSave();
 // and when the program has been idle for idle_ms after a save.
 int DbCheckpoint();
 void DbCheckpointWhenIdle(int idle_ms);
+// What the start made of the save log.
+struct DbLogReplay {
+  enum Outcome {
+    kNothing,      // the log held no save
+    kWritten,      // saves were written to the files from it
+    kRefusedName,  // a save names a file no save writes (file): nothing written
+    kUnreadable,   // the log has a head, but its first save does not check: nothing written
+    kNotWritten,   // the saves could not be written (file, error_number): the log is kept
+    kStopped,      // the program was asked to end first: the log is kept
+  };
+  Outcome outcome = kNothing;
+  int saves = 0;
+  std::string file;
+  int error_number = 0;  // errno of the failure
+  std::string kept_as;   // a log not written from is kept beside it under this name
+};
 // At start-up: the saves a run that stopped left in the log are written
-// to the files (saves is how many).
-int DbReplayLog(std::string_view log_name, int& saves);
+// to the files, and the log emptied. Only the files named by
+// DbLogDataFiles are written, in the log's directory; a log naming any
+// other, or whose first save does not check, is set aside whole and
+// nothing is written from it.
+int DbReplayLog(std::string_view log_name, DbLogReplay& result);
+// The bare file names saves may write (the data files of the directory).
+void DbLogDataFiles(const std::vector<std::string>& names);
+// Asked now and then during long start-up work (a replay, checks); true
+// ends it with kStopped.
+void DbSetStopCheck(bool (*stop)());
+bool DbStopRequested();
 // A rollback journal left by an older version is played back at start-up
 // (undone is set when it put a cut save back).
 int DbPlayBackJournal(std::string_view journal_name, bool& undone);

@@ -69,7 +69,9 @@ const char* DbfTable::Mapped(std::int64_t offset, std::size_t n) {
     if (std::size_t(size) > map_length_) {
       Unmap();
       const std::size_t length = std::size_t(size) + std::size_t(size) / 4 + (std::size_t(1) << 20);
-      void* p = ::mmap(nullptr, length, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+      // Read-only: nothing writes through the mapping, so a stray write
+      // cannot reach the table.
+      void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
       if (p == MAP_FAILED) return nullptr;
       map_ = static_cast<char*>(p);
       map_length_ = length;
@@ -77,18 +79,6 @@ const char* DbfTable::Mapped(std::int64_t offset, std::size_t n) {
     map_valid_ = size;
   }
   return map_ + offset;
-}
-
-int DbfTable::WriteInPlace(const void* bytes, std::size_t n, std::int64_t offset) {
-  // A change in place goes past the save log: the saves it holds are
-  // checkpointed first.
-  if (writable_ && LogBeforeDirectWrite() == 0) {
-    if (const char* p = Mapped(offset, n)) {
-      std::memcpy(const_cast<char*>(p), bytes, n);
-      return 0;
-    }
-  }
-  return WriteAt(fd_, bytes, n, offset);
 }
 
 void DbfTable::StampDate() {
@@ -373,7 +363,7 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
         undo_records_.emplace_back(number, std::move(old));
       }
     }
-    int rc = WriteInPlace(record.data(), record.size(), header_length_ + std::int64_t(number - 1) * record_length_);
+    int rc = WriteAt(fd_, record.data(), record.size(), header_length_ + std::int64_t(number - 1) * record_length_);
     if (rc == 0) rc = WriteDate();
     return rc;
   }
@@ -394,7 +384,7 @@ int DbfTable::WriteRecord(std::uint32_t& number, std::string_view record) {
   StampDate();
   std::memcpy(new_header, header_ + 1, 3);
   Put32(new_header + 3, record_count_ + 1);
-  if (int rc = WriteInPlace(new_header, sizeof new_header, 1); rc != 0) return rc;
+  if (int rc = WriteAt(fd_, new_header, sizeof new_header, 1); rc != 0) return rc;
   ++record_count_;
   std::memcpy(header_ + 1, new_header, sizeof new_header);
   number = record_count_;
@@ -455,7 +445,7 @@ int DbfTable::WriteDate() {
   std::memcpy(date, header_ + 1, 3);
   StampDate();
   if (std::memcmp(date, header_ + 1, 3) == 0) return 0;
-  if (int rc = WriteInPlace(header_ + 1, 3, 1); rc != 0) {
+  if (int rc = WriteAt(fd_, header_ + 1, 3, 1); rc != 0) {
     std::memcpy(header_ + 1, date, 3);
     return rc;
   }

@@ -82,10 +82,6 @@ class DbfTable {
   // reads must go through the file calls (a test's file seam, a save held
   // in the save log's overlay) or the file is shorter.
   const char* Mapped(std::int64_t offset, std::size_t n);
-  // Writes bytes the file already holds: through the mapping where reads
-  // use it (the system has them at once, as with a write, without a call),
-  // else through the file calls.
-  int WriteInPlace(const void* bytes, std::size_t n, std::int64_t offset);
   void Unmap();
 
   int fd_ = -1;

@@ -131,7 +131,11 @@ int NdxIndex::ReadHeader() {
     expression_.push_back(static_cast<char>(header_[i]));
   }
   while (!expression_.empty() && expression_.back() == ' ') expression_.pop_back();
-  if (key_length_ < 1 || key_length_ > kDbMaxKeyLength || key_type != 0 || group_ != GroupLength(key_length_)) {
+  // Keys per block: what other dBASE programs fill a block with; 0 (or
+  // more than a block holds) is a header they refuse, and so is it here.
+  const int keys_per_block = Get16(header_ + 14);
+  if (key_length_ < 1 || key_length_ > kDbMaxKeyLength || key_type != 0 || group_ != GroupLength(key_length_) ||
+      keys_per_block < 1 || keys_per_block > (kBlockSize - 4) / group_) {
     return dberr::kBadIndex;
   }
   if (eof_ < 2 || root_ < 1 || root_ >= eof_ || std::int64_t(eof_) * kBlockSize > size) {
@@ -155,13 +159,7 @@ int NdxIndex::WriteHeader() {
   std::memset(header_ + kExpressionOffset, 0, kBlockSize - kExpressionOffset);
   std::memcpy(header_ + kExpressionOffset, expression_.data(),
               std::min<std::size_t>(expression_.size(), kMaxExpression));
-  // The header block is always in the file: changed through the mapping
-  // where blocks are.
-  int rc = 0;
-  if (std::uint8_t* mapped = WritableBlock(0))
-    std::memcpy(mapped, header_, kBlockSize);
-  else
-    rc = WriteAt(fd_, header_, kBlockSize, 0);
+  int rc = WriteAt(fd_, header_, kBlockSize, 0);
   if (rc == 0) header_dirty_ = false;
   header_on_disk_ = rc == 0;
   unsynced_ = true;
@@ -248,7 +246,9 @@ const std::uint8_t* NdxIndex::MappedBlock(std::uint32_t block) {
     if (std::size_t(size) > map_length_) {
       Unmap();
       std::size_t length = std::size_t(size) + std::size_t(size) / 2 + (std::size_t(1) << 20);
-      void* p = ::mmap(nullptr, length, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+      // Read-only: nothing writes through the mapping, so a stray write
+      // cannot reach the index.
+      void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
       if (p == MAP_FAILED) return nullptr;
       map_ = static_cast<std::uint8_t*>(p);
       map_length_ = length;
@@ -256,13 +256,6 @@ const std::uint8_t* NdxIndex::MappedBlock(std::uint32_t block) {
     map_valid_ = size;
   }
   return map_ + std::int64_t(block) * kBlockSize;
-}
-
-std::uint8_t* NdxIndex::WritableBlock(std::uint32_t block) {
-  // A change in place goes past the save log: the saves it holds are
-  // checkpointed first.
-  if (!writable_ || LogBeforeDirectWrite() != 0) return nullptr;
-  return const_cast<std::uint8_t*>(MappedBlock(block));
 }
 
 int NdxIndex::Load(std::uint32_t block, BlockRef& ref) {
@@ -1091,12 +1084,6 @@ int NdxIndex::WriteChanges() {
         return rc;
       }
     }
-    // A block the file already holds is changed in place through the
-    // mapping: the system has it at once, as with a write, without a call.
-    if (std::uint8_t* mapped = WritableBlock(block)) {
-      std::memcpy(mapped, data, kBlockSize);
-      return 0;
-    }
     return WriteAt(fd_, data, kBlockSize, at);
   };
   for (CacheFrame* f : dirty) {
@@ -1201,9 +1188,10 @@ int NdxIndex::Entries(std::vector<std::pair<std::string, std::uint32_t>>& out, s
   return 0;
 }
 
-int NdxIndex::CheckTree(std::uint64_t& entries, int& depth) {
+int NdxIndex::CheckTree(std::uint64_t& entries, int& depth, std::uint32_t& highest_record, const EntryVisitor* visit) {
   entries = 0;
   depth = 0;
+  highest_record = 0;
   std::vector<bool> visited(eof_, false);
   struct Frame {
     std::uint32_t block;
@@ -1241,6 +1229,8 @@ int NdxIndex::CheckTree(std::uint64_t& entries, int& depth) {
         }
         last_key.assign(e + 8, e + 8 + key_length_);
         last_record = record;
+        highest_record = std::max(highest_record, record);
+        if (visit != nullptr) (*visit)(e + 8, record);
         ++entries;
       }
       stack.pop_back();

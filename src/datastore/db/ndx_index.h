@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,9 +55,12 @@ class NdxIndex : public BlockSource {
   // Walks the whole tree from the root, visiting each block at most once
   // (a block reached twice, as in a loop, is damage): every block sound,
   // every leaf at one depth, entries rising in key then record order.
-  // kBadIndex when any of it fails; entries and the tree's depth (leaves
-  // at depth 1 under a leaf root) otherwise.
-  int CheckTree(std::uint64_t& entries, int& depth);
+  // kBadIndex when any of it fails; entries, the tree's depth (leaves
+  // at depth 1 under a leaf root) and the highest record number an entry
+  // names otherwise. visit, when given, sees every entry's key and record
+  // in order.
+  using EntryVisitor = std::function<void(const std::uint8_t* key, std::uint32_t record)>;
+  int CheckTree(std::uint64_t& entries, int& depth, std::uint32_t& highest_record, const EntryVisitor* visit = nullptr);
   // Whether an entry with exactly this key exists; the cursor stays.
   int Contains(std::string_view key, bool& found);
   int Add(std::string_view key, std::uint32_t record);
@@ -164,15 +168,13 @@ class NdxIndex : public BlockSource {
   std::string expression_;
   std::uint8_t header_[kBlockSize] = {};
   bool header_dirty_ = false;
-  // Blocks missing from the cache are copied from a mapping of the file
-  // (no system call per block) when it covers them, and changed blocks the
-  // file holds are put back through it: the mapping reaches map_valid_
+  // Blocks missing from the cache are copied from a read-only mapping of
+  // the file (no system call per block) when it covers them; changed
+  // blocks are written with the file calls. The mapping reaches map_valid_
   // bytes, what the file held when it was last measured.
   const std::uint8_t* MappedBlock(std::uint32_t block) override;
   // Whether reads may come from the mapping at all.
   bool MappingReadable() const;
-  // The same for changing a block the file holds (writable indexes only).
-  std::uint8_t* WritableBlock(std::uint32_t block);
   void Unmap();
   std::uint8_t* map_ = nullptr;
   std::size_t map_length_ = 0;

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,6 +32,18 @@ constexpr std::size_t kEntryOverhead = 1 + 4 + 4 + 4;
 constexpr std::int64_t kCheckpointBytes = std::int64_t(4) << 20;
 // Access denied: saves committed to the log wait to be written in place.
 constexpr int kLogWaiting = 75;
+// A save's byte ranges go into the log in pieces of at most this size, so
+// that no entry is longer than kMaxPayload: a longer length read from a
+// log is not believed.
+constexpr std::size_t kMaxWriteBytes = std::size_t(256) << 10;
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kMaxPayload = 12 + kMaxWriteBytes;
+// No save names more files than this, nor writes a file past this size.
+constexpr std::uint32_t kMaxFilesPerUnit = 256;
+constexpr std::int64_t kMaxFileBytes = std::int64_t(1) << 41;
+// A long read of the log asks this often whether the program is to end.
+constexpr std::int64_t kStopCheckBytes = std::int64_t(1) << 20;
+constexpr int kLogStopped = dberr::kStopped;
 
 using Clock = std::chrono::steady_clock;
 
@@ -80,6 +95,21 @@ void AddEntry(std::string& out, std::uint32_t salt, char kind, std::uint32_t uni
   Append32(out, EntryCrc(salt, reinterpret_cast<const std::uint8_t*>(out.data() + at), out.size() - at));
 }
 
+std::string DirectoryOf(std::string_view name) {
+  auto slash = name.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(name.substr(0, slash));
+}
+
+// The name a file is logged under: its bare name, for a file in the log's
+// directory (the only files a replay writes). Empty for any other.
+std::string LoggedName(std::string_view log_name, const std::string& path) {
+  if (DirectoryOf(path) != DirectoryOf(log_name)) return {};
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::uint32_t NewSalt(std::uint32_t old) {
   return std::uint32_t(std::time(nullptr)) ^ (std::uint32_t(::getpid()) << 16) ^ (old * 2654435761u) ^ 0x5A17u;
 }
@@ -121,9 +151,16 @@ int UnitBeginsAt(int fd, std::int64_t at, std::uint32_t unit, bool& begins) {
 }
 
 // The entries of the save under way, with the log's head first when the
-// log is empty.
-std::string UnitBytes(Log& l) {
-  std::string out;
+// log is empty. Refused (nothing made) when the save writes a file outside
+// the log's directory, which a replay would not write.
+int UnitBytes(Log& l, std::string& out) {
+  out.clear();
+  std::vector<std::string> logged;
+  for (const auto& [fd, f] : l.overlay.files()) {
+    auto name = l.names.find(fd);
+    logged.push_back(name != l.names.end() ? LoggedName(l.name, name->second) : std::string());
+    if (logged.back().empty() || logged.back().size() > kMaxNameBytes) return dberr::kBadArgument;
+  }
   if (l.end == 0) {
     l.salt = NewSalt(l.salt);
     l.next_unit = 1;
@@ -137,8 +174,7 @@ std::string UnitBytes(Log& l) {
   for (const auto& [fd, f] : l.overlay.files()) {
     std::string p;
     Append32(p, number);
-    auto name = l.names.find(fd);
-    p += name != l.names.end() ? name->second : std::string();
+    p += logged[number];
     AddEntry(out, l.salt, 'F', unit, p);
     ++entries;
     if (f.cut < f.base_size) {
@@ -149,12 +185,14 @@ std::string UnitBytes(Log& l) {
       ++entries;
     }
     for (const auto& [offset, bytes] : f.extents) {
-      p.clear();
-      Append32(p, number);
-      Append64(p, offset);
-      p += bytes;
-      AddEntry(out, l.salt, 'W', unit, p);
-      ++entries;
+      for (std::size_t piece = 0; piece < bytes.size(); piece += kMaxWriteBytes) {
+        p.clear();
+        Append32(p, number);
+        Append64(p, offset + std::int64_t(piece));
+        p.append(bytes, piece, kMaxWriteBytes);
+        AddEntry(out, l.salt, 'W', unit, p);
+        ++entries;
+      }
     }
     p.clear();
     Append32(p, number);
@@ -166,7 +204,7 @@ std::string UnitBytes(Log& l) {
   std::string p;
   Append32(p, entries);
   AddEntry(out, l.salt, 'E', unit, p);
-  return out;
+  return 0;
 }
 
 // Opens the log for this run, creating it (its name made durable) when
@@ -291,7 +329,11 @@ int LogCommit() {
   if (int rc = ReserveGrowth(l.overlay); rc != 0) return rc;
   const std::int64_t end = l.end;
   const std::uint32_t salt = l.salt;
-  std::string bytes = UnitBytes(l);
+  std::string bytes;
+  if (int rc = UnitBytes(l, bytes); rc != 0) {
+    l.salt = salt;
+    return rc;
+  }
   int rc = DiskWriteAt(l.fd, bytes.data(), bytes.size(), end);
   if (rc == 0) rc = SyncFileData(l.fd);
   if (rc != 0) {
@@ -444,123 +486,266 @@ void LogNameFile(int fd, std::string_view name) { L().names[fd] = std::string(na
 
 namespace {
 
-// One change of a logged save, pointing into the log's bytes.
-struct LoggedChange {
-  char kind;  // 'C' cut, 'W' write, 'Z' final size
-  std::uint32_t file;
-  std::int64_t value;  // offset, cut or size
-  const std::uint8_t* data = nullptr;
-  std::size_t length = 0;
+// Reads a log's bytes through a window of bounded size (the largest entry
+// the program writes fits it): a log is never read whole.
+class LogReader {
+ public:
+  explicit LogReader(int fd) : fd_(fd) {}
+  // Points p at n bytes from offset at: false when the file ends before
+  // them, or a read failed (error()).
+  bool Bytes(std::int64_t at, std::size_t n, const std::uint8_t*& p) {
+    if (at < start_ || at + std::int64_t(n) > start_ + std::int64_t(filled_)) {
+      const std::size_t want = std::max(n, kWindowBytes);
+      if (buffer_.size() < want) buffer_.resize(want);
+      start_ = at;
+      filled_ = 0;
+      while (filled_ < want) {
+        ssize_t got = Files().Read(fd_, buffer_.data() + filled_, want - filled_, off_t(at + std::int64_t(filled_)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          error_ = IoErrorCode(errno);
+          return false;
+        }
+        if (got == 0) break;
+        filled_ += std::size_t(got);
+      }
+      if (filled_ < n) return false;
+    }
+    p = buffer_.data() + (at - start_);
+    return true;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kWindowBytes = std::size_t(64) << 10;
+  int fd_;
+  std::vector<std::uint8_t> buffer_;
+  std::int64_t start_ = 0;
+  std::size_t filled_ = 0;
+  int error_ = 0;
 };
 
-struct LoggedSave {
-  std::map<std::uint32_t, std::string> files;  // number -> name
-  std::vector<LoggedChange> changes;
+struct LogEntry {
+  char kind = 0;
+  std::uint32_t unit = 0;
+  const std::uint8_t* payload = nullptr;
+  std::uint32_t size = 0;
 };
 
-struct ParsedLog {
-  std::vector<LoggedSave> saves;
-  std::int64_t end = 0;  // the bytes the complete saves take, head included
+// The entry at the offset when it checks against the log's salt; false
+// for a torn or damaged tail, an earlier round's bytes, or a length the
+// program never writes.
+bool ReadEntry(LogReader& reader, std::uint32_t salt, std::int64_t at, LogEntry& entry) {
+  const std::uint8_t* p = nullptr;
+  if (!reader.Bytes(at, 9, p)) return false;
+  const std::uint32_t size = Get32(p + 5);
+  if (size > kMaxPayload) return false;
+  if (!reader.Bytes(at, kEntryOverhead + size, p)) return false;
+  if (EntryCrc(salt, p, 9 + std::size_t(size)) != Get32(p + 9 + size)) return false;
+  entry = LogEntry{char(p[0]), Get32(p + 1), p + 9, size};
+  return true;
+}
+
+// The files the saves may write (empty: any bare name); asked whether the
+// program is to end during a long replay.
+std::set<std::string>& DataFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+bool (*g_stop_check)() = nullptr;
+
+bool BareName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// A name a save of this program may write: a file of the data directory
+// (the log's), named without any directory, and one of the data files.
+bool WritableName(const std::string& name) {
+  return BareName(name) && (DataFiles().empty() || DataFiles().count(name) != 0);
+}
+
+// The file a logged name refers to: in the log's directory.
+std::string InLogDirectory(std::string_view log_name, const std::string& name) {
+  const std::string dir = DirectoryOf(log_name);
+  return dir == "." ? name : dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// One entry of a unit that is not its commit record, checked against the
+// files the unit named before it: false when it does not belong in a log
+// the program wrote. A name that may not be written goes to refused.
+bool ChangeChecks(const LogEntry& e, std::map<std::uint32_t, std::string>& files, std::optional<std::string>& refused) {
+  const std::uint8_t* p = e.payload;
+  if (e.kind == 'F') {
+    if (e.size < 4 || e.size - 4 > kMaxNameBytes || Get32(p) >= kMaxFilesPerUnit) return false;
+    std::string name(reinterpret_cast<const char*>(p + 4), e.size - 4);
+    if (!WritableName(name) && !refused) refused = name;
+    files[Get32(p)] = std::move(name);
+    return true;
+  }
+  if (e.size < 12 || files.count(Get32(p)) == 0) return false;
+  const std::int64_t value = Get64(p + 4);
+  if (value < 0 || value > kMaxFileBytes) return false;
+  if (e.kind == 'C' || e.kind == 'Z') return e.size == 12;
+  return e.kind == 'W' && value + std::int64_t(e.size - 12) <= kMaxFileBytes;
+}
+
+// What one pass over a log found: its complete units from the head on, up
+// to the first entry that does not check.
+struct LogScan {
+  bool head = false;
   std::uint32_t salt = 0;
+  std::uint32_t units = 0;
+  std::int64_t end = 0;                // where the last complete unit ends (0: none)
+  std::optional<std::string> refused;  // a name no save of the program writes, in a complete unit
+  std::set<std::string> names;         // the files the complete units write
 };
 
-// The complete saves of a log's bytes, up to the first entry that does not
-// check (a save cut short, a torn or damaged tail).
-ParsedLog ParseLog(const std::vector<std::uint8_t>& bytes) {
-  ParsedLog parsed;
-  std::vector<LoggedSave>& saves = parsed.saves;
-  if (bytes.size() < kHeadSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
-      Get32(bytes.data() + 8) != kVersion)
-    return parsed;
-  const std::uint32_t salt = Get32(bytes.data() + 12);
-  parsed.salt = salt;
-  std::size_t at = kHeadSize;
-  LoggedSave save;
+int ScanLog(int fd, std::int64_t limit, LogScan& scan) {
+  scan = LogScan{};
+  if (int rc = ReadHead(fd, scan.head, scan.salt); rc != 0 || !scan.head) return rc;
+  LogReader reader(fd);
+  std::map<std::uint32_t, std::string> files;
+  std::optional<std::string> refused;
   std::uint32_t entries = 0;
-  while (bytes.size() - at >= kEntryOverhead) {
-    const std::uint8_t* e = bytes.data() + at;
-    const std::uint32_t unit = Get32(e + 1);
-    const std::uint32_t size = Get32(e + 5);
-    if (size > bytes.size() - at - kEntryOverhead) break;
-    if (EntryCrc(salt, e, 9 + std::size_t(size)) != Get32(e + 9 + size)) break;
-    if (unit != saves.size() + 1) break;
-    const std::uint8_t* p = e + 9;
-    const char kind = char(e[0]);
-    at += kEntryOverhead + size;
-    if (kind == 'E' && size == 4) {
-      if (Get32(p) != entries) break;
-      saves.push_back(std::move(save));
-      parsed.end = std::int64_t(at);
-      save = LoggedSave{};
+  std::int64_t at = kHeadSize, ask_at = kStopCheckBytes;
+  while (at < limit) {
+    if (at >= ask_at) {
+      if (LogStopRequested()) return kLogStopped;
+      ask_at = at + kStopCheckBytes;
+    }
+    LogEntry e;
+    if (!ReadEntry(reader, scan.salt, at, e)) return reader.error();
+    if (e.unit != scan.units + 1) break;
+    at += std::int64_t(kEntryOverhead + e.size);
+    if (e.kind == 'E' && e.size == 4) {
+      if (Get32(e.payload) != entries) break;
+      ++scan.units;
+      scan.end = at;
+      if (!scan.refused) scan.refused = refused;
+      for (const auto& [number, name] : files) scan.names.insert(name);
+      files.clear();
+      refused.reset();
       entries = 0;
       continue;
     }
     ++entries;
-    const bool named = size >= 12 && save.files.count(Get32(p)) != 0 && Get64(p + 4) >= 0;
-    if (kind == 'F' && size >= 4)
-      save.files[Get32(p)] = std::string(reinterpret_cast<const char*>(p + 4), size - 4);
-    else if ((kind == 'C' || kind == 'Z') && size == 12 && named)
-      save.changes.push_back(LoggedChange{kind, Get32(p), Get64(p + 4)});
-    else if (kind == 'W' && named)
-      save.changes.push_back(LoggedChange{kind, Get32(p), Get64(p + 4), p + 12, std::size_t(size - 12)});
-    else
-      break;
+    if (!ChangeChecks(e, files, refused)) break;
   }
-  return parsed;
+  return 0;
 }
 
-std::vector<LoggedSave> CompleteSaves(const std::vector<std::uint8_t>& bytes) { return ParseLog(bytes).saves; }
-
-// The log's first length bytes.
-int ReadLog(int fd, std::int64_t length, std::vector<std::uint8_t>& bytes) {
-  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)), 0);
-  if (length <= 0) return 0;
-  return DiskReadAt(fd, bytes.data(), bytes.size(), 0);
-}
-
-// Writes the saves into their files, in order, and syncs the files. The
-// first failure's code (the rest is still tried).
-int WriteSaves(const std::vector<LoggedSave>& saves) {
+// Writes the changes of the units from first_unit (counted from 1) up to
+// the end into their files, in order, and syncs the files. The first
+// failure's code, and its file and errno in failed (the rest is still
+// tried).
+int WriteUnits(int log_fd, std::string_view log_name, const LogScan& scan, std::uint32_t first_unit,
+               DbLogReplay* failed) {
   int first = 0;
-  auto note = [&first](int rc) {
-    if (rc != 0 && first == 0) first = rc;
+  auto note = [&first, failed](int rc, const std::string& file) {
+    if (rc == 0 || first != 0) return;
+    first = rc;
+    if (failed != nullptr) {
+      failed->file = file;
+      failed->error_number = errno;
+    }
   };
+  LogReader reader(log_fd);
   std::map<std::string, int> open;
-  for (const LoggedSave& save : saves) {
-    for (const LoggedChange& c : save.changes) {
-      const std::string& file = save.files.at(c.file);
-      auto it = open.find(file);
-      if (it == open.end()) {
-        int data = -1;
-        // A file that is gone (removed by a utility after the save) has
-        // nothing to receive.
-        if (int rc = OpenFile(file, O_RDWR, data); rc != 0 && rc != IoErrorCode(ENOENT)) note(rc);
-        L().names.erase(data);
-        it = open.emplace(file, data).first;
+  std::map<std::uint32_t, std::string> files;
+  std::uint32_t unit = 1;
+  std::int64_t ask_at = kStopCheckBytes;
+  for (std::int64_t at = kHeadSize; at < scan.end;) {
+    if (at >= ask_at) {
+      if (LogStopRequested()) {
+        first = kLogStopped;
+        break;
       }
-      const int data = it->second;
-      if (data < 0) continue;
-      if (c.kind == 'C') {
-        if (DiskLength(data) > c.value) note(DiskTruncate(data, c.value));
-      } else if (c.kind == 'W') {
-        note(DiskWriteAt(data, c.data, c.length, c.value));
-      } else if (DiskLength(data) != c.value) {
-        note(DiskTruncate(data, c.value));
-      }
+      ask_at = at + kStopCheckBytes;
+    }
+    LogEntry e;
+    if (!ReadEntry(reader, scan.salt, at, e)) {
+      // The log changed under the replay (it was checked a moment ago).
+      note(reader.error() != 0 ? reader.error() : dberr::kBadArgument, std::string(log_name));
+      break;
+    }
+    at += std::int64_t(kEntryOverhead + e.size);
+    const std::uint8_t* p = e.payload;
+    if (e.kind == 'E') {
+      ++unit;
+      files.clear();
+      continue;
+    }
+    if (e.kind == 'F') {
+      files[Get32(p)] = std::string(reinterpret_cast<const char*>(p + 4), e.size - 4);
+      continue;
+    }
+    if (unit < first_unit) continue;
+    const std::string& file = files[Get32(p)];
+    auto it = open.find(file);
+    if (it == open.end()) {
+      int data = -1;
+      // A file that is gone (removed by a utility after the save) has
+      // nothing to receive.
+      if (int rc = OpenFile(InLogDirectory(log_name, file), O_RDWR, data); rc != 0 && errno != ENOENT) note(rc, file);
+      L().names.erase(data);
+      it = open.emplace(file, data).first;
+    }
+    const int data = it->second;
+    if (data < 0) continue;
+    const std::int64_t value = Get64(p + 4);
+    if (e.kind == 'C') {
+      if (DiskLength(data) > value) note(DiskTruncate(data, value), file);
+    } else if (e.kind == 'W') {
+      note(DiskWriteAt(data, p + 12, e.size - 12, value), file);
+    } else if (DiskLength(data) != value) {
+      note(DiskTruncate(data, value), file);
     }
   }
   for (const auto& [file, data] : open) {
     if (data < 0) continue;
-    note(SyncFileData(data));
+    note(SyncFileData(data), file);
     Files().Close(data);
   }
   return first;
 }
 
+// The name a log that cannot be used is kept under beside it: "KELVO.LOG"
+// -> "KELVOLOG.001", the first number free.
+std::string SetAsideName(std::string_view log_name, int number) {
+  std::string base(log_name.substr(log_name.rfind('/') == std::string_view::npos ? 0 : log_name.rfind('/') + 1));
+  base.erase(std::remove(base.begin(), base.end(), '.'), base.end());
+  if (base.size() > 8) base.resize(8);
+  const std::string digits = std::to_string(number);
+  return base + "." + std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
+}
+
+// Keeps the log under a name of its own beside it (renamed, so nothing is
+// copied however long it is); the next save starts a new log. Earlier logs
+// kept so are not written over (but the last number, when all are taken).
+int SetAside(std::string_view log_name, std::string& kept_as) {
+  int number = 1;
+  while (number < 999 && ::access(InLogDirectory(log_name, SetAsideName(log_name, number)).c_str(), F_OK) == 0)
+    ++number;
+  const std::string name = SetAsideName(log_name, number);
+  if (int rc = ReplaceFile(log_name, InLogDirectory(log_name, name)); rc != 0) return rc;
+  kept_as = name;
+  return 0;
+}
+
 }  // namespace
 
-int LogReplay(std::string_view name, int& saves) {
-  saves = 0;
+void LogDataFiles(const std::vector<std::string>& names) {
+  DataFiles().clear();
+  DataFiles().insert(names.begin(), names.end());
+}
+
+void LogSetStopCheck(bool (*stop)()) { g_stop_check = stop; }
+
+bool LogStopRequested() { return g_stop_check != nullptr && g_stop_check(); }
+
+int LogReplay(std::string_view name, DbLogReplay& result) {
+  result = DbLogReplay{};
   // A start: whatever this process held of a log is gone, as in a new one.
   {
     Log& l = L();
@@ -571,36 +756,86 @@ int LogReplay(std::string_view name, int& saves) {
     l.counters = counters;
   }
   L().name = std::string(name);
+  auto failed = [&result, name](int rc, int error_number) {
+    result.outcome = DbLogReplay::kNotWritten;
+    if (result.file.empty()) {
+      result.file = std::string(name);
+      result.error_number = error_number;
+    }
+    return rc;
+  };
   int fd = -1;
-  if (int rc = OpenFile(name, O_RDWR, fd); rc != 0) return rc == IoErrorCode(ENOENT) ? 0 : rc;
+  if (int rc = OpenFile(name, O_RDWR, fd); rc != 0) {
+    if (errno == ENOENT) return 0;
+    // A log that cannot be written (a read-only directory): only a log
+    // that holds saves is a failure.
+    const int error_number = errno;
+    if (OpenFile(name, O_RDONLY, fd) != 0) return failed(rc, error_number);
+    bool head = false;
+    std::uint32_t salt = 0;
+    (void)ReadHead(fd, head, salt);
+    Files().Close(fd);
+    return head ? failed(rc, error_number) : 0;
+  }
   L().names.erase(fd);
-  const std::int64_t length = DiskLength(fd);
-  std::vector<std::uint8_t> bytes;
-  int rc = length < 0 ? IoErrorCode(errno) : ReadLog(fd, length, bytes);
-  const std::vector<LoggedSave> complete = rc == 0 ? CompleteSaves(bytes) : std::vector<LoggedSave>{};
-  if (rc == 0) rc = WriteSaves(complete);
+  LogScan scan;
+  int rc = ScanLog(fd, std::numeric_limits<std::int64_t>::max(), scan);
+  if (rc == kLogStopped) {
+    Files().Close(fd);
+    result.outcome = DbLogReplay::kStopped;
+    return rc;
+  }
+  if (rc != 0) {
+    const int error_number = errno;
+    Files().Close(fd);
+    return failed(rc, error_number);
+  }
+  if (scan.head && (scan.units == 0 || scan.refused)) {
+    // Saves that cannot be believed: none is written. The log is kept
+    // beside it as it is, for a look at what it holds.
+    Files().Close(fd);
+    result.outcome = scan.units == 0 ? DbLogReplay::kUnreadable : DbLogReplay::kRefusedName;
+    result.file = scan.refused.value_or(std::string());
+    if (int set_aside = SetAside(name, result.kept_as); set_aside != 0) {
+      result.file.clear();
+      return failed(set_aside, errno);
+    }
+    return 0;
+  }
+  rc = scan.units > 0 ? WriteUnits(fd, name, scan, 1, &result) : 0;
+  if (rc == kLogStopped) {
+    // What was written is written again by the next start.
+    Files().Close(fd);
+    result.outcome = DbLogReplay::kStopped;
+    return rc;
+  }
   // Everything is in the files and synced: the log is emptied.
-  if (rc == 0 && length > 0) {
+  const std::int64_t length = DiskLength(fd);
+  if (rc == 0 && length != 0) {
     rc = DiskTruncate(fd, 0);
     if (rc == 0) rc = SyncFileData(fd);
+    if (rc != 0 && result.file.empty()) {
+      result.file = std::string(name);
+      result.error_number = errno;
+    }
   }
   Files().Close(fd);
-  if (rc == 0) saves = int(complete.size());
+  if (rc != 0) return failed(rc, result.error_number);
+  result.saves = int(scan.units);
+  result.outcome = scan.units > 0 ? DbLogReplay::kWritten : DbLogReplay::kNothing;
   // The copies' shared position starts afresh with the empty log.
-  if (rc == 0 && SharedJoined() && SharedWriteBegin() == 0) SharedWriteEnd();
-  return rc;
+  if (SharedJoined() && SharedWriteBegin() == 0) SharedWriteEnd();
+  return 0;
 }
 
 namespace {
 
 std::set<std::string> NamedFiles(Log& l) {
+  if (OpenLog(l) != 0) return {};
+  LogScan scan;
+  if (ScanLog(l.fd, l.end, scan) != 0) return {};
   std::set<std::string> names;
-  if (OpenLog(l) != 0) return names;
-  std::vector<std::uint8_t> bytes;
-  if (ReadLog(l.fd, l.end, bytes) != 0) return names;
-  for (const LoggedSave& save : CompleteSaves(bytes)) {
-    for (const auto& [number, name] : save.files) names.insert(name);
-  }
+  for (const std::string& name : scan.names) names.insert(InLogDirectory(l.name, name));
   return names;
 }
 
@@ -635,26 +870,23 @@ int LogRollForward() {
   // A save cut short (left as it is: the next save writes over it), or one
   // a copy committed and was killed before writing in place in full
   // (written now).
-  const std::int64_t length = DiskLength(l.fd);
-  if (length < 0) return IoErrorCode(errno);
-  std::vector<std::uint8_t> bytes;
-  if (int rc = ReadLog(l.fd, length, bytes); rc != 0) return rc;
-  ParsedLog parsed = ParseLog(bytes);
-  const std::size_t done = std::min<std::size_t>(parsed.saves.size(), st.end > 0 ? st.next_unit - 1 : 0);
-  std::vector<LoggedSave> unwritten(std::make_move_iterator(parsed.saves.begin() + std::ptrdiff_t(done)),
-                                    std::make_move_iterator(parsed.saves.end()));
-  if (unwritten.empty()) {
+  LogScan scan;
+  if (int rc = ScanLog(l.fd, std::numeric_limits<std::int64_t>::max(), scan); rc != 0) return rc;
+  // Saves that name a file no save of the program writes are not written.
+  if (scan.refused) return dberr::kBadArgument;
+  const std::uint32_t done = std::min<std::uint32_t>(scan.units, st.end > 0 ? st.next_unit - 1 : 0);
+  if (done == scan.units) {
     TakeSharedPosition(l);
     return 0;
   }
   if (int rc = SharedApplyBegin(); rc != 0) return rc;
-  if (int rc = WriteSaves(unwritten); rc != 0) {
+  if (int rc = WriteUnits(l.fd, l.name, scan, done + 1, nullptr); rc != 0) {
     SharedApplyAbandon();
     return rc;
   }
-  l.end = parsed.end;
-  l.next_unit = std::uint32_t(parsed.saves.size()) + 1;
-  l.salt = parsed.salt;
+  l.end = scan.end;
+  l.next_unit = scan.units + 1;
+  l.salt = scan.salt;
   PublishPosition(l);
   SharedApplyEnd();
   return 0;

@@ -13,7 +13,8 @@
 //
 // The log file: a 16-byte head ("KELVOLOG", version, salt), then entries
 // [kind, unit number, payload length, payload, CRC-32 of salt, kind,
-// unit number, length and payload]. Kinds: 'F' file number and name;
+// unit number, length and payload]. No payload is longer than a byte range
+// of 256 KiB with its place (longer ones are split). Kinds: 'F' file number and name;
 // 'C' file number, size the file is cut to first; 'W' file number, offset,
 // bytes; 'Z' file number, final size; 'E' the unit's entry count, the
 // commit record. Units number consecutively from the head; replay stops at
@@ -28,7 +29,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "datastore/db/dbase.h"
 #include "datastore/db/write_overlay.h"
 
 namespace kelvo::db {
@@ -72,8 +75,14 @@ void LogNameFile(int fd, std::string_view name);
 int LogRollForward();
 
 // Replays the complete saves a log left by an earlier run holds, syncs
-// them and empties the log. saves is the number of saves written.
-int LogReplay(std::string_view name, int& saves);
+// them and empties the log; result says what was done (dbase.h).
+int LogReplay(std::string_view name, DbLogReplay& result);
+// The files a save may write, by their bare names in the log's directory
+// (empty: any file there). A log naming another is not written from.
+void LogDataFiles(const std::vector<std::string>& names);
+// Asked during a long replay whether the program is to end.
+void LogSetStopCheck(bool (*stop)());
+bool LogStopRequested();
 
 // Counters for tests and benchmarks.
 struct LogCounters {

@@ -1,5 +1,10 @@
 #include "shell/app/data_startup.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "core/error_cell.h"
 #include "core/file_services.h"
 #include "datastore/catalogue.h"
@@ -7,7 +12,9 @@
 #include "datastore/data_recovery.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
+#include "platform/signals.h"
 #include "screen/input.h"
+#include "screen/shutdown_request.h"
 #include "screen/video.h"
 #include "shell/app/startup.h"
 
@@ -34,6 +41,14 @@ int OpenDataFilesWithNotice() { return OpenDataFilesSaying(ConsoleLine); }
 
 namespace {
 
+// Whether the data directory (the current one) is on a read-only mount or
+// may not be written by this user.
+bool DirectoryReadOnly() {
+  struct statvfs fs {};
+  if (::statvfs(".", &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return true;
+  return ::access(".", W_OK) != 0 && (errno == EROFS || errno == EACCES);
+}
+
 // Saves reach their tables at once but are synced there only at a
 // checkpoint: done once the keyboard has been quiet this long after a save.
 constexpr int kQuietMsBeforeCheckpoint = 2000;
@@ -57,12 +72,25 @@ DataStartup PrepareDataFiles(const std::function<void(const std::string&)>& say)
   // the first of them left them).
   DirectoryAlone alone;
   std::vector<std::string> notes;
+  // A request to end (a signal) ends a long replay or repair at once.
+  DbSetStopCheck(ShutdownRequested);
   if (alone.held()) notes = RecoverDataFiles();
-  if (DataDirectoryUnlocked())
-    notes.push_back(std::string(kDataLockFileName) +
-                    " cannot be locked here (a file system without POSIX locks?): another copy of KELVO"
-                    " working on this directory at the same time would not see this one.");
+  DbSetStopCheck(nullptr);
+  if (ShutdownRequested()) throw ShutdownRequest();
+  if (DataDirectoryUnlocked()) {
+    if (DirectoryReadOnly())
+      notes.push_back("The data directory is read-only: KELVO cannot write its files here.");
+    else
+      notes.push_back(std::string(kDataLockFileName) +
+                      " cannot be locked here (a file system without POSIX locks?): another copy of KELVO"
+                      " working on this directory at the same time would not see this one.");
+  }
   for (const std::string& note : notes) say(note);
+  if (int code = SavesLeftInLog(); code != 0) {
+    SetError(code);
+    return {false, std::string("The saves in ") + kSaveLogFileName + " must reach the tables before KELVO can start.",
+            notes};
+  }
   OpenDataFilesSaying(say);
   if (IsError()) {
     int code = ErrorCode();
