@@ -16,6 +16,7 @@
 #include "forms_test_util.h"
 #include "screen/input.h"
 #include "screen/video.h"
+#include "support/dbase_reference.h"
 #include "support/headless_fixture.h"
 
 namespace kelvo {
@@ -413,7 +414,9 @@ TEST_F(FormEditorTest, EditsAFormBuiltByTheSupportFileCompiler) {
   std::filesystem::path tool = test::SupportBuildDir().parent_path() / "tools" / "kelvo-assets";
   std::filesystem::path source = std::filesystem::path(KELVO_TEST_DATA_DIR) / "forms" / "edittest";
   std::string command = tool.string() + " build " + source.string() + " " + data_dir_.string() + " > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  int status = -1;
+  test::RunCommand(command, &status);
+  ASSERT_EQ(status, 0) << command;
   ClearFormLocationCache();
   Form loaded;
   ASSERT_EQ(LoadFormFields("KELVO", "EDITTEST", 0, loaded.fields, loaded.texts), form_status::kLoaded);

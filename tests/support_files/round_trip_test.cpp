@@ -12,6 +12,7 @@
 #include "screen/screen_library.h"
 #include "screen/video.h"
 #include "shell/ui/help_file.h"
+#include "support/dbase_reference.h"
 #include "support/headless_fixture.h"
 #include "support_files/support_fixtures.h"
 
@@ -164,11 +165,17 @@ TEST_F(RoundTripTest, DumpCompilesBackToTheSameBytes) { ExpectDumpRebuildsSameBy
 
 TEST_F(RoundTripTest, TheToolBuildsAndDumps) {
   const std::string tool = KELVO_ASSETS_TOOL;
-  ASSERT_EQ(std::system((tool + " build " + SampleDir().string() + " built >/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system((tool + " dump built/KELVO.QSL dumped").c_str()), 0);
-  ASSERT_EQ(std::system((tool + " dump built/KELVO.QFL dumped").c_str()), 0);
-  ASSERT_EQ(std::system((tool + " dump built/KELVO.HLP dumped").c_str()), 0);
-  ASSERT_EQ(std::system((tool + " build dumped rebuilt >/dev/null").c_str()), 0);
+  // The tool's exit status; a run that does not end fails the test.
+  auto run = [](const std::string& command) {
+    int status = -1;
+    test::RunCommand(command, &status);
+    return status;
+  };
+  ASSERT_EQ(run(tool + " build " + SampleDir().string() + " built >/dev/null"), 0);
+  ASSERT_EQ(run(tool + " dump built/KELVO.QSL dumped"), 0);
+  ASSERT_EQ(run(tool + " dump built/KELVO.QFL dumped"), 0);
+  ASSERT_EQ(run(tool + " dump built/KELVO.HLP dumped"), 0);
+  ASSERT_EQ(run(tool + " build dumped rebuilt >/dev/null"), 0);
   for (const char* name : {"KELVO.QSL", "KELVO.QFL", "KELVO.HLP"}) {
     EXPECT_EQ(test::ReadBytes(fs::path("built") / name), test::ReadBytes(name)) << name;
     EXPECT_EQ(test::ReadBytes(fs::path("rebuilt") / name), test::ReadBytes(name)) << name;
@@ -177,7 +184,7 @@ TEST_F(RoundTripTest, TheToolBuildsAndDumps) {
   // A source error names the file and line and builds nothing.
   fs::create_directories("broken/forms");
   test::WriteBytes("broken/forms/X.frm", "form X\nfield A\n  row 1\n  cols 1 2\n  type nosuch\nend\n");
-  EXPECT_NE(std::system((tool + " build broken out 2>/dev/null").c_str()), 0);
+  EXPECT_NE(run(tool + " build broken out 2>/dev/null"), 0);
   EXPECT_FALSE(fs::exists("out/KELVO.QFL"));
 }
 
