@@ -14,6 +14,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/data_lock.h"
 #include "formdata/support_files.h"
+#include "platform/signals.h"
 #include "shell/app/data_startup.h"
 #include "shell/app/startup.h"
 
@@ -31,6 +32,9 @@ DataSession::~DataSession() {
 }
 
 int DataSession::Open(std::string_view command, const std::string& directory) {
+  // Ctrl-C or SIGTERM halts a report between two records; the unfinished
+  // output is then removed.
+  InstallSignalHandlers();
   if (const char* dir = std::getenv("KELVO_SUPPORT_DIR")) {
     SetSupportDirectory(dir);
   } else {

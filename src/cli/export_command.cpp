@@ -18,6 +18,7 @@
 #include "data_screens/report/output_name.h"
 #include "datastore/catalogue.h"
 #include "datastore/db/dbase.h"
+#include "platform/signals.h"
 
 namespace kelvo::cli {
 namespace {
@@ -136,6 +137,7 @@ std::string ExportTable(int table, int handle) {
     }
     AppendCsvRecord(out, row);
     if (out.size() >= (1u << 16)) {
+      if (ShutdownRequested()) return "halted";
       if (!WriteAll(handle, out)) return std::strerror(errno);
       out.clear();
     }
@@ -214,7 +216,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   if (!failure.empty()) {
     if (!output_path.empty()) ::unlink(output_path.c_str());
     Complain(kCommand, failure);
-    return kStatusFailed;
+    return ShutdownRequested() ? 128 + ShutdownSignal() : kStatusFailed;
   }
   return kStatusOk;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "platform/signals.h"
 
 namespace kelvo::cli {
 namespace {
@@ -86,7 +87,13 @@ std::string WritePdfPages(std::string_view report_text, int width, int page_leng
   cairo_set_font_size(cr, size);
   cairo_font_extents_t font{};
   cairo_font_extents(cr, &font);
+  bool halted = false;
   for (const Page& page : pages) {
+    // A request to end the program halts between two pages.
+    if (ShutdownRequested()) {
+      halted = true;
+      break;
+    }
     double y = kMargin + font.ascent;
     for (const std::string& line : page) {
       cairo_move_to(cr, kMargin, y);
@@ -99,6 +106,7 @@ std::string WritePdfPages(std::string_view report_text, int width, int page_leng
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  if (halted || ShutdownRequested()) return "halted";
   if (status != CAIRO_STATUS_SUCCESS) return std::string("PDF: ") + cairo_status_to_string(status);
   return {};
 }

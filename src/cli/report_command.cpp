@@ -21,6 +21,7 @@
 #include "data_screens/report/output_name.h"
 #include "data_screens/report/report_engine.h"
 #include "formdata/field_types.h"
+#include "platform/signals.h"
 
 namespace kelvo::cli {
 namespace {
@@ -224,6 +225,10 @@ int RunReportCommand(const std::vector<std::string>& args) {
     struct stat st {};
     if (!output_path.empty() && ::stat(output_path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
       ::unlink(output_path.c_str());
+    if (ShutdownRequested()) {
+      Complain(kCommand, "halted");
+      return 128 + ShutdownSignal();
+    }
     Complain(kCommand, failure);
     return kStatusFailed;
   }

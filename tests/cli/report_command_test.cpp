@@ -3,7 +3,10 @@
 // shared with running copies.
 #include "cli/cli_fixture.h"
 #include "core/error_cell.h"
+#include "data_screens/report/report_production.h"
 #include "datastore/data_lock.h"
+#include "platform/signals.h"
+#include "reports/stock_reports.h"
 
 namespace kelvo::test {
 namespace {
@@ -106,6 +109,27 @@ TEST_F(ReportCommandTest, BesideRunningCopiesAndRefusedWhileAUtilityWorksAlone) 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("R-404A"), std::string::npos) << r.out;
   LeaveDataDirectory();
+}
+
+// A run without the keyboard halts on a request to end the program (a
+// signal), between two records, as Esc halts a run from the screens.
+TEST_F(ReportCommandTest, ASignalHaltsARunWithoutTheKeyboard) {
+  OpenDataFiles();
+  const ReportDefinition definition = InventoryReport();
+  ReportForm form;
+  ASSERT_TRUE(form.Load(definition.form));
+  form.SetDefaults(definition);
+  for (const bool asked : {false, true}) {
+    if (asked) RequestShutdown();
+    ReportOutput output;
+    ASSERT_TRUE(output.Open("OUT.TXT", false));
+    const ReportEnd end = ProduceReport(definition, form, output, {.printer = false, .keyboard = false});
+    output.Close();
+    EXPECT_EQ(end.kind, asked ? ReportEnd::Kind::kHalted : ReportEnd::Kind::kComplete);
+    EXPECT_EQ(ReadFile("OUT.TXT").find("items reported") != std::string::npos, !asked);
+  }
+  ClearShutdownRequest();
+  CloseAllTables();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "formdata/form_library.h"
 #include "forms/form_editor.h"
 #include "forms/load_form.h"
+#include "platform/signals.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
 #include "screen/sound_time.h"
@@ -250,7 +251,12 @@ void ReportRun::ValuesRow(const std::vector<std::string>& values) {
 }
 
 bool ReportRun::PollClock() {
-  if (!keyboard_) return Active();
+  // Without the keyboard, a request to end the program (Ctrl-C, SIGTERM)
+  // halts the run.
+  if (!keyboard_) {
+    if (ShutdownRequested()) halted_ = true;
+    return Active();
+  }
   if (poll_interval_ms_ > 0) {
     // The clock is read every few records: a record costs far less than a
     // clock read, and a key still answers within the interval.

@@ -127,7 +127,8 @@ class ReportForm {
 // One run of a report: lines, items, pages and the keyboard.
 class ReportRun {
  public:
-  // Without the keyboard (a run from the command line) nothing halts it.
+  // Without the keyboard (a run from the command line) a request to end
+  // the program (a signal) halts it instead of Esc.
   ReportRun(const ReportDefinition& definition, ReportOutput& output, std::string title, bool printer,
             bool keyboard = true);
 
