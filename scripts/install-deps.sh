@@ -5,7 +5,7 @@
 set -euo pipefail
 
 # cairo sets the command line's PDF reports, in the DejaVu Sans Mono font.
-packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libcups2-dev libcairo2-dev fonts-dejavu-core)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libcups2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   # GoogleTest; tmux for the end-to-end tests; two independent dBASE readers
   # (Perl's XBase and Python's dbf) that check the files we write; a CUPS

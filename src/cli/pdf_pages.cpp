@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +107,11 @@ std::string WritePdfPages(std::string_view report_text, int width, int page_leng
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  // The font caches cairo and fontconfig keep for the process are let go:
+  // the command writes one PDF, and a leak checker then sees no memory
+  // still held.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (halted || ShutdownRequested()) return "halted";
   if (status != CAIRO_STATUS_SUCCESS) return std::string("PDF: ") + cairo_status_to_string(status);
   return {};
