@@ -169,7 +169,7 @@ std::string LogNotWrittenText(const DbLogReplay& replay, int code) {
       break;
     case EROFS:
       cause = "the data directory is read-only";
-      remedy = "Start KELVO where the data directory can be written";
+      remedy = "Make the data directory writable (a mount for reading and writing)";
       break;
     case ENOSPC:
     case EDQUOT:
