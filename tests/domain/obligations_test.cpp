@@ -104,6 +104,15 @@ TEST(ObligationsTest, AddMonthsKeepsToTheMonthsLength) {
   EXPECT_EQ(AddMonths(D("06-01-2065"), 12), kLastDay);  // past the calendar's end
 }
 
+TEST(ObligationsTest, RollingRestartsAtTheLastPassedFollowUpTest) {
+  const std::vector<TestFacts> tests = {Check('F', "04-10-2026"), Check('F', "06-01-2026", 'F'),
+                                        Check('I', "06-05-2026"), Check('F', "08-01-2026")};
+  EXPECT_EQ(RollingRestartDay(tests, D("04-09-2026")), std::nullopt);
+  EXPECT_EQ(RollingRestartDay(tests, D("04-10-2026")), D("04-10-2026"));
+  EXPECT_EQ(RollingRestartDay(tests, D("07-31-2026")), D("04-10-2026"));  // failed and initial tests pass over
+  EXPECT_EQ(RollingRestartDay(tests, D("08-02-2026")), D("08-01-2026"));
+}
+
 TEST(ObligationsTest, RepairClockAtItsLimitAndOneDayPast) {
   ApplianceRecords records = Records('R', "100");
   records.exceedances = {Exceedance()};

@@ -361,6 +361,14 @@ int AddMonths(int day, int months) {
   }
 }
 
+std::optional<int> RollingRestartDay(const std::vector<TestFacts>& tests, int day) {
+  std::optional<int> restart;
+  for (const TestFacts& test : tests)
+    if (test.kind == 'F' && test.result == 'P' && test.day <= day && (!restart || test.day > *restart))
+      restart = test.day;
+  return restart;
+}
+
 std::vector<Obligation> OpenObligations(const ApplianceRecords& records, int day) {
   ObligationList list(records, day);
   if (Happened(records.retired_day, day)) return {};

@@ -6,6 +6,7 @@
 // before the day asked about count.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ struct Obligation {
   std::string rule;     // "§84.106(d), (e)(1)"
   std::string trigger;  // "05-21-2026 36.50% annualizing"
 };
+
+// The day the rolling-average window of an addition on `day` restarts: the
+// last passed follow-up verification test on or before it (82.152 and
+// 84.102 "Leak rate" (2)(i)), for FiguresForEvent.
+std::optional<int> RollingRestartDay(const std::vector<TestFacts>& tests, int day);
 
 // Every obligation open on `day`, earliest due first.
 std::vector<Obligation> OpenObligations(const ApplianceRecords& records, int day);
