@@ -62,8 +62,8 @@ int DataSession::Open(std::string_view command, const std::string& directory) {
     Complain(command, "Support files not found");
     return kStatusFailed;
   }
-  if (!JoinDataDirectory(".")) {
-    Complain(command, kAloneElsewhereMessage);
+  if (const JoinOutcome joined = JoinDataDirectoryAs("."); !JoinRefusalText(joined).empty()) {
+    Complain(command, JoinRefusalText(joined));
     return kStatusFailed;
   }
   joined_ = true;

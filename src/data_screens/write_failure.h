@@ -14,5 +14,8 @@ namespace kelvo {
 // thing ("record", "configuration") and `done` the work ("saved",
 // "deleted").
 std::string WriteFailureMessage(int code, std::string_view what = "record", std::string_view done = "saved");
+// What the user can do about it, when the message alone does not say
+// (empty otherwise): a second message after the first.
+std::string WriteFailureAdvice(int code);
 
 }  // namespace kelvo

@@ -212,6 +212,8 @@ bool IsWriteFailure(int code) {
     case 75:                // access denied
     case 86:                // general failure of the device
     case 127:               // any other failing system call
+    case dberr::kLockFileReplaced:
+    case dberr::kReadOnlyCopy:
       return true;
     default:
       return false;

@@ -225,7 +225,7 @@ bool ConfigurationScreen::Save(bool& saved) {
   // they change only while no other copy works here.
   DirectoryAlone alone;
   if (!alone.held()) {
-    PressAnyKey(kOtherUsersMessage);
+    PressAnyKey(DirectoryAlone::RefusalText());
     return true;
   }
   SaveUnit unit;
@@ -246,6 +246,7 @@ bool ConfigurationScreen::Save(bool& saved) {
   if (!IsWriteFailure(code)) return false;
   SetError(0);
   PressAnyKey(WriteFailureMessage(code, "configuration"));
+  if (const std::string advice = WriteFailureAdvice(code); !advice.empty()) PressAnyKey(advice);
   return true;
 }
 

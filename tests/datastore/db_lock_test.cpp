@@ -14,6 +14,7 @@
 
 #include "datastore/data_lock.h"
 #include "datastore/db/dbase.h"
+#include "datastore/record_ops.h"
 #include "support/dbase_reference.h"
 #include "support/fault_plan.h"
 
@@ -21,19 +22,30 @@ namespace kelvo {
 namespace {
 
 // A copy in another process: it joins, says whether it did ('y'/'n') and,
-// when asked to ('a'), whether it can have the directory alone; it stays
-// until killed.
+// when asked to ('a'), whether it can have the directory alone; asked to
+// save ('w'), it saves nothing in a unit of its own and says '0' when the
+// save went through, 'r' when the lock file was found replaced, 'o' when
+// the copy may only read. It stays until killed. `before` runs in the new
+// process first (a change of user).
 class OtherCopy {
  public:
-  explicit OtherCopy(const std::string& dir) {
+  explicit OtherCopy(const std::string& dir, void (*before)() = nullptr) {
     if (::pipe(to_) != 0 || ::pipe(from_) != 0) return;
     pid_ = ::fork();
     if (pid_ != 0) return;
+    if (before != nullptr) before();
     std::optional<DirectoryAlone> alone;
     char said = JoinDataDirectory(dir, 0) ? 'y' : 'n';
+    if (said == 'y' && ::chdir(dir.c_str()) != 0) said = 'n';
     (void)!::write(from_[1], &said, 1);
     for (char asked = 0; ::read(to_[0], &asked, 1) == 1;) {
-      said = asked == 'a' && alone.emplace().held() ? 'y' : 'n';
+      if (asked == 'w') {
+        SaveUnit unit;
+        const int code = unit.Finish();
+        said = code == 0 ? '0' : code == dberr::kLockFileReplaced ? 'r' : code == dberr::kReadOnlyCopy ? 'o' : '?';
+      } else {
+        said = asked == 'a' && alone.emplace().held() ? 'y' : 'n';
+      }
       (void)!::write(from_[1], &said, 1);
     }
     ::_exit(0);
@@ -93,18 +105,88 @@ TEST(DbDataLock, CopiesJoinTogetherAndWorkAloneOnlyWithoutOthers) {
 }
 
 // A lock file that cannot be used (here a directory of its name, as a file
-// system without locks would refuse it): the copy works, unlocked, and
-// knows it.
-TEST(DbDataLock, ALockFileThatCannotBeUsedLeavesTheCopyUnlocked) {
+// system without locks would refuse it): the copy starts read-only, knows
+// it, and saves nothing.
+TEST(DbDataLock, ALockFileThatCannotBeUsedLeavesTheCopyReadOnly) {
   test::TempDir dir;
   ASSERT_EQ(::mkdir(dir.File(kDataLockFileName).c_str(), 0755), 0);
-  ASSERT_TRUE(JoinDataDirectory(dir.path(), 0));
-  EXPECT_TRUE(DataDirectoryUnlocked());
+  EXPECT_EQ(JoinDataDirectoryAs(dir.path(), 0), JoinOutcome::kReadOnlyUnlocked);
+  EXPECT_TRUE(DataDirectoryReadOnly());
+  EXPECT_NE(ReadOnlyText(), "");
+  {
+    DirectoryAlone alone;
+    EXPECT_FALSE(alone.held()) << "a copy that cannot lock never works alone";
+    EXPECT_EQ(std::string(DirectoryAlone::RefusalText()), kReadOnlyMessage);
+  }
+  EXPECT_EQ(DbBeginLoggedSave(dir.File("KELVO.LOG")), dberr::kReadOnlyCopy);
+  DbEndLoggedSave();
   LeaveDataDirectory();
   test::TempDir usable;
   ASSERT_TRUE(JoinDataDirectory(usable.path(), 0));
-  EXPECT_FALSE(DataDirectoryUnlocked());
+  EXPECT_FALSE(DataDirectoryReadOnly());
   LeaveDataDirectory();
+}
+
+// Another user, who may read the lock file but not write it: the copy
+// joins to read, beside the others, who then never work alone; its saves
+// and its turns alone are refused.
+void BecomeAnotherUser() {
+  if (::geteuid() != 0) return;
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+}
+
+TEST(DbDataLock, ACopyThatMayOnlyReadTheLockFileWorksReadOnlyBesideTheOthers) {
+  test::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_TRUE(JoinDataDirectory(dir.path(), 0));
+  ASSERT_EQ(::chmod(dir.File(kDataLockFileName).c_str(), 0444), 0);
+  {
+    OtherCopy reader(dir.path(), BecomeAnotherUser);
+    EXPECT_EQ(reader.Said(), 'y') << "it starts, read-only";
+    EXPECT_EQ(reader.Ask('w'), 'o') << "its save is refused";
+    EXPECT_EQ(reader.Ask('a'), 'n');
+    DirectoryAlone alone;
+    EXPECT_FALSE(alone.held()) << "the copy that reads is seen by the others";
+  }
+  {
+    DirectoryAlone alone;
+    EXPECT_TRUE(alone.held());
+  }
+  LeaveDataDirectory();
+}
+
+// A clerk deletes the lock file, or renames another file over it, while a
+// copy runs: the copy's next save is refused (it says what happened), and
+// no new copy starts (on a new lock file it would work beside the first,
+// unseen) until every copy holding the old file has ended.
+TEST(DbDataLock, ALockFileDeletedOrReplacedStopsTheSavesAndKeepsNewCopiesOut) {
+  for (const bool rename_over : {false, true}) {
+    SCOPED_TRACE(rename_over ? "renamed over" : "deleted");
+    test::TempDir dir;
+    const std::string lock = dir.File(kDataLockFileName);
+    {
+      OtherCopy first(dir.path());
+      ASSERT_EQ(first.Said(), 'y');
+      EXPECT_EQ(first.Ask('w'), '0') << "a save before";
+      if (rename_over) {
+        std::ofstream(dir.File("OTHER.LCK")) << "x";
+        ASSERT_EQ(std::rename(dir.File("OTHER.LCK").c_str(), lock.c_str()), 0);
+      } else {
+        ASSERT_EQ(::unlink(lock.c_str()), 0);
+      }
+      EXPECT_EQ(first.Ask('w'), 'r') << "the save after is refused";
+      EXPECT_EQ(first.Ask('a'), 'n') << "no turn alone either";
+      OtherCopy second(dir.path());
+      EXPECT_EQ(second.Said(), 'n') << "a new copy does not start beside it";
+      EXPECT_EQ(JoinDataDirectoryAs(dir.path(), 0), JoinOutcome::kLockFileReplaced);
+      EXPECT_NE(JoinRefusalText(JoinOutcome::kLockFileReplaced), "");
+      LeaveDataDirectory();
+    }  // the first copy ends
+    OtherCopy later(dir.path());
+    EXPECT_EQ(later.Said(), 'y') << "with the old copies gone, copies start again";
+    EXPECT_EQ(later.Ask('w'), '0');
+    EXPECT_EQ(later.Ask('a'), 'y');
+  }
 }
 
 // A copy killed while it wrote a save in place leaves its mark in the lock

@@ -5,7 +5,9 @@
 // save is on file exactly once, the one each killed copy had in flight at
 // most once, every level is its opening level plus the amounts on file,
 // and every index agrees with its table; the reader never saw a level
-// apart from its transactions.
+// apart from its transactions. A second campaign also deletes the lock
+// file at random moments: the running copies then save nothing more, no
+// new copy starts beside them, and still nothing acknowledged is lost.
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -31,9 +33,11 @@ const char* const kTypes[] = {"R-12", "R-22", "R-502"};
 
 // What a copy tells the test, one message per write (atomic on a pipe).
 struct Message {
-  char phase = 0;  // 'I' about to save, 'A' saved, 'X' the reader saw torn books, 'F' a save failed
-  char kind = 0;   // 'a' add, 'c' change, 'd' delete
-  char type = 0;   // index into kTypes
+  // 'J' joined, 'I' about to save, 'A' saved, 'X' the reader saw torn
+  // books, 'F' a save failed, 'R' a save refused: the lock file is gone
+  char phase = 0;
+  char kind = 0;  // 'a' add, 'c' change, 'd' delete
+  char type = 0;  // index into kTypes
   char unused = 0;
   std::int32_t invoice = 0;
   std::int32_t amount = 0;  // the amount after the save (0 for a delete)
@@ -65,6 +69,7 @@ class SeveralCopies : public BooksTest {
     if (!JoinDataDirectory(".", 5000)) ::_exit(5);
     InitCatalogue();
     if (OpenTable(kRefrigerants) != 0 || OpenTable(kAcquisitions) != 0) ::_exit(2);
+    Tell(fd, Message{.phase = 'J'});
     std::mt19937 rng(seed);
     std::map<int, Acquisition> mine;
     for (int invoice = first_invoice;; ++invoice) {
@@ -105,6 +110,11 @@ class SeveralCopies : public BooksTest {
         if (code == 0) code = MoveLevel(kTypes[int(m.type)], m.amount - before);
         if (code == 0) code = unit.Finish();
       }
+      if (code == dberr::kLockFileReplaced) {
+        m.phase = 'R';
+        Tell(fd, m);
+        for (;;) ::pause();
+      }
       if (code != 0) {
         m.phase = 'F';
         m.code = code;
@@ -125,6 +135,7 @@ class SeveralCopies : public BooksTest {
     if (!JoinDataDirectory(".", 5000)) ::_exit(5);
     InitCatalogue();
     if (OpenTable(kRefrigerants) != 0 || OpenTable(kAcquisitions) != 0) ::_exit(2);
+    Tell(fd, Message{.phase = 'J'});
     for (;;) {
       DbReadBegin();
       long sums[3] = {}, levels[3] = {};
@@ -169,6 +180,25 @@ class SeveralCopies : public BooksTest {
     return {pid, fds[0]};
   }
 
+  // A writer or the reader, once it has joined (one that could not join
+  // ends, and the test sees it stopped by itself).
+  template <class Body>
+  static Copy StartJoined(Body body) {
+    Copy copy = Start(body);
+    Message joined;
+    if (copy.fd >= 0) (void)!::read(copy.fd, &joined, sizeof joined);
+    return copy;
+  }
+
+  // Whether a new copy starts on the directory now.
+  static bool NewCopyStarts() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(JoinDataDirectory(".", 0) ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   static std::vector<Message> Stop(const Copy& copy) {
     ::kill(copy.pid, SIGKILL);
     int status = 0;
@@ -207,6 +237,8 @@ class SeveralCopies : public BooksTest {
     }
     CloseAllTables();
   }
+
+  void Campaign(unsigned seed, int rounds, bool delete_lock);
 };
 
 // A message from a copy within timeout_ms; false when none came.
@@ -326,8 +358,11 @@ TEST_F(SeveralCopies, AReaderHalfWayThroughNeverSeesHalfASave) {
             1);
 }
 
-TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
-  std::mt19937 rng(26);
+// Rounds of three writers and a reader, one writer killed early and the
+// rest later; with delete_lock the lock file is also deleted at a random
+// moment in most rounds.
+void SeveralCopies::Campaign(unsigned seed, int rounds, bool delete_lock) {
+  std::mt19937 rng(seed);
   std::map<int, Acquisition> model;  // acknowledged acquisitions of the writers
   long saves = 0;
   // Twelve rounds, and more until the writers made enough saves to judge:
@@ -335,7 +370,8 @@ TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
   // The extra rounds let the copies save four times as long, and all of
   // them have an end.
   constexpr long kEnoughToJudge = 101;
-  constexpr int kRounds = 12, kMostRounds = 60;
+  const int kRounds = rounds, kMostRounds = 5 * rounds;
+  long refused = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   int round = 0;
   for (; round < kRounds ||
@@ -347,15 +383,20 @@ TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
     for (int w = 0; w < 3; ++w) {
       const int first = 100000 + round * 30000 + w * 10000;
       const unsigned seed = unsigned(rng());
-      writers.push_back(Start([&](int fd) { Writer(fd, first, seed); }));
+      writers.push_back(StartJoined([&](int fd) { Writer(fd, first, seed); }));
       ASSERT_GT(writers.back().pid, 0);
     }
-    Copy reader = Start([](int fd) { Reader(fd); });
+    Copy reader = StartJoined([](int fd) { Reader(fd); });
     // One writer killed early; the others go on saving after it.
     std::this_thread::sleep_for(std::chrono::milliseconds(stretch * (20 + rng() % 60)));
     std::vector<std::vector<Message>> said(writers.size());
     const std::size_t early = rng() % writers.size();
     said[early] = Stop(writers[early]);
+    if (delete_lock && rng() % 4 != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 40));
+      ASSERT_EQ(::unlink(kDataLockFileName), 0);
+      EXPECT_FALSE(NewCopyStarts()) << "a new copy started beside copies holding the deleted lock file";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(stretch * (30 + rng() % 60)));
     for (std::size_t w = 0; w < writers.size(); ++w)
       if (w != early) said[w] = Stop(writers[w]);
@@ -368,6 +409,10 @@ TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
       std::optional<Message> open;
       for (const Message& m : messages) {
         ASSERT_NE(m.phase, 'F') << "a save failed with " << m.code;
+        if (m.phase == 'R') {
+          ++refused;
+          continue;  // refused: the save in flight is stored at most
+        }
         if (m.phase == 'I') {
           open = m;
           continue;
@@ -415,10 +460,18 @@ TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) {
     if (HasFailure()) break;
   }
   RecordProperty("saves", int(saves));
+  RecordProperty("refused", int(refused));
+  if (delete_lock && !HasFailure()) {
+    EXPECT_GT(refused, 0) << "no save met a deleted lock file";
+  }
   if (!HasFailure()) {
     ASSERT_GE(saves, kEnoughToJudge) << "too little work to judge: " << saves << " saves in " << round << " rounds";
   }
 }
+
+TEST_F(SeveralCopies, KilledAndLivingCopiesKeepEverySaveOnceAndTheBooksWhole) { Campaign(26, 12, false); }
+
+TEST_F(SeveralCopies, ALockFileDeletedAtRandomMomentsLosesNothingAcknowledged) { Campaign(38, 8, true); }
 
 }  // namespace
 }  // namespace kelvo::test

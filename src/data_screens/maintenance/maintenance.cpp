@@ -443,7 +443,7 @@ bool MaintenanceVisit::Save() {
   std::optional<DirectoryAlone> alone;
   if (module_.save_alone && !alone.emplace().held()) {
     memory.record = record_before_save_;
-    RefuseAfterUnit({kOtherUsersMessage, 0});
+    RefuseAfterUnit({DirectoryAlone::RefusalText(), 0});
     return true;
   }
   // The record, the copies it carries and the module's follow-ups are one
@@ -521,6 +521,7 @@ bool MaintenanceVisit::WriteFailed(int code, const SaveUnit& unit, std::string_v
   SetError(0);
   CloseSaveWindow();
   PressAnyKey(WriteFailureMessage(code, "record", done));
+  if (const std::string advice = WriteFailureAdvice(code); !advice.empty()) PressAnyKey(advice);
   return true;
 }
 
@@ -657,7 +658,7 @@ bool MaintenanceVisit::Delete() {
   if (!AskYesNo(MessageText(9))) return true;
   std::optional<DirectoryAlone> alone;
   if (module_.save_alone && !alone.emplace().held()) {
-    PressAnyKey(kOtherUsersMessage);
+    PressAnyKey(DirectoryAlone::RefusalText());
     return true;
   }
   // The reversing updates, the record and its dependent deletions are one

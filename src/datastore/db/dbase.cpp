@@ -385,6 +385,8 @@ int DbShareDirectory(std::string_view lock_file, std::string_view log_name, int 
 
 void DbLeaveDirectory() { db::SharedLeave(); }
 bool DbTryAlone() { return db::SharedTryAlone(); }
+bool DbReadOnlyCopy() { return db::SharedReadOnly(); }
+bool DbLockFileReplaced() { return db::SharedLockReplaced(); }
 void DbEndAlone() { db::SharedEndAlone(); }
 void DbReadBegin() { (void)db::SharedReadBegin(); }
 void DbReadEnd() { db::SharedReadEnd(); }

@@ -22,12 +22,14 @@ namespace kelvo {
 
 // Codes the callers test.
 namespace dberr {
-constexpr int kNoMatch = 122;     // no index entry equals the key
-constexpr int kIndexEnd = 123;    // past either end, or the index is empty
-constexpr int kDuplicate = 124;   // key already in a unique index
-constexpr int kAloneElsewhere = 125;  // another copy works alone in the data directory
-constexpr int kWrongWidth = 110;  // value or record text of the wrong length
-constexpr int kNotDbase = 115;    // not a dBASE III table, or its header is inconsistent
+constexpr int kNoMatch = 122;           // no index entry equals the key
+constexpr int kIndexEnd = 123;          // past either end, or the index is empty
+constexpr int kDuplicate = 124;         // key already in a unique index
+constexpr int kAloneElsewhere = 125;    // another copy works alone in the data directory
+constexpr int kLockFileReplaced = 126;  // the lock file was deleted or replaced while copies ran
+constexpr int kReadOnlyCopy = 128;      // this copy may only read the data directory
+constexpr int kWrongWidth = 110;        // value or record text of the wrong length
+constexpr int kNotDbase = 115;          // not a dBASE III table, or its header is inconsistent
 // Codes that are data errors to the program.
 constexpr int kBadArgument = 5;        // invalid argument (mode, key length, name ...)
 constexpr int kOutOfMemory = 7;        // page cache exhausted
@@ -278,6 +280,9 @@ int DbSyncFileByName(std::string_view name);
 constexpr int kDbAloneElsewhere = dberr::kAloneElsewhere;
 int DbShareDirectory(std::string_view lock_file, std::string_view log_name, int wait_ms = 3000);
 void DbLeaveDirectory();
+// See SharedReadOnly and SharedLockReplaced.
+bool DbReadOnlyCopy();
+bool DbLockFileReplaced();
 // Work that needs the directory alone: false when other copies are there.
 bool DbTryAlone();
 void DbEndAlone();

@@ -1,6 +1,7 @@
 #include "datastore/db/shared_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,7 +34,13 @@ struct State {
 
 struct Shared {
   int fd = -1;
+  int dir_fd = -1;  // the directory, its byte of the lock file's inode held shared
   pid_t pid = 0;
+  std::string path;  // the lock file's name
+  dev_t dev = 0;     // the lock file this copy holds
+  ino_t ino = 0;
+  bool read_only = false;  // the lock file opened for reading only
+  bool replaced = false;   // the name no longer leads to the file held
   bool alone = false;
   int write_depth = 0;
   bool reading = false;      // the read gate held shared
@@ -54,7 +61,13 @@ Shared& S() {
 }
 
 // Forgets the directory, keeping the hooks and the count of turns alone.
+// The files are closed only by the process that opened them (a forked
+// child closes its copies of the descriptors, which leaves the parent's
+// locks in place).
 void Reset(Shared& s) {
+  for (int fd : {s.fd, s.dir_fd}) {
+    if (fd >= 0) ::close(fd);
+  }
   SharedHooks hooks = std::move(s.hooks);
   const std::uint64_t turns = s.alone_turns;
   s = Shared();
@@ -67,20 +80,64 @@ bool Joined() {
   return s.fd >= 0 && s.pid == ::getpid();
 }
 
-// type F_RDLCK, F_WRLCK or F_UNLCK; wait blocks until it is granted.
-int Lock(off_t byte, short type, bool wait) {
+// type F_RDLCK, F_WRLCK or F_UNLCK on the lock file; wait blocks until it
+// is granted.
+int LockOn(int fd, off_t byte, short type, bool wait) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = byte;
   lock.l_len = 1;
   for (;;) {
-    if (::fcntl(S().fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
     if (errno != EINTR) return errno;
   }
 }
 
+int Lock(off_t byte, short type, bool wait) { return LockOn(S().fd, byte, type, wait); }
+
 void Unlock(off_t byte) { (void)Lock(byte, F_UNLCK, false); }
+
+// The second lock, on the directory itself (which a clerk tidying "lock
+// files" does not delete): every copy holds one byte of it shared, the
+// byte numbered by the inode of the lock file it holds. A directory cannot
+// be opened for writing, so nothing ever takes it exclusive: a copy asks
+// instead whether an exclusive lock on every other byte would be refused,
+// that is whether copies holding another lock file (one deleted or
+// renamed over since) still run.
+off_t DirectoryByte(ino_t ino) { return off_t(std::uint64_t(ino) & 0x3fff'ffff'ffff'ffffULL); }
+
+bool HeldElsewhere(int dir_fd, off_t start, off_t length) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = length;
+  if (::fcntl(dir_fd, F_OFD_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+bool CopiesOnAnotherLockFile() {
+  const Shared& s = S();
+  if (s.dir_fd < 0) return false;
+  const off_t mine = DirectoryByte(s.ino);
+  return (mine > 0 && HeldElsewhere(s.dir_fd, 0, mine)) || HeldElsewhere(s.dir_fd, mine + 1, 0);
+}
+
+// Whether the lock file's name still leads to the file this copy holds.
+bool NameLeadsToHeldFile() {
+  const Shared& s = S();
+  struct stat now {};
+  return ::stat(s.path.c_str(), &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino;
+}
+
+// Checked at every turn: once the name leads elsewhere the copy stays
+// refused (other copies may already work on the new file).
+bool Replaced() {
+  Shared& s = S();
+  if (!s.replaced && !NameLeadsToHeldFile()) s.replaced = true;
+  return s.replaced;
+}
 
 State ReadState() {
   std::uint8_t b[kStateSize] = {};
@@ -124,45 +181,100 @@ void CatchUp(const State& st) {
 
 }  // namespace
 
-int SharedJoin(std::string_view lock_file, int wait_ms) {
-  Shared& s = S();
-  if (Joined()) return 0;
-  // A forked child shares its parent's open file (and so its locks): it
-  // lets go of it and opens the file itself.
-  if (s.fd >= 0) ::close(s.fd);
-  Reset(s);
-  int fd = ::open(std::string(lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+namespace {
+
+constexpr int kJoinAgain = -1;  // the name moved while joining: once more
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens the lock file (for reading only when it may not be written) and
+// takes the presence lock and the directory's byte.
+int JoinOnce(Shared& s, int wait_ms) {
+  int fd = ::open(s.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  s.read_only = false;
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    const int denied = errno;
+    fd = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return IoErrorCode(errno == ENOENT ? denied : errno);
+    s.read_only = true;
+  }
   if (fd < 0) return IoErrorCode(errno);
   s.fd = fd;
-  s.pid = ::getpid();
+  struct stat held {};
+  if (::fstat(fd, &held) != 0) return IoErrorCode(errno);
+  if (!S_ISREG(held.st_mode)) return IoErrorCode(EISDIR);
+  s.dev = held.st_dev;
+  s.ino = held.st_ino;
   for (int waited = 0;; waited += 100) {
     int rc = Lock(kPresenceByte, F_RDLCK, false);
     if (rc == 0) break;
-    if ((rc != EAGAIN && rc != EACCES) || waited >= wait_ms) {
-      ::close(fd);
-      s.fd = -1;
+    if ((rc != EAGAIN && rc != EACCES) || waited >= wait_ms)
       return rc == EAGAIN || rc == EACCES ? kSharedAloneElsewhere : IoErrorCode(rc);
-    }
     ::usleep(100 * 1000);
+  }
+  s.dir_fd = ::open(DirectoryOf(s.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (s.dir_fd >= 0 && LockOn(s.dir_fd, DirectoryByte(s.ino), F_RDLCK, false) != 0) {
+    // A file system that locks files but not directories: the lock file
+    // alone, checked at every turn.
+    ::close(s.dir_fd);
+    s.dir_fd = -1;
+  }
+  // Both locks held, then the checks: a copy that passes them holds the
+  // file the name leads to, and any copy that joins later sees it.
+  if (CopiesOnAnotherLockFile()) return kSharedLockReplaced;
+  if (!NameLeadsToHeldFile()) return kJoinAgain;
+  return 0;
+}
+
+}  // namespace
+
+int SharedJoin(std::string_view lock_file, int wait_ms) {
+  Shared& s = S();
+  if (Joined()) return 0;
+  // A forked child shares its parent's open files (and so their locks): it
+  // lets go of them and opens the files itself.
+  for (int attempt = 0;; ++attempt) {
+    Reset(s);
+    s.path = std::string(lock_file);
+    s.pid = ::getpid();
+    const int rc = JoinOnce(s, wait_ms);
+    if (rc == 0) break;
+    if (rc == kJoinAgain && attempt < 5) continue;
+    Reset(s);
+    if (rc == kJoinAgain) return kSharedLockReplaced;
+    // A read-only lock file or a file system without locks: the copy may
+    // only read.
+    s.read_only = rc != kSharedAloneElsewhere && rc != kSharedLockReplaced;
+    return rc;
   }
   s.seen = ReadState().counter;
   (void)SharedReadBegin();
-  return 0;
+  return s.read_only ? kSharedReadOnly : 0;
 }
 
 void SharedLeave() {
   Shared& s = S();
-  if (s.fd >= 0 && s.pid == ::getpid()) ::close(s.fd);  // the locks go with the file
-  Reset(s);
+  Reset(s);  // the locks go with the files
 }
 
 bool SharedJoined() { return Joined(); }
 
 bool SharedTryAlone() {
   Shared& s = S();
+  if (s.read_only) return false;
   if (!Joined()) return true;
   if (s.alone) return true;
-  if (Lock(kPresenceByte, F_WRLCK, false) != 0) return false;
+  if (Replaced() || Lock(kPresenceByte, F_WRLCK, false) != 0) return false;
+  // Copies still holding a lock file deleted since: not alone, whatever
+  // this file says.
+  if (CopiesOnAnotherLockFile() || Replaced()) {
+    (void)Lock(kPresenceByte, F_RDLCK, false);
+    return false;
+  }
   // The view and the shared state brought up to date once (a save a killed
   // copy left written); from here on no other copy writes, and a writer's
   // turn takes no lock.
@@ -192,8 +304,14 @@ std::uint64_t SharedAloneTurn() { return S().alone_turns; }
 
 int SharedWriteBegin() {
   Shared& s = S();
+  if (s.read_only) return kSharedReadOnly;
   if (!Joined()) return 0;
-  if (s.write_depth++ > 0 || s.alone) return 0;
+  if (s.write_depth > 0 || s.alone) {
+    ++s.write_depth;
+    return 0;
+  }
+  if (Replaced()) return kSharedLockReplaced;
+  ++s.write_depth;
   s.locked_turn = true;
   s.was_reading = s.reading;
   if (s.reading) {
@@ -205,6 +323,12 @@ int SharedWriteBegin() {
     s.locked_turn = false;
     if (s.was_reading) (void)SharedReadBegin();
     return IoErrorCode(rc);
+  }
+  // The name checked again under the writer lock: a copy that holds a
+  // file deleted since writes nothing more.
+  if (Replaced()) {
+    SharedWriteEnd();
+    return kSharedLockReplaced;
   }
   s.state = ReadState();
   CatchUp(s.state);
@@ -294,6 +418,7 @@ int SharedReadBegin() {
   if (!Joined() || s.reading || s.write_depth > 0) return 0;
   if (int rc = Lock(kGateByte, F_RDLCK, true); rc != 0) return IoErrorCode(rc);
   s.reading = true;
+  (void)Replaced();
   State st = ReadState();
   if (st.applying && !s.recovering) {
     // The copy that was writing a save in place is gone (it would hold the
@@ -316,6 +441,10 @@ void SharedReadEnd() {
   Unlock(kGateByte);
   s.reading = false;
 }
+
+bool SharedReadOnly() { return S().read_only; }
+
+bool SharedLockReplaced() { return Joined() && S().replaced; }
 
 void SharedSetHooks(SharedHooks hooks) { S().hooks = std::move(hooks); }
 

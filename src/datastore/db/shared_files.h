@@ -39,17 +39,30 @@ struct SharedLogState {
   std::uint32_t salt = 0;
 };
 
-// Joins the directory whose lock file this is: the presence lock shared.
+// Joins the directory whose lock file this is: the presence lock shared,
+// and a byte of the directory itself that names the lock file's inode.
 // kSharedAloneElsewhere when another copy works there alone (after waiting
-// wait_ms for it to finish); another code when the lock file cannot be
-// used (then the copy works unlocked).
+// wait_ms for it to finish); kSharedLockReplaced when copies that hold
+// another lock file (one deleted or renamed over since they started) still
+// work there: the copy must not start. kSharedReadOnly when the lock file
+// may only be read (the copy joins to read; its saves are refused); any
+// other code when it cannot be used at all (no file system locks, a
+// directory that cannot be written): the copy is not joined and its saves
+// are refused too.
 constexpr int kSharedAloneElsewhere = dberr::kAloneElsewhere;
+constexpr int kSharedLockReplaced = dberr::kLockFileReplaced;
+constexpr int kSharedReadOnly = dberr::kReadOnlyCopy;
 int SharedJoin(std::string_view lock_file, int wait_ms = 3000);
 void SharedLeave();
 bool SharedJoined();
+// The copy may only read: saves and turns alone are refused.
+bool SharedReadOnly();
+// The lock file's name no longer leads to the file this copy holds
+// (checked at every turn): its saves are refused with kSharedLockReplaced.
+bool SharedLockReplaced();
 
-// The directory alone: true when no other copy is there (or the copy never
-// joined); the presence lock is then exclusive until SharedEndAlone.
+// The directory alone: true when no other copy is there, none holding
+// another lock file either (or the copy never joined); the presence lock is then exclusive until SharedEndAlone.
 bool SharedTryAlone();
 void SharedEndAlone();
 bool SharedAlone();

@@ -77,19 +77,18 @@ DataStartup PrepareDataFiles(const std::function<void(const std::string&)>& say)
   if (alone.held()) notes = RecoverDataFiles();
   DbSetStopCheck(nullptr);
   if (ShutdownRequested()) throw ShutdownRequest();
-  if (DataDirectoryUnlocked()) {
-    if (DirectoryReadOnly())
-      notes.push_back("The data directory is read-only: KELVO cannot write its files here.");
-    else
-      notes.push_back(std::string(kDataLockFileName) +
-                      " cannot be locked here (a file system without POSIX locks?): another copy of KELVO"
-                      " working on this directory at the same time would not see this one.");
+  std::string warning;
+  if (DataDirectoryReadOnly()) {
+    // Said before the main menu, and kept among the notes.
+    warning =
+        DirectoryReadOnly() ? "The data directory is read-only: KELVO cannot write its files here." : ReadOnlyText();
+    notes.push_back(warning);
   }
   for (const std::string& note : notes) say(note);
   if (int code = SavesLeftInLog(); code != 0) {
     SetError(code);
     return {false, std::string("The saves in ") + kSaveLogFileName + " must reach the tables before KELVO can start.",
-            notes};
+            notes, warning};
   }
   OpenDataFilesSaying(say);
   if (IsError()) {
@@ -104,18 +103,19 @@ DataStartup PrepareDataFiles(const std::function<void(const std::string&)>& say)
       }
     }
     SetError(code);
-    return {false, "Error " + std::to_string(code) + " occurred while creating/opening datafiles", notes};
+    return {false, "Error " + std::to_string(code) + " occurred while creating/opening datafiles", notes, warning};
   }
   CloseAllTables();
   // The configuration and printer tables are created here when missing.
   OpenTable(kConfiguration);
   if (!IsError()) OpenTable(kPrinters);
   if (IsError()) {
-    return {false, "Error " + std::to_string(ErrorCode()) + " occurred while creating/opening datafiles", notes};
+    return {false, "Error " + std::to_string(ErrorCode()) + " occurred while creating/opening datafiles", notes,
+            warning};
   }
   CloseAllTables();
   SetError(0);
-  return {true, {}, notes};
+  return {true, {}, notes, warning};
 }
 
 bool ConfigurationMissing() {

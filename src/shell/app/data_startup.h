@@ -14,6 +14,8 @@ struct DataStartup {
   // What the recovery of the data files did (repairs after a crash, an
   // interrupted utility finished or undone, keys two records share).
   std::vector<std::string> notes;
+  // Said on the screen before the main menu (a copy that works read-only).
+  std::string warning;
 };
 
 // The screens' start: the console lines go to the screen.

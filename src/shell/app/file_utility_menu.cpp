@@ -7,8 +7,8 @@
 #include "data_screens/utilities/reindex_screen.h"
 #include "datastore/data_lock.h"
 #include "shell/ui/help_viewer.h"
-#include "shell/ui/messages.h"
 #include "shell/ui/menu_screen.h"
+#include "shell/ui/messages.h"
 
 namespace kelvo {
 namespace {
@@ -19,7 +19,7 @@ template <void (*kTool)()>
 int Run() {
   DirectoryAlone alone;
   if (!alone.held()) {
-    PressAnyKey(kOtherUsersMessage);
+    PressAnyKey(DirectoryAlone::RefusalText());
     return 0;
   }
   kTool();

@@ -165,8 +165,8 @@ int RunProgram(int argc, char** argv) {
 
   // Copies of the program share the data directory; while one works there
   // alone (a utility, the start-up repair) another does not start.
-  if (!JoinDataDirectory(".")) {
-    Refuse(kAloneElsewhereMessage);
+  if (const JoinOutcome joined = JoinDataDirectoryAs("."); !JoinRefusalText(joined).empty()) {
+    Refuse(JoinRefusalText(joined));
     return 1;
   }
 
@@ -204,6 +204,10 @@ int RunProgram(int argc, char** argv) {
     exit_status = 2;
   }
   CloseDataFilesOnExit();
+  if (DataLockReplaced()) {
+    g_after_exit.emplace_back();
+    g_after_exit.push_back(JoinRefusalText(JoinOutcome::kLockFileReplaced));
+  }
   ShutDown(exit_page, *terminal);
   FlushScreen();
   terminal->Close();

@@ -8,6 +8,7 @@
 #include "screen/video.h"
 #include "settings/configuration.h"
 #include "shell/app/data_startup.h"
+#include "shell/ui/messages.h"
 
 namespace kelvo {
 
@@ -32,6 +33,8 @@ StartupOutcome RunStartup(const std::function<void(const std::string&)>& console
   outcome.exit_page = true;
   DataStartup data = PrepareDataFiles();
   for (const std::string& note : data.notes) console_line(note);
+  // Before anything else on the screen: a copy that can only read says so.
+  if (!data.warning.empty()) PressAnyKey(data.warning);
   if (!data.ok) {
     if (!data.message.empty()) console_line(data.message);
     return outcome;
