@@ -122,10 +122,16 @@ void WaitMouseRelease() {
   if (!g_mouse_present) return;
   FlushScreen();
   Console& console = ActiveConsole();
-  while (console.Mouse().buttons != 0) {
-    if (ShutdownRequested()) throw ShutdownRequest();
-    console.Pump(kIdleWaitMs);
+  {
+    // A button held down is a wait for input like any other: other copies
+    // of the program may save meanwhile.
+    Waiting waiting;
+    while (console.Mouse().buttons != 0) {
+      if (ShutdownRequested()) break;
+      console.Pump(kIdleWaitMs);
+    }
   }
+  if (ShutdownRequested()) throw ShutdownRequest();
   // The press just waited out has been acted on: forget it, so a screen
   // that counts presses (the form editor) does not take it for a new click.
   for (int button = 1; button <= 3; ++button) console.TakePresses(button);

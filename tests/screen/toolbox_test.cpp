@@ -115,6 +115,28 @@ TEST_F(ToolboxTest, KeysClicksAndStuffing) {
   EXPECT_EQ(stuffed, 15);
 }
 
+// A mouse button held down is a wait for input: the copy's turn to read is
+// given up while the button is down (other copies' saves go on) and taken
+// again when it is let go.
+namespace {
+bool g_turn_held = true;
+void LeaveTurn() { g_turn_held = false; }
+void TakeTurn() { g_turn_held = true; }
+}  // namespace
+
+TEST_F(ToolboxTest, AHeldMouseButtonHoldsNoTurnToRead) {
+  ASSERT_TRUE(MouseReset());
+  SetWaitWork(LeaveTurn, TakeTurn);
+  g_turn_held = true;
+  int held_while_down = -1;
+  console_.Press(4, 4).Idle(2).Then([&] { held_while_down = g_turn_held ? 1 : 0; }).Idle(2).Release();
+  EXPECT_EQ(GetKeyOrClick(), key::kLeftButton);
+  WaitMouseRelease();
+  SetWaitWork(nullptr, nullptr);
+  EXPECT_EQ(held_while_down, 0) << "the turn to read was kept while the button was down (-1: never asked)";
+  EXPECT_TRUE(g_turn_held) << "the turn to read was not taken again";
+}
+
 TEST_F(ToolboxTest, NoMouseMeansNoClicks) {
   console_.SetMouse(false);
   EXPECT_FALSE(MouseReset());
