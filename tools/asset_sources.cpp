@@ -98,9 +98,12 @@ std::vector<long> ParseInts(const std::string& s, std::size_t count, const std::
   return values;
 }
 
-std::string ParseName(const std::string& s, const std::string& where, int line) {
+// Names of screens and forms have up to 8 characters; column names, as in
+// dBASE, up to 10.
+std::string ParseName(const std::string& s, const std::string& where, int line, std::size_t longest = 8) {
   std::string t = Trim(s);
-  if (t.empty() || t.size() > 8) throw AssetError(where, line, "a name must have 1 to 8 characters");
+  if (t.empty() || t.size() > longest)
+    throw AssetError(where, line, "a name must have 1 to " + std::to_string(longest) + " characters");
   for (char& c : t) {
     if (static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) >= 127) {
       throw AssetError(where, line, "a name must be printable ASCII without blanks");
@@ -324,7 +327,7 @@ FormSource ParseFormSource(const std::string& text, const std::string& where) {
     FormField field;
     FieldDescriptor& d = field.descriptor;
     if (rest != "-") {
-      std::string name = ParseName(rest, where, ln);
+      std::string name = ParseName(rest, where, ln, 10);
       d.SetColumnName(name);
     }
     std::set<std::string> seen;

@@ -26,7 +26,7 @@ struct CatalogueEntry {
   std::array<IndexEntry, kMaxIndexes> indexes;
 };
 
-// Table numbers 1..15 at positions 0..14.
+// Table numbers 1..kTableCount at positions 0..kTableCount-1.
 constexpr CatalogueEntry kCatalogue[kTableCount] = {
     {"KVINVENT.DBF", "KELVO", 2, {{{"KVINVEN1.NDX", "1", true}, {"KVINVEN2.NDX", "8 1", false}}}},
     {"KVAQUI.DBF",
@@ -64,6 +64,18 @@ constexpr CatalogueEntry kCatalogue[kTableCount] = {
     {"KVDISARC.DBF", "DISPOSAL", 2, {{{"KVDIARC1.NDX", "2 1 3", true}}}},
     {"KVUSARC.DBF", "USAGE", 2, {{{"KVUSARC1.NDX", "2 1 11", true}}}},
     {"KVPHYARC.DBF", "PHYSINVE", 2, {{{"KVPHARC1.NDX", "1 2", true}}}},
+    {"KVGWP.DBF", "GWP", 2, {{{"KVGWP1.NDX", "1", true}}}},
+    {"KVAPPL.DBF",
+     "APPLIANC",
+     2,
+     {{{"KVAPPL1.NDX", "1", true}, {"KVAPPL2.NDX", "2 1", false}, {"KVAPPL3.NDX", "10 1", false}}}},
+    // Revisions are found by appliance and date.
+    {"KVCHGREV.DBF", "CHGREV", 0, {{{"KVCHGRV1.NDX", "1 2", false}}}},
+    {"KVAPSERV.DBF",
+     "APSERV",
+     2,
+     {{{"KVAPSRV1.NDX", "1 2", false}, {"KVAPSRV2.NDX", "3 4", false}, {"KVAPSRV3.NDX", "2 1", false}}}},
+    {"KVCERTX.DBF", "CERTX", 2, {{{"KVCERTX1.NDX", "1", true}}}},
 };
 
 std::array<TableState, kTableCount + 1> g_tables;  // [0] unused

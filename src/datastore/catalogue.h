@@ -1,4 +1,4 @@
-// The catalogue of the fifteen data files: each table's file, the form its
+// The catalogue of the data files: each table's file, the form its
 // columns come from, its indexes with their key specifications, and the
 // state kept for every open table and index. Opening a table creates a
 // missing table from its form and missing indexes from their key
@@ -29,14 +29,21 @@ enum TableNumber : int {
   kArchivedDisposals = 13,
   kArchivedJobUsage = 14,
   kArchivedInventories = 15,
+  // The records the leak-repair rules ask for (40 CFR 82.157, 84.106).
+  kRefrigerantProperties = 16,  // KVGWP: ozone class, HFC, GWP of each type
+  kAppliances = 17,             // KVAPPL: the appliance register
+  kChargeRevisions = 18,        // KVCHGREV: every revision of a full charge
+  kServiceEvents = 19,          // KVAPSERV: additions and removals per appliance
+  kCertificates = 20,           // KVCERTX: technicians' certificates
 };
-inline constexpr int kTableCount = 15;
+inline constexpr int kTableCount = 20;
 inline constexpr int kMaxIndexes = 4;
 
 // The tables every entry module works on (OpenDataFiles, compress, reindex).
-inline constexpr std::array<int, 9> kEntryTables = {kRefrigerants, kAcquisitions,        kDisposals,
-                                                    kJobUsage,     kCustomers,           kVendors,
-                                                    kTechnicians,  kPhysicalInventories, kRecoveryEquipment};
+inline constexpr std::array<int, 14> kEntryTables = {
+    kRefrigerants, kAcquisitions,    kDisposals,           kJobUsage,          kCustomers,
+    kVendors,      kTechnicians,     kPhysicalInventories, kRecoveryEquipment, kRefrigerantProperties,
+    kAppliances,   kChargeRevisions, kServiceEvents,       kCertificates};
 
 // The form library the table definitions are read from ("KELVO.QFL").
 inline constexpr std::string_view kFormLibraryName = "KELVO";
@@ -73,7 +80,7 @@ enum class NewIndexContents {
   kEmpty,          // nothing: the reindex utility fills it itself
 };
 
-// Opens tables 1 to 8 and 10 with their indexes, creating whatever is
+// Opens the entry tables with their indexes, creating whatever is
 // missing; stops at the first failure, closes all tables and leaves the
 // failing code in the error cell.
 int OpenDataFiles();
@@ -97,7 +104,7 @@ int IndexBeginningWith(int table, int field);
 // ---- State access ---------------------------------------------------------------
 bool IsTableNumber(int table);
 bool IsIndexNumber(int table, int index);  // 1..index count of that table
-// Table 1..15; any other number gives a scratch entry that nothing keeps.
+// Table 1..kTableCount; any other number gives a scratch entry that nothing keeps.
 TableState& TableAt(int table);
 // Index 1..4 of a table.
 IndexState& IndexAt(int table, int index);

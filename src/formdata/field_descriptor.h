@@ -26,7 +26,9 @@ struct FieldDescriptor {
   std::int16_t unused1[2] = {0, 0};
   char column_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   std::int16_t decimals = 0;  // negative: free format
-  std::int16_t unused2 = 0;
+  // Characters 9 and 10 of a column name of more than eight (NUL or blank
+  // when shorter): dBASE names hold up to ten.
+  char column_name_tail[2] = {'\0', '\0'};
   std::int16_t skip_flag = 0;   // non-zero: the cursor never stops here
   std::int16_t extra_code = 0;  // type 11: treated-as type; 17: last box row; 24: key code
   double minimum = 0;
@@ -34,15 +36,22 @@ struct FieldDescriptor {
   char currency_text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
   int DisplayWidth() const { return end_column - start_column + 1; }
-  // Column name without trailing blanks.
+  // Column name (up to ten characters) without trailing blanks.
   std::string ColumnName() const {
     std::string s(column_name, sizeof column_name);
+    for (char c : column_name_tail) {
+      if (c == ' ' || c == '\0') break;
+      s += c;
+    }
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     return s;
   }
   void SetColumnName(std::string_view name) {
     std::memset(column_name, ' ', sizeof column_name);
     std::memcpy(column_name, name.data(), std::min(name.size(), sizeof column_name));
+    column_name_tail[0] = column_name_tail[1] = '\0';
+    for (std::size_t i = sizeof column_name; i < name.size() && i < sizeof column_name + 2; ++i)
+      column_name_tail[i - sizeof column_name] = name[i];
   }
 };
 #pragma pack(pop)

@@ -76,6 +76,19 @@ const std::vector<TableCase> kTables = {
     {kArchivedDisposals, "KVDISARC.DBF", "DISPOSAL", 2, {{"KVDIARC1.NDX", "2 1 3", true}}},
     {kArchivedJobUsage, "KVUSARC.DBF", "USAGE", 2, {{"KVUSARC1.NDX", "2 1 11", true}}},
     {kArchivedInventories, "KVPHYARC.DBF", "PHYSINVE", 2, {{"KVPHARC1.NDX", "1 2", true}}},
+    {kRefrigerantProperties, "KVGWP.DBF", "GWP", 2, {{"KVGWP1.NDX", "1", true}}},
+    {kAppliances,
+     "KVAPPL.DBF",
+     "APPLIANC",
+     2,
+     {{"KVAPPL1.NDX", "1", true}, {"KVAPPL2.NDX", "2 1", false}, {"KVAPPL3.NDX", "10 1", false}}},
+    {kChargeRevisions, "KVCHGREV.DBF", "CHGREV", 0, {{"KVCHGRV1.NDX", "1 2", false}}},
+    {kServiceEvents,
+     "KVAPSERV.DBF",
+     "APSERV",
+     2,
+     {{"KVAPSRV1.NDX", "1 2", false}, {"KVAPSRV2.NDX", "3 4", false}, {"KVAPSRV3.NDX", "2 1", false}}},
+    {kCertificates, "KVCERTX.DBF", "CERTX", 2, {{"KVCERTX1.NDX", "1", true}}},
 };
 
 class CatalogueTest : public test::StoreTest {};

@@ -233,7 +233,7 @@ TEST_F(SampleShop, OneSeedMakesTheSameShop) {
   ASSERT_EQ(RunTool(size + Quote((data_dir_ / "b").string()), output), 0) << output;
   ASSERT_EQ(RunTool(size + "--seed 7 " + Quote((data_dir_ / "c").string()), output), 0) << output;
   auto a = Contents(data_dir_ / "a");
-  EXPECT_EQ(a.size(), 37u);  // the tables, their indexes, the lock file and the save log
+  EXPECT_EQ(a.size(), 51u);  // the tables, their indexes, the lock file and the save log
   EXPECT_TRUE(a == Contents(data_dir_ / "b"));
   auto c = Contents(data_dir_ / "c");
   EXPECT_NE(a["KVUSAGE.DBF"], c["KVUSAGE.DBF"]);

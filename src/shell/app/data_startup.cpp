@@ -12,6 +12,7 @@
 #include "datastore/data_recovery.h"
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
+#include "domain/refrigerant_properties.h"
 #include "platform/signals.h"
 #include "screen/input.h"
 #include "screen/shutdown_request.h"
@@ -55,6 +56,18 @@ constexpr int kQuietMsBeforeCheckpoint = 2000;
 
 void CheckpointWhenQuiet() { DbCheckpointWhenIdle(kQuietMsBeforeCheckpoint); }
 
+// Fills the refrigerant properties table just made. A fill that fails
+// removes the table again, so that the next start makes and fills it anew.
+void FillShippedProperties() {
+  if (int code = FillRefrigerantProperties(ShippedRefrigerantProperties())) {
+    CloseAllTables();
+    DeleteFile(TableFileName(kRefrigerantProperties));
+    for (int index = 1; index <= IndexCount(kRefrigerantProperties); ++index)
+      DeleteFile(IndexFileName(kRefrigerantProperties, index));
+    SetError(code);
+  }
+}
+
 }  // namespace
 
 DataStartup PrepareDataFiles() {
@@ -90,7 +103,11 @@ DataStartup PrepareDataFiles(const std::function<void(const std::string&)>& say)
     return {false, std::string("The saves in ") + kSaveLogFileName + " must reach the tables before KELVO can start.",
             notes, warning};
   }
+  // A new directory, or one from before the leak-repair records, gets the
+  // shipped refrigerant properties.
+  const bool properties_missing = !FileExists(TableFileName(kRefrigerantProperties));
   OpenDataFilesSaying(say);
+  if (!IsError() && properties_missing) FillShippedProperties();
   if (IsError()) {
     int code = ErrorCode();
     // A unique key that two records share keeps its index from being
