@@ -35,7 +35,8 @@ const CopyCascade kVendorCopies{
     },
 };
 
-// Job usage copies the customer's name, address and telephone. They are
+// Job usage copies the customer's name, address and telephone, an
+// appliance its owner's name. They are
 // walked in customer order (index 2) from the first record of the old name
 // up to the first record whose copy differs from the old customer in any
 // way.
@@ -55,6 +56,9 @@ const CopyCascade kCustomerCopies{
           {fields::USAGE::PHONE, customer::PHONE}},
          CopyMatch::kExact,
          CopyWalk::kUntilDifferent},
+        // An appliance names its owner: every appliance of the old name
+        // follows a rename (customer order, index 2).
+        {kAppliances, 2, {{fields::APPLIANC::CUSTOMER, customer::NAME}}, CopyMatch::kExact, CopyWalk::kEveryMatch},
     },
 };
 
@@ -69,6 +73,10 @@ const CopyCascade kTechnicianCopies{
     {
         {kJobUsage, 0, {{fields::USAGE::TECH, kTechnicianNameField}}},
         {kPhysicalInventories, 3, {{fields::PHYSINVE::TECH, kTechnicianNameField}}},
+        // The service events of the appliances (no index on the
+        // technician) and the technician's certificate record.
+        {kServiceEvents, 0, {{fields::APSERV::TECH, kTechnicianNameField}}},
+        {kCertificates, 1, {{fields::CERTX::TECH, kTechnicianNameField}}},
     },
 };
 

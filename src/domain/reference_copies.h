@@ -11,9 +11,11 @@ namespace kelvo {
 // The refrigerants and the acquisitions and disposals that copy a vendor's
 // name, address and telephone.
 const CopyCascade& VendorCopies();
-// The job usage records that copy a customer's name and address.
+// The job usage records that copy a customer's name and address, and the
+// appliances that name their customer.
 const CopyCascade& CustomerCopies();
-// The job usage and physical inventory records that name a technician.
+// The job usage and physical inventory records, the appliances' service
+// events and the certificate records that name a technician.
 const CopyCascade& TechnicianCopies();
 
 }  // namespace kelvo

@@ -5,6 +5,9 @@
 #include "datastore/catalogue.h"
 #include "domain/reference_copies.h"
 #include "fields/form_fields.h"
+#include "platform/key_codes.h"
+#include "reference/certificates.h"
+#include "screen/video.h"
 
 namespace kelvo {
 namespace {
@@ -31,6 +34,15 @@ MaintenanceModule MakeModule() {
   m.save_checks = {Required(f::NAME, std::string(kNameRequired))};
   m.blank_search = Refusal{std::string(kNameRequired), f::NAME};
   m.copies_elsewhere = &TechnicianCopies();
+  // Alt-C: the certificate of the technician shown, on its own screen.
+  m.key_override = [](MaintenanceVisit& v, int key, bool& ok) {
+    if (key != key::AltLetter('c')) return false;
+    RegionBuffer screen = SaveRegion(1, 1, 25, 80);
+    ok = EditCertificates(v.Mode() == mode::kAdd ? std::string() : v.FieldValue(f::NAME)) == 0;
+    RestoreRegion(1, 1, 25, 80, screen);
+    BrightBackgrounds();
+    return true;
+  };
   return m;
 }
 

@@ -14,6 +14,7 @@
 #include "formdata/form_library.h"
 #include "forms/form_editor.h"
 #include "forms/load_form.h"
+#include "reference/refrigerant_properties_screen.h"
 #include "screen/input.h"
 #include "screen/screen_library.h"
 #include "screen/video.h"
@@ -61,6 +62,8 @@ class ConfigurationScreen {
   bool Save(bool& saved);
   bool PrinterList();
   void PrinterDefinitions();
+  // The refrigerant properties screen (Alt-G); false after a data error.
+  bool RefrigerantProperties();
 
   Form form_;
   EditState state_;
@@ -80,6 +83,7 @@ int ConfigurationScreen::Run() {
   }
   OpenTable(kConfiguration);
   if (!IsError()) OpenTable(kPrinters);
+  if (!IsError()) OpenTable(kRefrigerantProperties);
   if (IsError()) return DataError();
   bool monochrome = IsMonochrome();
   highlight_attr_ = monochrome ? 240 : 159;
@@ -144,6 +148,9 @@ int ConfigurationScreen::Run() {
         break;
       case key::kAltP:
         PrinterDefinitions();
+        break;
+      case key::AltLetter('g'):
+        if (!RefrigerantProperties()) return DataError();
         break;
       case key::kEsc:
         CloseAllTables();
@@ -274,6 +281,15 @@ void ConfigurationScreen::PrinterDefinitions() {
   // The printer screen keeps its own colours: put ours back.
   BrightBackgrounds();
   phase_ = edit_phase::kNew;
+}
+
+bool ConfigurationScreen::RefrigerantProperties() {
+  RegionBuffer screen = SaveRegion(1, 1, 25, 80);
+  const int result = EditRefrigerantProperties();
+  RestoreRegion(1, 1, 25, 80, screen);
+  BrightBackgrounds();
+  phase_ = edit_phase::kNew;
+  return result == 0;
 }
 
 int ConfigurationScreen::DataError() {

@@ -501,6 +501,7 @@ bool MaintenanceVisit::Save() {
   if (mode_ == mode::kAdd) empty_ = false;
   SuccessTone();
   CloseSaveWindow();
+  if (module_.after_stored) module_.after_stored(*this);
   if (mode_ == mode::kBrowse) {
     if (!ReadAndShow()) return false;
   } else {

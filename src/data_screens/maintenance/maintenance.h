@@ -250,6 +250,9 @@ struct MaintenanceModule {
   std::function<void(MaintenanceVisit&)> put_defaults;  // after `defaults`
   std::function<bool(MaintenanceVisit&)> entry_check;   // false: leave at once
   std::function<bool(MaintenanceVisit&)> after_save;    // follow-ups; false: data error
+  // After a save is stored and its window closed: what the user is told of
+  // it (the record as stored is the module record).
+  std::function<void(MaintenanceVisit&)> after_stored;
   // Non-empty: the message refusing a delete before it is confirmed.
   std::function<std::string(MaintenanceVisit&)> delete_check;
   std::function<bool(MaintenanceVisit&)> before_delete;  // reversing updates; false: data error

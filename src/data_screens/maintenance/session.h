@@ -22,6 +22,10 @@ enum class ScreenId : std::size_t {
   kTechnicians,
   kRecoveryEquipment,
   kPrinters,
+  kAppliances,
+  kServiceEvents,
+  kRefrigerantProperties,
+  kCertificates,
   kCount,
 };
 

@@ -3,7 +3,7 @@
 
 namespace kelvo {
 
-// Runs main menu item 1..12. Returns 0 to go back to the menu; any other
+// Runs main menu item 1..13. Returns 0 to go back to the menu; any other
 // value ends the program (a data error in the module).
 int RunMenuChoice(int choice);
 

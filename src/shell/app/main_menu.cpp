@@ -9,6 +9,7 @@
 #include "inventory/job_usage.h"
 #include "inventory/physical_inventory.h"
 #include "inventory/refrigerants.h"
+#include "reference/appliances.h"
 #include "reference/customers.h"
 #include "reference/recovery_equipment.h"
 #include "reference/technicians.h"
@@ -32,14 +33,18 @@ int ProgramSettings() {
   return result;
 }
 
-// Item texts are exactly 18 characters.
-constexpr std::array<MenuItem, 12> kItems = {{
+// Item texts are exactly 18 characters, in the order the menu lays them
+// out (down the first column, then the second). Item 13, "Appliances",
+// stands at the foot of the first column, so that the twelve keep their
+// places: the menu's positions and the item numbers differ by it.
+constexpr std::array<MenuItem, 13> kItems = {{
     {"Refrigerants      ", 0, RunRefrigerants},
     {"Job Usage         ", 0, RunJobUsage},
     {"Acquisitions      ", 0, RunAcquisitions},
     {"Disposal          ", 0, RunDisposals},
     {"Physical Inventory", 9, RunPhysicalInventory},
     {"Vendors           ", 0, RunVendors},
+    {"Appliances        ", 3, RunAppliances},
     {"Customers         ", 0, RunCustomers},
     {"Technicians       ", 0, RunTechnicians},
     {"Recovery Equipment", 9, RunRecoveryEquipment},
@@ -47,6 +52,17 @@ constexpr std::array<MenuItem, 12> kItems = {{
     {"File Utilities    ", 0, [] { return FileUtilityMenu(), 0; }},
     {"Program Settings  ", 8, ProgramSettings},
 }};
+
+// The item number (1..13) at each menu position, and back.
+constexpr std::array<int, 13> kItemAt = {1, 2, 3, 4, 5, 6, 13, 7, 8, 9, 10, 11, 12};
+int ItemAt(int position) {
+  return position >= 1 && position <= static_cast<int>(kItemAt.size()) ? kItemAt[std::size_t(position - 1)] : position;
+}
+int PositionOf(int item) {
+  for (std::size_t i = 0; i < kItemAt.size(); ++i)
+    if (kItemAt[i] == item) return static_cast<int>(i) + 1;
+  return item;
+}
 
 constexpr MenuScreen kMainMenu = {
     .title = "Kelvo Manager Main Menu",
@@ -67,11 +83,11 @@ constexpr MenuScreen kMainMenu = {
 
 }  // namespace
 
-void MainMenu(int& choice) { choice = ChooseFromMenu(kMainMenu, choice); }
+void MainMenu(int& choice) { choice = ItemAt(ChooseFromMenu(kMainMenu, PositionOf(choice))); }
 
 int RunMenuChoice(int choice) {
   if (choice < 1 || choice > static_cast<int>(kItems.size())) return 0;
-  return RunMenuItem(kMainMenu, choice);
+  return RunMenuItem(kMainMenu, PositionOf(choice));
 }
 
 }  // namespace kelvo

@@ -1,5 +1,5 @@
 // The main menu: draws the whole screen, runs the menu driver with the
-// status-bar buttons and Alt-H, and returns the chosen item (1..12) or -1.
+// status-bar buttons and Alt-H, and returns the chosen item (1..13) or -1.
 #pragma once
 
 namespace kelvo {

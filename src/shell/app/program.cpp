@@ -91,7 +91,7 @@ void RunMainLoop(int& choice) {
     int previous = choice;
     MainMenu(choice);
     WaitMouseRelease();
-    if (choice >= 1 && choice <= 12) {
+    if (choice >= 1 && choice <= 13) {
       if (RunMenuChoice(choice) != 0) choice = -1;
       if (choice == -1) break;  // a module's data error ends the program
       continue;

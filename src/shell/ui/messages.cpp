@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "screen/input.h"
 #include "screen/menu_driver.h"
@@ -45,6 +47,54 @@ void PressAnyKey(std::string_view text) {
   HideMouse();
   CloseWindow();
   RestoreRegion(kPromptRow, kPromptLeft, kPromptRow, kPromptRight, under_prompt);
+  ShowMouse();
+}
+
+void PressAnyKeyWrapped(std::string_view text) {
+  // Words to lines of at most kMaxMessage characters; a word longer than
+  // a line is cut.
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string word(text.substr(at, std::min(end - at, kMaxMessage)));
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > kMaxMessage) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (lines.size() <= 1) {
+    PressAnyKey(lines.empty() ? std::string_view() : std::string_view(lines[0]));
+    return;
+  }
+  if (lines.size() > 8) lines.resize(8);
+  int length = 0;
+  for (const std::string& l : lines) length = std::max(length, static_cast<int>(l.size()));
+  const int count = static_cast<int>(lines.size());
+  const int top = 12 - (count + 3) / 2;
+  const int c = (80 - length) / 2 + 1;
+  const int prompt_row = top + count + 2;
+  HideCursor();
+  HideMouse();
+  WindowBox(0, 1, top, c - 2, prompt_row + 1, length + c + 1, 79, 79);
+  for (int i = 0; i < count; ++i) PrintAt(lines[static_cast<std::size_t>(i)], top + 1 + i, c, 79);
+  PrintAt("Press any key", prompt_row, 34, 71);
+  ShowMouse();
+  Tone(220, 6);
+  int key = 0;
+  do {
+    key = GetKeyOrClick();
+    ShowClock();
+  } while (key == 0);
+  WaitMouseRelease();
+  HideMouse();
+  CloseWindow();
   ShowMouse();
 }
 

@@ -14,6 +14,9 @@ namespace kelvo {
 // Shows the text in a red box, sounds 220 Hz and waits for any key or
 // mouse button.
 void PressAnyKey(std::string_view text);
+// The same for a text that may be longer than one line of the box: its
+// words go on as many lines as they need (up to eight).
+void PressAnyKeyWrapped(std::string_view text);
 // True for yes (Enter, Y, left button), false for no (N, Esc, other buttons).
 bool AskYesNo(std::string_view question);
 
