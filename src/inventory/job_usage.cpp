@@ -4,6 +4,7 @@
 #include "datastore/catalogue.h"
 #include "fields/form_fields.h"
 #include "inventory/transaction_screen.h"
+#include "inventory/usage_assignment.h"
 #include "shell/ui/messages.h"
 
 namespace kelvo {
@@ -40,6 +41,8 @@ TransactionScreen Describe() {
   s.lists = {{f::TECH, kTechnicians, kTechnicianLabel},
              {f::CUSTOMER, kCustomers, kCustomerLabel},
              {f::TYPE, kRefrigerants, kTypeLabel}};
+  // The amount expended may go to the customer's appliances of the type.
+  s.after_stored = OfferAssignment;
   return s;
 }
 

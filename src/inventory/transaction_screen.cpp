@@ -68,6 +68,7 @@ class Screen {
       ClearListLabels(v);
       return MoveLevels(v.Mode() == mode::kAdd ? std::string() : v.RecordBeforeSave(), v.Memory().record);
     };
+    m.after_stored = s_.after_stored;
     m.delete_check = [this](MaintenanceVisit& v) { return LevelCheck(v.Memory().record, std::string()); };
     m.before_delete = [this](MaintenanceVisit& v) { return MoveLevels(v.Memory().record, std::string()); };
     m.field_left = [this](MaintenanceVisit& v, int field, int) { FieldLeft(v, field); };

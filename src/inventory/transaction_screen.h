@@ -71,6 +71,8 @@ struct TransactionScreen {
   std::function<bool(MaintenanceVisit&)> closed;
   std::function<bool(MaintenanceVisit&)> prepare;
   std::function<void(MaintenanceVisit&)> type_completed;
+  // After a save is stored: a follow-up step the user is offered.
+  std::function<void(MaintenanceVisit&)> after_stored;
 };
 
 // Runs the screen; 0 after Esc, -1 after a data error.
