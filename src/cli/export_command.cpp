@@ -47,6 +47,11 @@ constexpr TableName kTableNames[] = {
     {"archived-disposals", kArchivedDisposals},
     {"archived-job-usage", kArchivedJobUsage},
     {"archived-inventories", kArchivedInventories},
+    {"refrigerant-properties", kRefrigerantProperties},
+    {"appliances", kAppliances},
+    {"charge-revisions", kChargeRevisions},
+    {"service-events", kServiceEvents},
+    {"certificates", kCertificates},
 };
 
 int FindTable(std::string_view given) {
