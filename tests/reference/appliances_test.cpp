@@ -1,5 +1,6 @@
 #include "reference/appliances.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,6 +182,41 @@ TEST_F(ApplianceScreenTest, AnUnknownRefrigerantIsAskedFor) {
   EXPECT_EQ(Column(kRefrigerantProperties, 1), (Strings{"R-404A", "R-99X"}));
   EXPECT_EQ(Column(kRefrigerantProperties, 4), (Strings{"  3921.6", "  1500.0"}));
   EXPECT_EQ(Column(kAppliances, f::REFTYPE), Strings{"R-99X"});
+}
+
+// Every covered appliance of one customer and site uses one leak-rate
+// method; an appliance no rule covers, or one at another site, may differ.
+TEST_F(ApplianceScreenTest, OneLeakRateMethodPerCoveredSite) {
+  AddRecord(kAppliances, {"RACK-1", "Acme Dairy", "1 Main St", "", "", "", "", "", "",  "R-404A",
+                          "R",      "",           "   180.00", "", "", "", "", "", "A", "A"});
+  struct Case {
+    std::string applid, site, charge;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"RACK-2", "1 MAIN ST", "120", false},  // the same site, letter case aside
+      {"RACK-3", "9 Side St", "120", true},   // another site
+      {"CASE-4", "1 Main St", "10", true},    // 10 lb: no rule covers it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.applid);
+    BeginSession();
+    Typed typed = Valid();
+    typed[f::APPLID] = c.applid;
+    typed[f::SITEADDR] = c.site;
+    typed[f::FULLCHG] = c.charge;
+    typed[f::LRMETHOD] = "R";
+    console_.Key(key::kF1);
+    TypeFields(typed);
+    console_.Key(key::kF10);
+    if (!c.saved)
+      console_.Then([&] { EXPECT_TRUE(OnScreen("every covered appliance at one site uses the same")); }).Key(' ');
+    console_.Key(key::kEsc);
+    EXPECT_EQ(RunAppliances(), 0);
+    EXPECT_TRUE(console_.ScriptDone());
+    Strings ids = Column(kAppliances, f::APPLID);
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), c.applid) != ids.end(), c.saved);
+  }
 }
 
 // A renamed customer reaches its appliances, as it reaches its jobs.

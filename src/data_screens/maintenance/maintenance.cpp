@@ -91,7 +91,8 @@ void MaintenanceVisit::GoToField(int i) {
 }
 
 void MaintenanceVisit::Refuse(std::string_view message, int field) {
-  PressAnyKey(message);
+  // A refusal longer than one line of the box goes on several.
+  PressAnyKeyWrapped(message);
   if (field > 0) GoToField(field);
 }
 
