@@ -3,17 +3,20 @@
 // its turn among the copies of the program.
 #include "reference/service_events.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/error_cell.h"
 #include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
+#include "datastore/data_lock.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
 #include "fields/form_fields.h"
 #include "reference_fixture.h"
 #include "screen/input.h"
+#include "support/other_copy.h"
 
 namespace kelvo {
 namespace {
@@ -82,6 +85,45 @@ TEST_F(ServiceEventScreenTest, ChecksRefuseWithTheirMessages) {
     EXPECT_TRUE(console_.ScriptDone());
     EXPECT_TRUE(Column(kServiceEvents, serv::APPLID).empty());
   }
+}
+
+// Two copies add events to one appliance at once: both are stored, and
+// each copy's figures come from the events on file when its save had its
+// turn. The other copy's addition of 10 lb on 03-01-2026 is the first
+// (365 days: 10.00%); this copy's 10 lb on 04-30-2026 follows it by 60
+// days: 10 / 100 / (60 / 365) = 60.83% annualizing, (10 + 10) / 100 =
+// 20.00% rolling since 2026-01-01; the annualizing rate binds and is above
+// the 20% of commercial refrigeration.
+TEST_F(ServiceEventScreenTest, TwoCopiesAddingEventsToOneApplianceBothStoredEachFromTheEventsOnFile) {
+  ASSERT_TRUE(JoinDataDirectory(".", 0));
+  std::optional<test::SaveUnderWay> other;
+  TypeEvent("04302026", "A", "10");
+  console_
+      .Then([&] {
+        other.emplace([] {
+          OpenDataFiles();
+          AppendRecord(kServiceEvents, EventRecord("20260301", "   10.00"));
+          std::string stored;
+          compliance::LeakFigures figures;
+          char category = ' ';
+          StoreEventFigures(stored, figures, category);
+        });
+      })
+      .Key(key::kF10)
+      .Then([&] { EXPECT_TRUE(OnScreen("60.83")); })
+      .Key(' ')
+      .Key(key::kEsc);
+  EXPECT_EQ(RunEvents("RACK-1"), 0);
+  other.reset();
+  LeaveDataDirectory();
+  EXPECT_TRUE(console_.ScriptDone());
+  EXPECT_EQ(Column(kServiceEvents, serv::SVCDATE), (Strings{"20260301", "20260430"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::DAYS), (Strings{" 365", "  60"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEANN), (Strings{"  10.00", "  60.83"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEROLL), (Strings{"  10.00", "  20.00"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEUSED), (Strings{"A", "A"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::FULLCHG), (Strings{"   100.00", "   100.00"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::EXCEEDS), (Strings{"F", "T"}));
 }
 
 }  // namespace
