@@ -24,6 +24,7 @@
 #include "datastore/data_recovery.h"
 #include "datastore/db/file_io.h"
 #include "domain/quantity.h"
+#include "domain/refrigerant_properties.h"
 #include "fields/form_fields.h"
 #include "formdata/support_files.h"
 #include "support/dbase_reference.h"
@@ -224,6 +225,44 @@ TEST_F(SampleShop, SmallShopKeepsEveryRuleAndReadsBackIndependently) {
   // The run ended cleanly: its marker is gone (the lock file stays for
   // the copies that work there later).
   EXPECT_FALSE(std::filesystem::exists(shop / kRunMarkerFileName));
+}
+
+// The leak-repair records of the sample: the shipped refrigerant
+// properties, appliances named after the shop's own customers and
+// refrigerants, service events from its jobs (some above their threshold,
+// some not), a certificate per technician, and every index readable by the
+// independent reader.
+TEST_F(SampleShop, SmallShopHasAppliancesWithLeakRates) {
+  std::filesystem::path shop = data_dir_ / "shop";
+  std::string output;
+  ASSERT_EQ(RunTool("--size small " + Quote(shop.string()), output), 0) << output;
+  EXPECT_EQ(Read(shop, "KVGWP.DBF").size(), ShippedRefrigerantProperties().size());
+  EXPECT_EQ(Read(shop, "KVCERTX.DBF").size(), Read(shop, "KVCERT.DBF").size());
+  Rows appliances = Read(shop, "KVAPPL.DBF"), events = Read(shop, "KVAPSERV.DBF"), jobs = Read(shop, "KVUSAGE.DBF");
+  ASSERT_GE(appliances.size(), 3u);
+  EXPECT_EQ(Read(shop, "KVCHGREV.DBF").size(), appliances.size());
+  std::set<std::string> customers;
+  for (const auto& r : Read(shop, "KVCUST.DBF")) customers.insert(Col(r, 1));
+  for (const auto& a : appliances) EXPECT_TRUE(customers.count(Col(a, F::APPLIANC::CUSTOMER))) << Col(a, 1);
+  std::set<std::pair<std::string, std::string>> job_keys;
+  for (const auto& j : jobs) job_keys.insert({Col(j, F::USAGE::INVOICE), Col(j, F::USAGE::TYPE)});
+  int above = 0, within = 0, rated = 0;
+  for (const auto& e : events) {
+    if (Col(e, F::APSERV::KIND) == "A") {
+      EXPECT_TRUE(job_keys.count({Col(e, F::APSERV::INVOICE), Col(e, F::APSERV::REFTYPE)})) << Col(e, 1);
+      if (!Col(e, F::APSERV::RATEUSED).empty()) ++rated;
+    }
+    (Col(e, F::APSERV::EXCEEDS) == "True" ? above : within)++;
+  }
+  EXPECT_GT(rated, 0);
+  EXPECT_GT(above, 0);
+  EXPECT_GT(within, 0);
+  std::string error;
+  for (const char* index : {"KVAPPL1.NDX", "KVAPPL2.NDX", "KVAPSRV1.NDX", "KVAPSRV2.NDX", "KVAPSRV3.NDX"}) {
+    auto entries = test::PerlIndexEntries((shop / index).string(), error);
+    EXPECT_TRUE(error.empty()) << index << ": " << error;
+    EXPECT_EQ(entries.size(), std::string(index).starts_with("KVAPPL") ? appliances.size() : events.size()) << index;
+  }
 }
 
 TEST_F(SampleShop, OneSeedMakesTheSameShop) {

@@ -1,5 +1,6 @@
 #include "sample/sample_appliances.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -54,9 +55,10 @@ class Writer {
     std::vector<std::string> technicians = Records(kTechnicians);
     for (std::size_t i = 0; i < technicians.size(); ++i)
       if (!Certificate(technicians[i], static_cast<int>(i))) return false;
-    // Customers with several jobs of a refrigerant the rules know get an
-    // appliance of it (at most 24, in name order), its additions their
-    // latest jobs.
+    // The customers with the most jobs of a refrigerant the rules know get
+    // an appliance of it (one for each ten of them, 3 to 24), an
+    // ozone-depleting one among them where there is one; its additions are
+    // its latest jobs.
     std::map<Key, int> counts;
     std::map<Key, std::string> types;
     if (!WalkJobs([&](const Key& key, const Job& job) {
@@ -64,17 +66,27 @@ class Writer {
           types.emplace(key, job.type);
         }))
       return false;
-    std::map<Key, std::deque<Job>> chosen;
+    std::vector<std::pair<int, Key>> candidates;  // most jobs first
     for (const auto& [key, count] : counts) {
-      if (count < 3 || chosen.size() >= 24) continue;
-      if (RefrigerantFactsOf(types[key]).known) chosen[key];
+      if (count < 3) continue;
+      if (RefrigerantFactsOf(types[key]).known) candidates.emplace_back(-count, key);
       if (IsError()) return false;
     }
+    std::sort(candidates.begin(), candidates.end());
+    const std::size_t most = std::clamp<std::size_t>(counts.size() / 10, 3, 24);
+    std::map<Key, std::deque<Job>> chosen;
+    for (const auto& candidate : candidates)
+      if (RefrigerantFactsOf(types[candidate.second]).ods_class != ' ') {
+        chosen[candidate.second];
+        break;
+      }
+    for (const auto& candidate : candidates)
+      if (chosen.size() < most) chosen[candidate.second];
     if (!WalkJobs([&](const Key& key, const Job& job) {
           auto it = chosen.find(key);
           if (it == chosen.end()) return;
           it->second.push_back(job);
-          if (it->second.size() > 30) it->second.pop_front();
+          if (it->second.size() > 12) it->second.pop_front();
         }))
       return false;
     int made = 0;
@@ -149,7 +161,11 @@ class Writer {
     const char category = kCategories[n % 8];
     // From below the 15 lb line to large racks.
     static constexpr long kCharges[] = {1200, 1800, 3500, 5500, 9000, 14000, 26000, 42000};
-    const Quantity full = Quantity::FromCents(kCharges[random_.Below(8)]);
+    // An ozone-depleting refrigerant's appliances are large enough for
+    // 40 CFR 82.157 (50 lb), so that the shop's years before 2026 show
+    // covered appliances too.
+    const bool ozone_depleting = RefrigerantFactsOf(jobs.front().type).ods_class != ' ';
+    const Quantity full = Quantity::FromCents(kCharges[ozone_depleting ? 3 + random_.Below(3) : random_.Below(8)]);
     const std::string applid = "AP-" + std::to_string(1000 + n);
     const int installed = jobs.front().day - 400 - static_cast<int>(random_.Below(900));
     std::string a = BlankRecord(kAppliances);
