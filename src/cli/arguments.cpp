@@ -48,12 +48,12 @@ Arguments ParseArguments(const std::vector<std::string>& args, const std::vector
       value = arg.substr(2);
       inline_value = true;
     }
-    const OptionSpec* spec = find(name);
-    if (spec == nullptr) {
+    const OptionSpec* known = find(name);
+    if (known == nullptr) {
       fail("unknown option \"" + name + "\"");
       continue;
     }
-    if (!spec->takes_value) {
+    if (!known->takes_value) {
       if (inline_value)
         fail("option \"" + name + "\" takes no value");
       else

@@ -16,7 +16,7 @@ struct OptionSpec {
 };
 
 struct Arguments {
-  // The options given, in their order ("--name" as spelled in the spec,
+  // The options given, in their order ("--name" as spelled in the option table,
   // with its value; a switch has an empty value).
   std::vector<std::pair<std::string, std::string>> options;
   std::vector<std::string> operands;
