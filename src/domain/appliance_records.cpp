@@ -55,8 +55,23 @@ void PutNumber(int table, std::string& record, int field, const Quantity& value,
   SetRecordField(table, record, field, value.Text(decimals, static_cast<std::size_t>(RecordFieldWidth(table, field))));
 }
 
-// Hundredths of a percent as a stored rate (two decimals).
-Quantity RateQuantity(std::int64_t hundredths) { return Quantity::FromCents(hundredths); }
+// A rate (hundredths of a percent) as stored: with two decimals where they
+// fit the field, with fewer where the rate is too large for them (a large
+// addition a day after the last one annualizes to tens of thousands of
+// percent), and never blank; only a rate beyond the field's whole digits
+// is held at its largest value.
+void PutRate(std::string& event, int field, std::int64_t hundredths) {
+  const auto width = static_cast<std::size_t>(RecordFieldWidth(kServiceEvents, field));
+  const Quantity rate = Quantity::FromCents(hundredths);
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    std::string text = rate.Text(decimals, width);
+    if (!text.empty()) {
+      SetRecordField(kServiceEvents, event, field, text);
+      return;
+    }
+  }
+  SetRecordField(kServiceEvents, event, field, std::string(width, '9'));
+}
 
 bool SameSite(std::string_view a, std::string_view b) {
   for (int field : {appl::CUSTOMER, appl::SITEADDR, appl::SITECITY, appl::SITEST})
@@ -161,8 +176,8 @@ void PutFigures(std::string& event, const compliance::LeakFigures& figures) {
     return;
   }
   PutNumber(t, event, serv::DAYS, Quantity::FromCents(std::int64_t{figures.days} * 100), 0);
-  PutNumber(t, event, serv::RATEANN, RateQuantity(figures.annualizing), 2);
-  PutNumber(t, event, serv::RATEROLL, RateQuantity(figures.rolling), 2);
+  PutRate(event, serv::RATEANN, figures.annualizing);
+  PutRate(event, serv::RATEROLL, figures.rolling);
   SetRecordField(t, event, serv::RATEUSED, std::string(1, figures.used));
   SetRecordField(t, event, serv::EXCEEDS, figures.exceeds ? "T" : "F");
 }

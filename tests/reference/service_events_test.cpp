@@ -13,6 +13,7 @@
 #include "datastore/data_lock.h"
 #include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
+#include "domain/appliance_records.h"
 #include "fields/form_fields.h"
 #include "reference_fixture.h"
 #include "screen/input.h"
@@ -124,6 +125,37 @@ TEST_F(ServiceEventScreenTest, TwoCopiesAddingEventsToOneApplianceBothStoredEach
   EXPECT_EQ(Column(kServiceEvents, serv::RATEUSED), (Strings{"A", "A"}));
   EXPECT_EQ(Column(kServiceEvents, serv::FULLCHG), (Strings{"   100.00", "   100.00"}));
   EXPECT_EQ(Column(kServiceEvents, serv::EXCEEDS), (Strings{"F", "T"}));
+}
+
+// A stored rate keeps its value whatever its size: two decimals where they
+// fit the seven places of the field, fewer where they do not (40 lb added a
+// day after the last addition to 100 lb annualizes to 14600%), never a
+// blank beside an exceedance.
+TEST_F(ServiceEventScreenTest, RatesTooLargeForTwoDecimalsAreStoredWithFewer) {
+  struct Case {
+    std::int64_t hundredths;
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {3650, "  36.50"},     {999999, "9999.99"},    {1000000, "10000.0"},    {1460000, "14600.0"},
+      {99999950, "1000000"}, {999999949, "9999999"}, {2000000000, "9999999"},
+  };
+  ASSERT_EQ(OpenDataFiles(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    compliance::LeakFigures figures;
+    figures.calculated = true;
+    figures.days = 1;
+    figures.annualizing = c.hundredths;
+    figures.rolling = c.hundredths;
+    figures.used = 'A';
+    figures.exceeds = true;
+    std::string event = EventRecord("20260501", "   40.00");
+    PutFigures(event, figures);
+    EXPECT_EQ(RecordField(kServiceEvents, event, serv::RATEANN), c.stored);
+    EXPECT_EQ(RecordField(kServiceEvents, event, serv::RATEROLL), c.stored);
+  }
+  CloseAllTables();
 }
 
 }  // namespace
