@@ -1,5 +1,7 @@
 #include "domain/appliance_records.h"
 
+#include <map>
+
 #include "core/calendar.h"
 #include "core/error_cell.h"
 #include "core/text.h"
@@ -79,6 +81,56 @@ bool SameSite(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A service event as it is on file.
+struct StoredEvent {
+  double number = 0;
+  std::string record;
+};
+
+// The events on file of an appliance in the order of their index (APPLID
+// and date). The table's position is kept.
+std::vector<StoredEvent> StoredEventsOf(std::string_view applid) {
+  std::vector<StoredEvent> events;
+  const std::string wanted = UpperCase(TrimRight(applid));
+  if (wanted.empty()) return events;
+  PlaceKept kept(kServiceEvents);
+  SetIndex(kServiceEvents, 1);
+  SeekRecord(kServiceEvents, RecordWithField(kServiceEvents, serv::APPLID, wanted));
+  if (ErrorCode() == err::kIndexEnd) {
+    SetError(0);
+    return events;
+  }
+  while (!IsError()) {
+    std::string event = ReadCurrent(kServiceEvents);
+    if (IsError() || Text(kServiceEvents, event, serv::APPLID) != wanted) break;
+    events.push_back({RecordNumber(kServiceEvents), std::move(event)});
+    NextRecord(kServiceEvents);
+  }
+  if (ErrorCode() == err::kIndexEnd) SetError(0);
+  return events;
+}
+
+// Writes new contents of an appliance's events by record number, walking
+// its entries of the first index (the figures change no key).
+void UpdateStoredEvents(std::string_view applid, std::map<double, std::string>& changed) {
+  const std::string wanted = UpperCase(TrimRight(applid));
+  PlaceKept kept(kServiceEvents);
+  SetIndex(kServiceEvents, 1);
+  SeekRecord(kServiceEvents, RecordWithField(kServiceEvents, serv::APPLID, wanted));
+  while (!IsError() && !changed.empty()) {
+    std::string event = ReadCurrent(kServiceEvents);
+    if (IsError() || Text(kServiceEvents, event, serv::APPLID) != wanted) break;
+    auto found = changed.find(RecordNumber(kServiceEvents));
+    if (found != changed.end()) {
+      UpdateRecord(kServiceEvents, found->second);
+      if (IsError()) return;
+      changed.erase(found);
+    }
+    NextRecord(kServiceEvents);
+  }
+  if (ErrorCode() == err::kIndexEnd) SetError(0);
+}
+
 }  // namespace
 
 int DayOfRecordDate(std::string_view date) {
@@ -148,22 +200,8 @@ compliance::ServiceEventFacts ServiceEventFactsOf(std::string_view event) {
 
 std::vector<compliance::ServiceEventFacts> ServiceEventsOf(std::string_view applid, double skip_record) {
   std::vector<compliance::ServiceEventFacts> events;
-  const std::string wanted = UpperCase(TrimRight(applid));
-  if (wanted.empty()) return events;
-  PlaceKept kept(kServiceEvents);
-  SetIndex(kServiceEvents, 1);
-  SeekRecord(kServiceEvents, RecordWithField(kServiceEvents, serv::APPLID, wanted));
-  if (ErrorCode() == err::kIndexEnd) {
-    SetError(0);
-    return events;
-  }
-  while (!IsError()) {
-    std::string event = ReadCurrent(kServiceEvents);
-    if (IsError() || Text(kServiceEvents, event, serv::APPLID) != wanted) break;
-    if (RecordNumber(kServiceEvents) != skip_record) events.push_back(ServiceEventFactsOf(event));
-    NextRecord(kServiceEvents);
-  }
-  if (ErrorCode() == err::kIndexEnd) SetError(0);
+  for (const StoredEvent& event : StoredEventsOf(applid))
+    if (event.number != skip_record) events.push_back(ServiceEventFactsOf(event.record));
   return events;
 }
 
@@ -186,6 +224,33 @@ compliance::LeakFigures FiguresOf(std::string_view appliance, std::string_view e
   const std::string applid = TrimRight(RecordField(kServiceEvents, event, serv::APPLID));
   return compliance::FiguresForEvent(ApplianceFactsOf(appliance), ServiceEventsOf(applid, skip_record),
                                      ServiceEventFactsOf(event));
+}
+
+bool RefigureEventsFrom(std::string_view applid, int from_day, double stored_record) {
+  const std::string appliance = FindAppliance(applid);
+  if (IsError()) return false;
+  if (appliance.empty()) return true;
+  const compliance::ApplianceFacts facts = ApplianceFactsOf(appliance);
+  const std::vector<StoredEvent> events = StoredEventsOf(applid);
+  if (IsError()) return false;
+  std::vector<compliance::ServiceEventFacts> all;
+  for (const StoredEvent& event : events) all.push_back(ServiceEventFactsOf(event.record));
+  std::map<double, std::string> changed;
+  for (std::size_t at = 0; at < events.size(); ++at) {
+    if (events[at].number == stored_record || all[at].day < from_day) continue;
+    std::vector<compliance::ServiceEventFacts> history = all;
+    history.erase(history.begin() + static_cast<std::ptrdiff_t>(at));
+    // The full charge the event was stored with: a later revision of the
+    // charge does not reach back into earlier records.
+    compliance::ApplianceFacts then = facts;
+    if (!TrimRight(RecordField(kServiceEvents, events[at].record, serv::FULLCHG)).empty())
+      then.full_charge = Number(kServiceEvents, events[at].record, serv::FULLCHG);
+    std::string record = events[at].record;
+    PutFigures(record, compliance::FiguresForEvent(then, history, all[at]));
+    if (record != events[at].record) changed.emplace(events[at].number, std::move(record));
+  }
+  if (!changed.empty()) UpdateStoredEvents(applid, changed);
+  return !IsError();
 }
 
 std::string FindAppliance(std::string_view applid) {

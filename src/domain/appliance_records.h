@@ -45,6 +45,15 @@ void PutFigures(std::string& event, const compliance::LeakFigures& figures);
 // appliance's other events on file.
 compliance::LeakFigures FiguresOf(std::string_view appliance, std::string_view event, double skip_record = 0);
 
+// Works out again the figures of an appliance's events dated on or after
+// `from_day` from the events on file, after an event was added, changed or
+// deleted, so that no later rate rests on an amount or a date that is no
+// longer on file. Each keeps the full charge it was stored with;
+// `stored_record` (a record number, 0: none), whose figures were just
+// worked out, is passed over. Writes only the events whose figures change.
+// False on a data error.
+bool RefigureEventsFrom(std::string_view applid, int from_day, double stored_record = 0);
+
 // The appliance record of an APPLID (letter case aside), or empty when
 // none is on file. The appliance table's position is kept.
 std::string FindAppliance(std::string_view applid);

@@ -1,5 +1,7 @@
 #include "reference/service_events.h"
 
+#include <algorithm>
+
 #include "core/calendar.h"
 #include "core/error_cell.h"
 #include "core/text.h"
@@ -61,6 +63,24 @@ struct LastFigures {
 };
 LastFigures g_last;
 
+// The later events of the appliances an added, changed or deleted event
+// belongs to (before and after the change) are worked out again from the
+// earlier of its dates, in the same save.
+bool RefigureAfterChange(const std::string& before, const std::string& after, double stored_record) {
+  auto applid = [](const std::string& record) {
+    return record.empty() ? std::string() : UpperCase(TrimRight(RecordField(kServiceEvents, record, f::APPLID)));
+  };
+  auto day = [](const std::string& record) { return DayOfRecordDate(RecordField(kServiceEvents, record, f::SVCDATE)); };
+  const std::string old_applid = applid(before), new_applid = applid(after);
+  if (!new_applid.empty()) {
+    int from = day(after);
+    if (old_applid == new_applid) from = std::min(from, day(before));
+    if (!RefigureEventsFrom(new_applid, from, stored_record)) return false;
+  }
+  if (!old_applid.empty() && old_applid != new_applid) return RefigureEventsFrom(old_applid, day(before));
+  return true;
+}
+
 MaintenanceModule MakeModule(const EventStart& start) {
   MaintenanceModule m;
   m.table = kServiceEvents;
@@ -91,8 +111,11 @@ MaintenanceModule MakeModule(const EventStart& start) {
   // The figures come from the events on file when the save has its turn.
   m.after_save = [](MaintenanceVisit& v) {
     g_last = {};
-    return StoreEventFigures(v.Memory().record, g_last.figures, g_last.category);
+    if (!StoreEventFigures(v.Memory().record, g_last.figures, g_last.category)) return false;
+    const std::string before = v.Mode() == mode::kAdd ? std::string() : v.RecordBeforeSave();
+    return RefigureAfterChange(before, v.Memory().record, RecordNumber(kServiceEvents));
   };
+  m.after_delete = [](MaintenanceVisit& v) { return RefigureAfterChange(v.Memory().record, "", 0); };
   m.after_stored = [](MaintenanceVisit&) {
     if (g_last.figures.exceeds) PressAnyKeyWrapped(compliance::ExceedanceMessage(g_last.figures, g_last.category));
   };

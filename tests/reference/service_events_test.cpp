@@ -158,5 +158,48 @@ TEST_F(ServiceEventScreenTest, RatesTooLargeForTwoDecimalsAreStoredWithFewer) {
   CloseAllTables();
 }
 
+// A changed or deleted event reaches the figures of the events after it,
+// and only those: 10 lb on 03-01-2026 and 10 lb on 04-30-2026 on 100 lb.
+// The first moved to 04-01-2026 leaves 29 days before the second:
+// 10 / 100 / (29 / 365) = 125.86%, rolling (10 + 10) / 100 = 20.00%. The
+// first deleted leaves the second the first addition on file: 365 days,
+// 10.00% both ways, under the 20% threshold.
+TEST_F(ServiceEventScreenTest, LaterEventsAreRefiguredAfterAnEarlierOneChanges) {
+  ASSERT_EQ(OpenDataFiles(), 0);
+  SetIndex(kServiceEvents, 1);
+  AppendRecord(kServiceEvents, EventRecord("20260301", "   10.00"));
+  AppendRecord(kServiceEvents, EventRecord("20260430", "   10.00"));
+  ASSERT_TRUE(RefigureEventsFrom("RACK-1", 0));
+  CloseAllTables();
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEANN), (Strings{"  10.00", "  60.83"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::EXCEEDS), (Strings{"F", "T"}));
+
+  // The checks read the columns with the tables closed; each step opens them.
+  auto first = [&](const std::string& date) {
+    EXPECT_EQ(OpenDataFiles(), 0);
+    SetIndex(kServiceEvents, 1);
+    SeekRecord(kServiceEvents, EventRecord(date, ""));
+    return ReadCurrent(kServiceEvents);
+  };
+  std::string moved = first("20260301");
+  SetRecordField(kServiceEvents, moved, serv::SVCDATE, "20260401");
+  SetRecordField(kServiceEvents, moved, serv::RATEROLL, "  99.99");  // not worked out again: before the day
+  UpdateRecord(kServiceEvents, moved);
+  ASSERT_TRUE(RefigureEventsFrom("RACK-1", DayOfRecordDate("20260401"), RecordNumber(kServiceEvents)));
+  CloseAllTables();
+  EXPECT_EQ(Column(kServiceEvents, serv::SVCDATE), (Strings{"20260401", "20260430"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::DAYS), (Strings{" 365", "  29"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEANN), (Strings{"  10.00", " 125.86"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEROLL), (Strings{"  99.99", "  20.00"}));
+
+  DeleteRecord(kServiceEvents, first("20260401"));
+  ASSERT_TRUE(RefigureEventsFrom("RACK-1", DayOfRecordDate("20260401")));
+  CloseAllTables();
+  EXPECT_EQ(Column(kServiceEvents, serv::DAYS), (Strings{" 365"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEANN), (Strings{"  10.00"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::RATEROLL), (Strings{"  10.00"}));
+  EXPECT_EQ(Column(kServiceEvents, serv::EXCEEDS), (Strings{"F"}));
+}
+
 }  // namespace
 }  // namespace kelvo
