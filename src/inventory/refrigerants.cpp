@@ -1,12 +1,17 @@
 #include "inventory/refrigerants.h"
 
+#include "core/calendar.h"
 #include "core/error_cell.h"
+#include "core/text.h"
 #include "data_screens/maintenance/maintenance.h"
 #include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/copy_cascade.h"
+#include "datastore/record_fields.h"
 #include "datastore/record_ops.h"
+#include "domain/record_retention.h"
 #include "fields/form_fields.h"
+#include "screen/sound_time.h"
 
 namespace kelvo {
 namespace {
@@ -27,6 +32,28 @@ const CopyCascade& TypeCopies() {
     return c;
   }();
   return cascade;
+}
+
+std::string Transactions(int count) { return std::to_string(count) + (count == 1 ? " transaction" : " transactions"); }
+
+// The type of the record shown.
+std::string ShownType(MaintenanceVisit& v) { return TrimRight(RecordField(kRefrigerants, v.Memory().record, f::TYPE)); }
+
+// Transactions still within their three years of keeping refuse the delete.
+std::string RetentionRefusal(MaintenanceVisit& v) {
+  const std::string type = ShownType(v);
+  const TypeTransactions counts = CountTypeTransactions(type, Today());
+  if (counts.kept == 0) return {};
+  return Transactions(counts.kept) + " of " + type + " must be kept until " + DayToText(counts.keep_until);
+}
+
+// Older transactions may go, but the question names them and No is preset;
+// a type with none gets the usual question.
+std::string OlderTransactionsQuestion(MaintenanceVisit& v) {
+  const std::string type = ShownType(v);
+  const TypeTransactions counts = CountTypeTransactions(type, Today());
+  if (counts.older == 0) return {};
+  return "Delete " + type + " and its " + Transactions(counts.older) + " over three years old?";
 }
 
 MaintenanceModule MakeModule() {
@@ -54,6 +81,8 @@ MaintenanceModule MakeModule() {
   m.save_checks = {Required(f::TYPE, kNoType), CopyBeforeSave(0)};
   m.copies_elsewhere = &TypeCopies();
   m.delete_copies = true;
+  m.delete_check = RetentionRefusal;
+  m.delete_question = OlderTransactionsQuestion;
   return m;
 }
 

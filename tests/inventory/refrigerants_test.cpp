@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <random>
 
+#include "core/calendar.h"
 #include "core/error_cell.h"
 #include "core/text.h"
 #include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "screen/input.h"
+#include "screen/sound_time.h"
 #include "shell/ui/window.h"
 #include "support/dbase_reference.h"
 #include "support/screen_fixture.h"
@@ -116,7 +118,7 @@ TEST_F(RefrigerantScreenTest, DeletingTheOnlyRecordLandsInAddMode) {
   AddRecord(kAcquisitions, {"INV1", "19930315", "R-22", "   10.00"});
   console_.Then([&] { EXPECT_EQ(ShownType(), "R-22"); })
       .Key(key::kF4)
-      .Then([&] { EXPECT_NE(Find("Really want to delete this record?").first, 0); })
+      .Then([&] { EXPECT_NE(Find("Delete R-22 and its 1 transaction over three years old?").first, 0); })
       .Key('y')
       .Then([&] {
         EXPECT_EQ(ModeLabel(), "  Add   ");
@@ -128,6 +130,117 @@ TEST_F(RefrigerantScreenTest, DeletingTheOnlyRecordLandsInAddMode) {
   EXPECT_EQ(RunRefrigerants(), 0);
   EXPECT_TRUE(Column(kRefrigerants, 1).empty());
   EXPECT_TRUE(Column(kAcquisitions, 1).empty());  // its transactions went with it
+}
+
+// YYYYMMDD of a day number.
+std::string RecordDate(int day) {
+  const std::string text = DayToText(day);  // MM-DD-YYYY
+  return text.substr(6, 4) + text.substr(0, 2) + text.substr(3, 2);
+}
+
+// The oldest day still within three years of keeping on `today`: the same
+// day three years back; on February 29, March 1 three years back; on March
+// 1 after a leap year three years back, that February 29.
+int RetentionBoundary(int today) {
+  const std::string text = DayToText(today);
+  const std::string year = std::to_string(std::stoi(text.substr(6, 4)) - 3);
+  const int leap_day = TextToDay("02-28-" + year) + 1;
+  if (text.substr(0, 5) == "02-29") return leap_day;
+  if (text.substr(0, 5) == "03-01" && DayToText(leap_day).substr(0, 5) == "02-29") return leap_day;
+  return TextToDay(text.substr(0, 6) + year);
+}
+
+// MM-DD-YYYY of the same day three years after a day number (March 1 for
+// February 29).
+std::string ThreeYearsOn(int day) {
+  const std::string text = DayToText(day);
+  const std::string year = std::to_string(std::stoi(text.substr(6, 4)) + 3);
+  return text.substr(0, 5) == "02-29" ? "03-01-" + year : text.substr(0, 6) + year;
+}
+
+// F4 on a refrigerant whose transactions are within three years of keeping
+// is refused with their count and the last day they must be kept; older
+// ones are named by a question with No preset, and Enter keeps everything;
+// a type with none gets the usual question.
+TEST_F(RefrigerantScreenTest, DeleteKeepsTransactionsWithinThreeYears) {
+  const int today = Today();
+  const int boundary = RetentionBoundary(today);
+  struct Case {
+    std::string type;
+    std::vector<int> days;  // transaction dates as offsets from the boundary
+    std::string shown;      // the refusal or the question
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"R-A", {0}, "1 transaction of R-A must be kept until " + ThreeYearsOn(boundary), true},
+      {"R-B", {1}, "1 transaction of R-B must be kept until " + ThreeYearsOn(boundary + 1), true},
+      {"R-C", {-1}, "Delete R-C and its 1 transaction over three years old?", false},
+      {"R-D", {}, "Really want to delete this record?", false},
+      // The youngest kept one sets the day; the older ones do not count.
+      {"R-E", {-400, -1, 0, 200, 30}, "3 transactions of R-E must be kept until " + ThreeYearsOn(boundary + 200), true},
+      {"R-F", {-1, -30, -5000}, "Delete R-F and its 3 transactions over three years old?", false},
+  };
+  for (const Case& c : cases) {
+    AddRecord(kRefrigerants, {c.type});
+    // Spread over the four tables the delete reaches.
+    for (std::size_t i = 0; i < c.days.size(); ++i) {
+      const std::string date = RecordDate(boundary + c.days[i]);
+      const std::string number = c.type + std::to_string(i);
+      switch (i % 4) {
+        case 0:
+          AddRecord(kDisposals, {number, date, c.type});
+          break;
+        case 1:
+          AddRecord(kJobUsage, {number, date, "", "", "", "", "", "", "", "", c.type});
+          break;
+        case 2:
+          AddRecord(kPhysicalInventories, {date, c.type});
+          break;
+        default:
+          AddRecord(kAcquisitions, {number, date, c.type, "    1.00"});
+          break;
+      }
+    }
+  }
+  // A transaction of another type, and one whose type differs only in
+  // letter case (the delete leaves it), are not counted.
+  AddRecord(kAcquisitions, {"OTHER", RecordDate(today), "R-AB", "    1.00"});
+  AddRecord(kDisposals, {"CASE", RecordDate(today), "r-c"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    console_.Key(key::kF3)
+        .Type(c.type)
+        .Key(key::kF10)
+        .Then([&] { EXPECT_EQ(ShownType(), c.type); })
+        .Key(key::kF4)
+        .Then([&] { EXPECT_NE(Find(c.shown).first, 0) << c.shown; });
+    if (c.refused) {
+      console_.Key(key::kEnter).Then([&] { EXPECT_EQ(ShownType(), c.type); });
+    } else if (!c.days.empty()) {
+      console_
+          .Then([&] { EXPECT_NE(Find(c.shown + " N").first, 0); })  // No preset
+          .Key(key::kEnter)
+          .Then([&] { EXPECT_EQ(ShownType(), c.type); })
+          .Key(key::kF4)
+          .Key('y');
+    } else {
+      console_.Then([&] { EXPECT_NE(Find(c.shown + " Y").first, 0); }).Key(key::kEnter);
+    }
+  }
+  console_.Key(key::kEsc);
+  EXPECT_EQ(RunRefrigerants(), 0);
+  EXPECT_TRUE(console_.ScriptDone()) << console_.ScriptLeft();
+  EXPECT_EQ(Column(kRefrigerants, 1), (std::vector<std::string>{"R-A", "R-B", "R-E"}));
+  // Kept: R-A's and R-B's, all five of R-E's, the other type's and r-c's.
+  auto sorted = [&](int table, int field) {
+    std::vector<std::string> column = Column(table, field);
+    std::sort(column.begin(), column.end());
+    return column;
+  };
+  EXPECT_EQ(sorted(kDisposals, 3), (std::vector<std::string>{"R-A", "R-B", "R-E", "R-E", "r-c"}));
+  EXPECT_EQ(sorted(kJobUsage, 11), (std::vector<std::string>{"R-E"}));
+  EXPECT_EQ(sorted(kPhysicalInventories, 2), (std::vector<std::string>{"R-E"}));
+  EXPECT_EQ(sorted(kAcquisitions, 3), (std::vector<std::string>{"R-AB", "R-E"}));
 }
 
 TEST_F(RefrigerantScreenTest, RenameReachesEveryTransactionTable) {

@@ -84,6 +84,20 @@ TEST_F(MessagesTest, AskYesNoAnswers) {
   }
 }
 
+// With No preset the box shows "N" and Enter answers no; the keys still
+// answer as they say.
+TEST_F(MessagesTest, AskYesNoWithNoPreset) {
+  const std::string question = "Delete R-11 and its 3 transactions over three years old?";
+  console_.Then([&] { EXPECT_NE(Find(question + " N").first, 0); }).Key(key::kEnter);
+  EXPECT_FALSE(AskYesNo(question, false));
+  EXPECT_EQ(VideoMemory(), before_);
+  console_.Key('y');
+  EXPECT_TRUE(AskYesNo(question, false));
+  console_.Key(key::kEsc);
+  EXPECT_FALSE(AskYesNo(question, false));
+  EXPECT_TRUE(console_.ScriptDone());
+}
+
 TEST_F(MessagesTest, NestedWindowsRestoreInReverseOrder) {
   WindowBox(0, 1, 3, 3, 10, 40, 112, 112);
   WindowBox(0, 1, 5, 20, 15, 70, 79, 79);

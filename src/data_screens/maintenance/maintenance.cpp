@@ -656,8 +656,13 @@ bool MaintenanceVisit::Delete() {
       return true;
     }
   }
+  std::string question;
+  if (module_.delete_question) {
+    question = module_.delete_question(*this);
+    if (IsError()) return false;
+  }
   SuccessTone();
-  if (!AskYesNo(MessageText(9))) return true;
+  if (question.empty() ? !AskYesNo(MessageText(9)) : !AskYesNo(question, false)) return true;
   std::optional<DirectoryAlone> alone;
   if (module_.save_alone && !alone.emplace().held()) {
     PressAnyKey(DirectoryAlone::RefusalText());

@@ -255,6 +255,9 @@ struct MaintenanceModule {
   std::function<void(MaintenanceVisit&)> after_stored;
   // Non-empty: the message refusing a delete before it is confirmed.
   std::function<std::string(MaintenanceVisit&)> delete_check;
+  // Non-empty: the question confirming a delete in place of the usual one,
+  // with No preset (a delete that takes more than the record shown).
+  std::function<std::string(MaintenanceVisit&)> delete_question;
   std::function<bool(MaintenanceVisit&)> before_delete;  // reversing updates; false: data error
   std::function<bool(MaintenanceVisit&)> after_delete;   // dependent deletions; false: data error
   // The cursor left `field` by `key` (the key that ended editing).

@@ -98,14 +98,15 @@ void PressAnyKeyWrapped(std::string_view text) {
   ShowMouse();
 }
 
-bool AskYesNo(std::string_view question) {
+bool AskYesNo(std::string_view question, bool yes_preset) {
   if (question.size() > kMaxQuestion) question = question.substr(0, kMaxQuestion);
   int length = static_cast<int>(question.size());
   int c = (80 - length) / 2 - 1;
   HideMouse();
   WindowBox(0, 1, 10, c - 2, 12, length + c + 3, 112, 112);
   PrintAt(question, 11, c, 112);
-  PrintAt("Y", 11, length + c + 1, 79);
+  const char preset = yes_preset ? 'Y' : 'N';
+  PrintAt(std::string(1, preset), 11, length + c + 1, 79);
   LocateCursor(11, length + c + 1);
   ShowCursor();
   ShowMouse();
@@ -129,7 +130,7 @@ bool AskYesNo(std::string_view question) {
   if (key >= key::kLeftButton) WaitMouseRelease();
   CloseWindow();
   ShowMouse();
-  bool yes = key == key::kEnter || key == 'Y' || key == 'y' || key == key::kLeftButton;
+  bool yes = (key == key::kEnter && yes_preset) || key == 'Y' || key == 'y' || key == key::kLeftButton;
   ShowCursor();
   return yes;
 }

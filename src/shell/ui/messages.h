@@ -17,8 +17,9 @@ void PressAnyKey(std::string_view text);
 // The same for a text that may be longer than one line of the box: its
 // words go on as many lines as they need (up to eight).
 void PressAnyKeyWrapped(std::string_view text);
-// True for yes (Enter, Y, left button), false for no (N, Esc, other buttons).
-bool AskYesNo(std::string_view question);
+// True for yes (Y, left button), false for no (N, Esc, other buttons);
+// Enter takes the preset answer, shown in the box.
+bool AskYesNo(std::string_view question, bool yes_preset = true);
 
 // The clock at row 1, column 71: redrawn when the minute changed or force.
 void ShowClock(bool force = false);
