@@ -10,6 +10,7 @@ std::string WriteFailureMessage(int code, std::string_view what, std::string_vie
   if (code == dberr::kDiskFull) return "Disk is full" + tail;
   if (code == dberr::kLockFileReplaced) return std::string(kDataLockFileName) + " was deleted or replaced" + tail;
   if (code == dberr::kReadOnlyCopy) return "This copy works read-only" + tail;
+  if (code == dberr::kWaitGivenUp) return "Another user's save was not waited for" + tail;
   return "Error " + std::to_string(code) + " occurred while writing" + tail;
 }
 

@@ -214,6 +214,7 @@ bool IsWriteFailure(int code) {
     case 127:               // any other failing system call
     case dberr::kLockFileReplaced:
     case dberr::kReadOnlyCopy:
+    case dberr::kWaitGivenUp:
       return true;
     default:
       return false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 #include "core/error_cell.h"
 #include "platform/key_decoder.h"
@@ -86,11 +87,21 @@ int GetKeyOrClick(int& row, int& col) {
   FlushScreen();
   Console& console = ActiveConsole();
   if (auto k = console.PopKey()) return *k;
+  std::optional<int> key;
   {
     Waiting waiting;
     console.Pump(kIdleWaitMs);
-    if (auto k = console.PopKey()) return *k;
-    if (g_idle_work != nullptr) g_idle_work();
+    key = console.PopKey();
+    if (!key && g_idle_work != nullptr) g_idle_work();
+  }
+  // Taking the turn to read again may have waited for another copy's save,
+  // and a request to end gives that wait up.
+  if (ShutdownRequested()) throw ShutdownRequest();
+  if (key) return *key;
+  if (!g_stuffed.empty()) {
+    const int k = g_stuffed.front();
+    g_stuffed.pop_front();
+    return k;
   }
   if (!g_mouse_present) return 0;
   MouseStatus m = ConfinedMouse();
@@ -161,6 +172,8 @@ void ShowMouse() {}
 
 bool InsertLock() { return g_insert_lock; }
 void SetInsertLock(bool on) { g_insert_lock = on; }
+
+void PutBackKey(int key) { g_stuffed.push_back(key); }
 
 void StuffKeys(std::string_view keys) {
   g_stuffed.clear();

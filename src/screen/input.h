@@ -23,6 +23,9 @@ void SetIdleWork(void (*work)());
 // copies of the program). None by default.
 void SetWaitWork(void (*leave)(), void (*enter)());
 int GetKeyOrClick();
+// Puts a key the program took while it waited for something else back in
+// line: the next GetKeyOrClick returns it (after any keys put back before).
+void PutBackKey(int key);
 void WaitMouseRelease();
 MousePressInfo MousePresses(int button);
 MouseStatus MouseState();

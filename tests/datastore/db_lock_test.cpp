@@ -189,6 +189,61 @@ TEST(DbDataLock, ALockFileDeletedOrReplacedStopsTheSavesAndKeepsNewCopiesOut) {
   }
 }
 
+// A copy waiting for another copy's save (here one that holds its turn and
+// never ends it, as a copy stopped with Ctrl-Z would) is told how long it
+// has waited, and a request to end (SIGTERM, which the program notes and
+// its wait function answers) gives the wait up: the save stores nothing
+// and the copy ends.
+volatile sig_atomic_t g_asked_to_end = 0;
+void NoteEnd(int) { g_asked_to_end = 1; }
+
+TEST(DbDataLock, ACopyWaitingForAnotherSaveEndsWhenAskedTo) {
+  test::TempDir dir;
+  ASSERT_TRUE(JoinDataDirectory(dir.path(), 0));
+  std::optional<SaveUnit> held;
+  held.emplace();  // this copy's turn to save, kept
+  int from[2];
+  ASSERT_EQ(::pipe(from), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    struct sigaction note {};
+    note.sa_handler = NoteEnd;
+    ::sigaction(SIGTERM, &note, nullptr);
+    if (!JoinDataDirectory(dir.path(), 0)) ::_exit(5);
+    bool told = false;
+    DbSetWaitFunction([&](int kind, int waited_ms) {
+      if (waited_ms >= 0 && !told && kind == 0) {
+        told = true;
+        (void)!::write(from[1], "w", 1);
+      }
+      return g_asked_to_end == 0;
+    });
+    const int code = DbBeginLoggedSave(dir.File("KELVO.LOG"));
+    DbEndLoggedSave();
+    ::_exit(code == dberr::kWaitGivenUp ? 0 : 3);
+  }
+  ASSERT_GT(pid, 0);
+  char c = 0;
+  ASSERT_EQ(::read(from[0], &c, 1), 1) << "the other copy did not wait";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  bool ended = false;
+  for (int waited = 0; waited < 120000 && !ended; waited += 10) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) ::usleep(10 * 1000);
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "the waiting copy did not end when asked to";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "its save was not given up";
+  ::close(from[0]);
+  ::close(from[1]);
+  held.reset();
+  LeaveDataDirectory();
+}
+
 // A copy killed while it wrote a save in place leaves its mark in the lock
 // file; the next read writes the save from the log first. When the log
 // cannot be read (a failing disk), the read goes on and the next one tries

@@ -386,6 +386,14 @@ int DbShareDirectory(std::string_view lock_file, std::string_view log_name, int 
 void DbLeaveDirectory() { db::SharedLeave(); }
 bool DbTryAlone() { return db::SharedTryAlone(); }
 bool DbReadOnlyCopy() { return db::SharedReadOnly(); }
+void DbSetWaitFunction(std::function<bool(int kind, int waited_ms)> wait) {
+  if (!wait) {
+    db::SharedSetWait(nullptr);
+    return;
+  }
+  db::SharedSetWait(
+      [wait = std::move(wait)](db::SharedWaitKind kind, int waited_ms) { return wait(int(kind), waited_ms); });
+}
 bool DbLockFileReplaced() { return db::SharedLockReplaced(); }
 void DbEndAlone() { db::SharedEndAlone(); }
 void DbReadBegin() { (void)db::SharedReadBegin(); }

@@ -28,6 +28,7 @@ constexpr int kDuplicate = 124;         // key already in a unique index
 constexpr int kAloneElsewhere = 125;    // another copy works alone in the data directory
 constexpr int kLockFileReplaced = 126;  // the lock file was deleted or replaced while copies ran
 constexpr int kReadOnlyCopy = 128;      // this copy may only read the data directory
+constexpr int kWaitGivenUp = 129;       // a wait for another copy's save was given up
 constexpr int kWrongWidth = 110;        // value or record text of the wrong length
 constexpr int kNotDbase = 115;          // not a dBASE III table, or its header is inconsistent
 // Codes that are data errors to the program.
@@ -280,6 +281,10 @@ int DbSyncFileByName(std::string_view name);
 constexpr int kDbAloneElsewhere = dberr::kAloneElsewhere;
 int DbShareDirectory(std::string_view lock_file, std::string_view log_name, int wait_ms = 3000);
 void DbLeaveDirectory();
+// What the program does while it waits for another copy (see
+// SharedSetWait in shared_files.h): kind 0 a save's wait for its turn
+// (Esc may give it up), 1 a committed save's, 2 a read's.
+void DbSetWaitFunction(std::function<bool(int kind, int waited_ms)> wait);
 // See SharedReadOnly and SharedLockReplaced.
 bool DbReadOnlyCopy();
 bool DbLockFileReplaced();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -51,6 +52,7 @@ struct Shared {
   std::uint64_t seen = 0;    // the change counter the view corresponds to
   State state;
   SharedHooks hooks;
+  SharedWaitFunction wait;
   std::uint64_t refreshes = 0;
   std::uint64_t alone_turns = 0;
 };
@@ -60,7 +62,8 @@ Shared& S() {
   return shared;
 }
 
-// Forgets the directory, keeping the hooks and the count of turns alone.
+// Forgets the directory, keeping the hooks, the wait and the count of turns
+// alone.
 // The files are closed only by the process that opened them (a forked
 // child closes its copies of the descriptors, which leaves the parent's
 // locks in place).
@@ -69,9 +72,11 @@ void Reset(Shared& s) {
     if (fd >= 0) ::close(fd);
   }
   SharedHooks hooks = std::move(s.hooks);
+  SharedWaitFunction wait = std::move(s.wait);
   const std::uint64_t turns = s.alone_turns;
   s = Shared();
   s.hooks = std::move(hooks);
+  s.wait = std::move(wait);
   s.alone_turns = turns;
 }
 
@@ -97,6 +102,39 @@ int LockOn(int fd, off_t byte, short type, bool wait) {
 int Lock(off_t byte, short type, bool wait) { return LockOn(S().fd, byte, type, wait); }
 
 void Unlock(off_t byte) { (void)Lock(byte, F_UNLCK, false); }
+
+// A lock another copy holds, waited for. With the program's wait function
+// the wait is a series of tries, the function told how long it has lasted
+// between them (it says so on the screen and may give the wait up: the
+// user's Esc, a request to end), and once more with -1 when it ends;
+// without one it blocks until granted. 0, kSharedWaitGivenUp, or the
+// code of a failing lock.
+int LockWaiting(off_t byte, short type, SharedWaitKind kind) {
+  Shared& s = S();
+  if (!s.wait) {
+    const int rc = Lock(byte, type, true);
+    return rc == 0 ? 0 : IoErrorCode(rc);
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  bool told = false;
+  int pause_us = 500;
+  for (;;) {
+    const int rc = Lock(byte, type, false);
+    if (rc != EAGAIN && rc != EACCES) {
+      if (told) (void)s.wait(kind, -1);
+      return rc == 0 ? 0 : IoErrorCode(rc);
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    told = true;
+    if (!s.wait(kind, int(std::min<long long>(waited, 1 << 30)))) {
+      (void)s.wait(kind, -1);
+      return kSharedWaitGivenUp;
+    }
+    ::usleep(useconds_t(pause_us));
+    pause_us = std::min(pause_us * 2, 20000);
+  }
+}
 
 // The second lock, on the directory itself (which a clerk tidying "lock
 // files" does not delete): every copy holds one byte of it shared, the
@@ -318,11 +356,11 @@ int SharedWriteBegin() {
     Unlock(kGateByte);
     s.reading = false;
   }
-  if (int rc = Lock(kWriterByte, F_WRLCK, true); rc != 0) {
+  if (int rc = LockWaiting(kWriterByte, F_WRLCK, SharedWaitKind::kSave); rc != 0) {
     s.write_depth = 0;
     s.locked_turn = false;
     if (s.was_reading) (void)SharedReadBegin();
-    return IoErrorCode(rc);
+    return rc;
   }
   // The name checked again under the writer lock: a copy that holds a
   // file deleted since writes nothing more.
@@ -388,7 +426,9 @@ int SharedApplyBegin() {
   Shared& s = S();
   if (!Joined() || s.gate_exclusive) return 0;
   if (!s.alone) {
-    if (int rc = Lock(kGateByte, F_WRLCK, true); rc != 0) return IoErrorCode(rc);
+    // The save is committed: the wait is given up only to end the program
+    // (the save is then written from the log by the next copy).
+    if (int rc = LockWaiting(kGateByte, F_WRLCK, SharedWaitKind::kCommitted); rc != 0) return rc;
   }
   s.gate_exclusive = true;
   s.state.applying = true;
@@ -416,7 +456,7 @@ void SharedApplyAbandon() {
 int SharedReadBegin() {
   Shared& s = S();
   if (!Joined() || s.reading || s.write_depth > 0) return 0;
-  if (int rc = Lock(kGateByte, F_RDLCK, true); rc != 0) return IoErrorCode(rc);
+  if (int rc = LockWaiting(kGateByte, F_RDLCK, SharedWaitKind::kRead); rc != 0) return rc;
   s.reading = true;
   (void)Replaced();
   State st = ReadState();
@@ -443,6 +483,8 @@ void SharedReadEnd() {
 }
 
 bool SharedReadOnly() { return S().read_only; }
+
+void SharedSetWait(SharedWaitFunction wait) { S().wait = std::move(wait); }
 
 bool SharedLockReplaced() { return Joined() && S().replaced; }
 

@@ -103,6 +103,18 @@ struct SharedHooks {
 };
 void SharedSetHooks(SharedHooks hooks);
 
+// Waiting for another copy (its save under way, or a copy stopped in the
+// middle of one): the program's function is called between tries with the
+// milliseconds waited so far, and with -1 when the wait ends; false gives
+// the wait up (kSharedWaitGivenUp: a save then stores nothing). kSave is a
+// save's wait for its turn, which the user may give up; kCommitted a
+// committed save's wait to write in place, and kRead a read's wait for
+// a save being written, which only a request to end gives up.
+enum class SharedWaitKind { kSave, kCommitted, kRead };
+using SharedWaitFunction = std::function<bool(SharedWaitKind kind, int waited_ms)>;
+constexpr int kSharedWaitGivenUp = dberr::kWaitGivenUp;
+void SharedSetWait(SharedWaitFunction wait);
+
 // Counters for tests: views refreshed because another copy saved.
 std::uint64_t SharedRefreshes();
 

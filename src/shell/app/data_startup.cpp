@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "core/error_cell.h"
 #include "core/file_services.h"
@@ -13,6 +14,7 @@
 #include "datastore/db/dbase.h"
 #include "datastore/record_ops.h"
 #include "domain/refrigerant_properties.h"
+#include "platform/key_codes.h"
 #include "platform/signals.h"
 #include "screen/input.h"
 #include "screen/shutdown_request.h"
@@ -68,6 +70,44 @@ void FillShippedProperties() {
   }
 }
 
+// While this copy waits for another's save: after a moment the status line
+// says so (a save's wait may be given up with Esc, nothing stored), and a
+// request to end (a signal) gives any wait up. Other keys stay for later.
+constexpr int kSayWaitingAfterMs = 300;
+constexpr int kStatusRow = 25;
+
+bool WaitForOtherCopy(int kind, int waited_ms) {
+  static RegionBuffer under;
+  static bool shown = false;
+  if (waited_ms < 0) {
+    if (shown) {
+      RestoreRegion(kStatusRow, 1, kStatusRow, kScreenCols, under);
+      FlushScreen();
+      shown = false;
+    }
+    return true;
+  }
+  if (ShutdownRequested()) return false;
+  if (!HasActiveConsole() || waited_ms < kSayWaitingAfterMs) return true;
+  const bool save = kind == 0;
+  if (!shown) {
+    under = SaveRegion(kStatusRow, 1, kStatusRow, kScreenCols);
+    ClearBox(kStatusRow, 1, kStatusRow, kScreenCols, 112);
+    PrintAt(save ? "Waiting for another user's save...   Esc gives up this save" : "Waiting for another user's save...",
+            kStatusRow, 2, 112);
+    FlushScreen();
+    shown = true;
+  }
+  if (!save) return true;
+  Console& console = ActiveConsole();
+  console.Pump(0);
+  while (std::optional<int> key = console.PopKey()) {
+    if (*key == key::kEsc) return false;
+    PutBackKey(*key);
+  }
+  return true;
+}
+
 }  // namespace
 
 DataStartup PrepareDataFiles() {
@@ -75,6 +115,7 @@ DataStartup PrepareDataFiles() {
   // Between two keys a copy reads the files; while it waits for one,
   // other copies may write them (and it sees what they wrote after).
   SetWaitWork(DbReadEnd, DbReadBegin);
+  DbSetWaitFunction(WaitForOtherCopy);
   return PrepareDataFiles(ConsoleLine);
 }
 
