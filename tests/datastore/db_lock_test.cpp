@@ -200,6 +200,9 @@ void NoteEnd(int) { g_asked_to_end = 1; }
 TEST(DbDataLock, ACopyWaitingForAnotherSaveEndsWhenAskedTo) {
   test::TempDir dir;
   ASSERT_TRUE(JoinDataDirectory(dir.path(), 0));
+  // The unit names the save log as the data directory's, from where it is.
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
   std::optional<SaveUnit> held;
   held.emplace();  // this copy's turn to save, kept
   int from[2];
@@ -242,6 +245,7 @@ TEST(DbDataLock, ACopyWaitingForAnotherSaveEndsWhenAskedTo) {
   ::close(from[1]);
   held.reset();
   LeaveDataDirectory();
+  std::filesystem::current_path(was);
 }
 
 // A copy killed while it wrote a save in place leaves its mark in the lock
