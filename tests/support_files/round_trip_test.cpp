@@ -3,6 +3,7 @@
 // file compiles again into the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -198,9 +199,12 @@ TEST_F(RoundTripTest, TheProgramsSupportFilesAreConsistent) {
   built.screens = assets::ReadScreenLibrary(qsl);
   built.help = assets::ReadHelpFile(hlp);
   if (qfl.size() >= 12) built.forms = assets::ReadFormLibrary(qfl);
-  // Every form has its picture of the same name.
+  // Every form has its picture of the same name, but for the forms that
+  // only define a table's columns and are never shown: the full-charge
+  // revisions, written with the appliance's save.
+  const std::vector<std::string> never_shown = {"CHGREV"};
   for (const auto& f : built.forms) {
-    bool found = false;
+    bool found = std::find(never_shown.begin(), never_shown.end(), f.name) != never_shown.end();
     for (const auto& p : built.screens) found = found || p.name == f.name;
     EXPECT_TRUE(found) << "form " << f.name << " has no screen";
   }
