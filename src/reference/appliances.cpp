@@ -9,6 +9,7 @@
 #include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
+#include "datastore/record_lookup.h"
 #include "datastore/record_ops.h"
 #include "datastore/record_transfer.h"
 #include "domain/appliance_records.h"
@@ -79,20 +80,8 @@ std::string RecordOfForm(MaintenanceVisit& v) {
   return record;
 }
 
-bool CustomerOnFile(const std::string& name) {
-  SetIndex(kCustomers, 1);
-  SeekRecord(kCustomers, RecordWithField(kCustomers, fields::CUSTOMER::NAME, name));
-  if (ErrorCode() == err::kIndexEnd) {
-    SetError(0);
-    return false;
-  }
-  if (IsError()) return false;
-  std::string found = TrimRight(RecordField(kCustomers, ReadCurrent(kCustomers), fields::CUSTOMER::NAME));
-  return !IsError() && UpperCase(found) == UpperCase(name);
-}
-
 Verdict CheckCustomer(MaintenanceVisit& v) {
-  bool on_file = CustomerOnFile(v.FieldValue(f::CUSTOMER));
+  bool on_file = RecordOnFile(kCustomers, fields::CUSTOMER::NAME, v.FieldValue(f::CUSTOMER));
   if (IsError()) return Verdict::DataError();
   return on_file ? Verdict::Pass() : Verdict::Refuse(std::string(kCustomerNotOnFile), f::CUSTOMER);
 }

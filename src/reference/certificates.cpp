@@ -8,6 +8,7 @@
 #include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
+#include "datastore/record_lookup.h"
 #include "datastore/record_ops.h"
 #include "fields/form_fields.h"
 
@@ -17,18 +18,6 @@ namespace {
 namespace f = fields::CERTX;
 
 constexpr std::string_view kTechRequired = "You must enter a technician's name";
-
-bool TechnicianOnFile(const std::string& name) {
-  SetIndex(kTechnicians, 1);
-  SeekRecord(kTechnicians, RecordWithField(kTechnicians, fields::CERTIFY::NAME, name));
-  if (ErrorCode() == err::kIndexEnd) {
-    SetError(0);
-    return false;
-  }
-  if (IsError()) return false;
-  std::string found = TrimRight(RecordField(kTechnicians, ReadCurrent(kTechnicians), fields::CERTIFY::NAME));
-  return !IsError() && UpperCase(found) == UpperCase(name);
-}
 
 MaintenanceModule MakeModule(const std::string& technician) {
   MaintenanceModule m;
@@ -48,7 +37,7 @@ MaintenanceModule MakeModule(const std::string& technician) {
   m.pick_lists = {{.field = f::TECH, .table = kTechnicians, .table_field = fields::CERTIFY::NAME}};
   m.label_hints = {{.field = f::TECH, .row = 5, .left = 18, .right = 28}};
   m.save_checks = {Required(f::TECH, std::string(kTechRequired)), Check([](MaintenanceVisit& v) {
-                     bool on_file = TechnicianOnFile(v.FieldValue(f::TECH));
+                     bool on_file = RecordOnFile(kTechnicians, fields::CERTIFY::NAME, v.FieldValue(f::TECH));
                      if (IsError()) return Verdict::DataError();
                      if (!on_file) return Verdict::Refuse("Technician specified is not on file", f::TECH);
                      // One letter: 1, 2 or 3 for types I to III, U universal, M motor-vehicle.

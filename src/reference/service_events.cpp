@@ -9,6 +9,7 @@
 #include "data_screens/maintenance/session.h"
 #include "datastore/catalogue.h"
 #include "datastore/record_fields.h"
+#include "datastore/record_lookup.h"
 #include "datastore/record_ops.h"
 #include "domain/appliance_records.h"
 #include "fields/form_fields.h"
@@ -24,18 +25,6 @@ namespace f = fields::APSERV;
 constexpr std::string_view kApplianceRequired = "You must enter an appliance number";
 constexpr std::string_view kDateRequired = "You must enter a date";
 
-bool TechnicianOnFile(const std::string& name) {
-  SetIndex(kTechnicians, 1);
-  SeekRecord(kTechnicians, RecordWithField(kTechnicians, fields::CERTIFY::NAME, name));
-  if (ErrorCode() == err::kIndexEnd) {
-    SetError(0);
-    return false;
-  }
-  if (IsError()) return false;
-  std::string found = TrimRight(RecordField(kTechnicians, ReadCurrent(kTechnicians), fields::CERTIFY::NAME));
-  return !IsError() && UpperCase(found) == UpperCase(name);
-}
-
 Verdict CheckEvent(MaintenanceVisit& v) {
   const std::string appliance = FindAppliance(v.FieldValue(f::APPLID));
   if (IsError()) return Verdict::DataError();
@@ -49,7 +38,7 @@ Verdict CheckEvent(MaintenanceVisit& v) {
   if (kind.empty() || std::string_view("AIFSVRD").find(kind[0]) == std::string_view::npos)
     return Verdict::Refuse("Kind must be A, I, F, S, V, R or D", f::KIND);
   if (!v.FieldBlank(f::TECH)) {
-    bool on_file = TechnicianOnFile(v.FieldValue(f::TECH));
+    bool on_file = RecordOnFile(kTechnicians, fields::CERTIFY::NAME, v.FieldValue(f::TECH));
     if (IsError()) return Verdict::DataError();
     if (!on_file) return Verdict::Refuse("Technician specified is not on file", f::TECH);
   }
