@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cli/arguments.h"
+#include "cli/command_output.h"
 #include "cli/data_session.h"
 #include "core/cp437.h"
 #include "core/csv_text.h"
@@ -204,26 +205,9 @@ int RunExportCommand(const std::vector<std::string>& args) {
   if (int status = session.Open(kCommand, parsed.operands.size() > 1 ? parsed.operands[1] : std::string());
       status != kStatusOk)
     return status;
-  int handle = STDOUT_FILENO;
-  if (!output_path.empty()) {
-    if (std::string own = OwnFileRefusal(output_path); !own.empty()) {
-      Complain(kCommand, output_path + ": " + own);
-      return kStatusFailed;
-    }
-    handle = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (handle < 0) {
-      Complain(kCommand, output_path + ": " + std::strerror(errno));
-      return kStatusFailed;
-    }
-  }
-  std::string failure = ExportTable(table, handle);
-  if (handle != STDOUT_FILENO && ::close(handle) != 0 && failure.empty()) failure = std::strerror(errno);
-  if (!failure.empty()) {
-    if (!output_path.empty()) ::unlink(output_path.c_str());
-    Complain(kCommand, failure);
-    return ShutdownRequested() ? 128 + ShutdownSignal() : kStatusFailed;
-  }
-  return kStatusOk;
+  CommandOutput output(kCommand);
+  if (int status = output.Open(output_path); status != kStatusOk) return status;
+  return output.Finish(ExportTable(table, output.handle()));
 }
 
 }  // namespace kelvo::cli

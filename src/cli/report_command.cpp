@@ -12,6 +12,7 @@
 #include <map>
 
 #include "cli/arguments.h"
+#include "cli/command_output.h"
 #include "cli/data_session.h"
 #include "cli/report_formats.h"
 #include "cli/report_names.h"
@@ -200,39 +201,9 @@ int RunReportCommand(const std::vector<std::string>& args) {
     return kStatusFailed;
   }
 
-  // The output: never one of the program's own files.
-  int handle = STDOUT_FILENO;
-  if (!output_path.empty()) {
-    if (std::string own = OwnFileRefusal(output_path); !own.empty()) {
-      Complain(kCommand, output_path + ": " + own);
-      return kStatusFailed;
-    }
-    handle = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (handle < 0) {
-      Complain(kCommand, output_path + ": " + std::strerror(errno));
-      return kStatusFailed;
-    }
-  }
-  const std::string failure = WriteReportAs(format, definition, form, handle);
-  if (handle != STDOUT_FILENO) {
-    if (::close(handle) != 0 && failure.empty()) {
-      Complain(kCommand, output_path + ": " + std::strerror(errno));
-      return kStatusFailed;
-    }
-  }
-  if (!failure.empty()) {
-    // An unfinished file is not left behind (as the screens delete theirs).
-    struct stat st {};
-    if (!output_path.empty() && ::stat(output_path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      ::unlink(output_path.c_str());
-    if (ShutdownRequested()) {
-      Complain(kCommand, "halted");
-      return 128 + ShutdownSignal();
-    }
-    Complain(kCommand, failure);
-    return kStatusFailed;
-  }
-  return kStatusOk;
+  CommandOutput output(kCommand);
+  if (int status = output.Open(output_path); status != kStatusOk) return status;
+  return output.Finish(WriteReportAs(format, definition, form, output.handle()));
 }
 
 }  // namespace kelvo::cli
