@@ -13,6 +13,21 @@
 namespace kelvo {
 namespace {
 
+// Sounds the message tone, waits for a key or a click (and the button's
+// release) and closes the message's window.
+void AwaitKeyAndClose() {
+  ShowMouse();
+  Tone(220, 6);
+  int key = 0;
+  do {
+    key = GetKeyOrClick();
+    ShowClock();
+  } while (key == 0);
+  WaitMouseRelease();
+  HideMouse();
+  CloseWindow();
+}
+
 // Longest texts whose boxes and shadows still fit on the screen.
 constexpr std::size_t kMaxMessage = 72;
 constexpr std::size_t kMaxQuestion = 70;
@@ -36,16 +51,7 @@ void PressAnyKey(std::string_view text) {
   WindowBox(0, 1, 8, c - 2, 13, length + c + 1, 79, 79);
   PrintAt(text, 10, c, 79);
   PrintAt("Press any key", kPromptRow, kPromptLeft, 71);
-  ShowMouse();
-  Tone(220, 6);
-  int key = 0;
-  do {
-    key = GetKeyOrClick();
-    ShowClock();
-  } while (key == 0);
-  WaitMouseRelease();
-  HideMouse();
-  CloseWindow();
+  AwaitKeyAndClose();
   RestoreRegion(kPromptRow, kPromptLeft, kPromptRow, kPromptRight, under_prompt);
   ShowMouse();
 }
@@ -85,16 +91,7 @@ void PressAnyKeyWrapped(std::string_view text) {
   WindowBox(0, 1, top, c - 2, prompt_row + 1, length + c + 1, 79, 79);
   for (int i = 0; i < count; ++i) PrintAt(lines[static_cast<std::size_t>(i)], top + 1 + i, c, 79);
   PrintAt("Press any key", prompt_row, 34, 71);
-  ShowMouse();
-  Tone(220, 6);
-  int key = 0;
-  do {
-    key = GetKeyOrClick();
-    ShowClock();
-  } while (key == 0);
-  WaitMouseRelease();
-  HideMouse();
-  CloseWindow();
+  AwaitKeyAndClose();
   ShowMouse();
 }
 
